@@ -1,0 +1,35 @@
+#include "camera/cameralog.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace camera {
+
+namespace {
+std::mutex &logMutex() {
+  static std::mutex m;
+  return m;
+}
+LogSink &currentSink() {
+  static LogSink sink;
+  return sink;
+}
+}  // namespace
+
+void setLogSink(LogSink sink) {
+  std::lock_guard<std::mutex> lock(logMutex());
+  currentSink() = std::move(sink);
+}
+
+void logLine(const std::string &line) {
+  std::lock_guard<std::mutex> lock(logMutex());
+  if (currentSink()) {
+    currentSink()(line);
+    return;
+  }
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace camera

@@ -1,0 +1,37 @@
+// Diagnostic lines of the camera layer: one line each on standard output,
+// flushed. Tests may divert them to a sink of their own.
+#pragma once
+
+#include <functional>
+#include <sstream>
+#include <string>
+
+namespace camera {
+
+using LogSink = std::function<void(const std::string &line)>;
+
+// Replaces where lines go; an empty sink restores standard output.
+void setLogSink(LogSink sink);
+void logLine(const std::string &line);
+
+// Builds one line and writes it when it goes out of scope:
+//   LogLine() << "recv size:" << size;
+// Bytes are written as numbers only when the caller casts them to int.
+class LogLine {
+ public:
+  LogLine() = default;
+  LogLine(const LogLine &) = delete;
+  LogLine &operator=(const LogLine &) = delete;
+  ~LogLine() { logLine(text_.str()); }
+
+  template <typename T>
+  LogLine &operator<<(const T &value) {
+    text_ << value;
+    return *this;
+  }
+
+ private:
+  std::ostringstream text_;
+};
+
+}  // namespace camera

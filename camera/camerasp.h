@@ -1,0 +1,138 @@
+// CameraSp: the camera link. One object per open serial port; one blocking
+// member function per camera operation. Qt-free.
+//
+// Failures are reported by result (false, empty string, empty vector) plus a
+// diagnostic line on standard output. Inside, failures are also raised as plain
+// character strings (throw "text"); serial-layer exceptions are std::exception.
+// Which operations catch and which let them through is stated per operation.
+//
+// Every public operation holds the operation lock for its whole exchange, so no
+// frame lands inside another operation's exchange. A caller that must not wait
+// (the interface thread) takes the lock first with tryLockOperation() and runs
+// its operations while holding the guard; the lock is recursive.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "serial/serial.h"
+
+namespace camera {
+struct FrameShape;
+}
+
+using OriginPicInfo = std::array<uint8_t, 27>;
+using PicInfoV1 = std::array<uint8_t, 33>;
+using OriginPicList = std::vector<std::unique_ptr<OriginPicInfo>>;
+using PicListV1 = std::vector<std::unique_ptr<PicInfoV1>>;
+
+class CameraSp {
+ public:
+  // Progress of a long transfer: what runs ("upload", "picture"), bytes done,
+  // bytes in all. Called on the thread of the transfer, at most every
+  // kProgressInterval and once at the end; never while no callback is set.
+  using ProgressCallback = std::function<void(const std::string &kind, uint64_t done, uint64_t total)>;
+
+  // Holds the operation lock; empty (false) when another thread had it.
+  using OperationGuard = std::unique_lock<std::recursive_mutex>;
+
+  explicit CameraSp(const std::string &portName);
+  CameraSp(const std::string &portName, uint32_t baudRate);
+  explicit CameraSp(uint32_t baudRate);
+  CameraSp();
+  virtual ~CameraSp();
+
+  CameraSp(const CameraSp &) = delete;
+  CameraSp &operator=(const CameraSp &) = delete;
+
+  static std::vector<std::string> getPorts();
+
+  void setSlaveAddress(int32_t address);
+  int32_t getSlaveAddress();
+  void setOriginPicCmdExtraAdd(uint8_t add);
+
+  OperationGuard tryLockOperation();
+  void setProgressCallback(ProgressCallback callback);
+
+  // Link (heartbeat).
+  bool testHeartBeat();
+
+  // Device information and control.
+  std::string getAppVersion();
+  std::string getSystemVersion();
+  std::string getVtVersion();
+  std::string getModelInfo();
+  std::string getSn();
+  bool setSn(std::string sn);
+  void opDoor(bool open);
+  bool rebootCamera();
+  bool resetToFactory();
+
+  // Properties.
+  std::vector<uint8_t> getCommonProperty(uint8_t id, uint8_t command);
+  bool setCommonProperty(uint8_t id, std::vector<uint8_t> value, uint8_t command);
+
+  // Origin picture family.
+  bool originCapture();
+  OriginPicList getOriginPicInfos();
+  void getOriginTargetPic(uint8_t id, uint32_t size);
+  bool delOriginPic(uint8_t id);
+  bool takePic();
+
+  // V1 picture family.
+  bool captureV1();
+  PicListV1 getPicInfosV1();
+  void getTargetPicV1(uint16_t id, uint32_t size);
+  bool delPicV1(uint16_t id, uint32_t date, uint8_t gid);
+
+  // Kolva dialect.
+  std::string getKolvaModbusProperty(std::vector<uint8_t> body);
+  bool getKolvaModbusPic(uint8_t number);
+
+  // Uploads.
+  void setFirewareFilePath(const std::string &path);
+  void setAppFilePath(const std::string &path);
+  void setModelNameAndPath(const std::string &name, const std::string &path);
+  bool firewareUpdate();
+  bool appUpdate();
+  bool modelUpdate();
+  bool appUpdateV1(const std::string &fileName, const std::string &path);
+
+  std::vector<uint8_t> buildCameraFrame(uint8_t command, uint32_t length, const uint8_t *data, uint8_t address);
+
+ private:
+  using Bytes = std::vector<uint8_t>;
+
+  bool checkData(Bytes &reply, int32_t readSize, int32_t attempts);
+  bool checkKolvaData(Bytes &reply, int32_t readSize, int32_t attempts);
+  bool collectReply(Bytes &reply, int32_t readSize, int32_t attempts, const camera::FrameShape &shape);
+  std::string getPropertyValue(uint8_t id, uint8_t command);
+  bool appCanUpdate(const Bytes &reply, uint32_t &offset);
+
+  // Shared steps of the exchanges.
+  void setReadWriteTimeouts(uint32_t readMs, uint32_t writeMs);
+  Bytes frameFor(uint8_t command, const Bytes &data);
+  void reportProgress(const char *kind, uint64_t done, uint64_t total);
+
+  std::unique_ptr<serial::Serial> port;
+  uint8_t doorSequence = 0;
+  uint32_t baudRate = 9600;
+  int originPicCmdExtraAdd = 0;
+  int32_t slaveAddress = 1;
+  std::string appFilePath;
+  std::string firewareFilePath;
+  std::string modelPath;
+  std::string modelName;
+
+  std::recursive_mutex operationMutex;
+  std::mutex progressMutex;
+  ProgressCallback progress;
+  std::atomic<bool> hasProgress{false};
+  int64_t lastProgressMs = 0;
+};

@@ -1,0 +1,400 @@
+#include "sim/camerasim.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <stdexcept>
+
+namespace sim {
+
+namespace {
+
+const std::pair<Fault, const char *> kFaultNames[] = {
+    {Fault::silence, "silence"},   {Fault::noise, "noise"},
+    {Fault::split, "split"},       {Fault::trailing, "trailing"},
+    {Fault::badChecksum, "checksum"}, {Fault::wrongAddress, "address"},
+    {Fault::truncate, "truncate"}, {Fault::hangUp, "hangup"},
+};
+
+}  // namespace
+
+const char *faultName(Fault fault) {
+  for (const auto &f : kFaultNames)
+    if (f.first == fault) return f.second;
+  return "?";
+}
+
+std::optional<Fault> faultByName(const std::string &name) {
+  for (const auto &f : kFaultNames)
+    if (name == f.second) return f.first;
+  return std::nullopt;
+}
+
+std::optional<Model> modelByName(const std::string &name) {
+  const std::pair<const char *, Model> names[] = {
+      {"Pell", Model::pell},          {"pell", Model::pell},     {"0", Model::pell},
+      {"Orlo", Model::orlo},          {"orlo", Model::orlo},     {"1", Model::orlo},
+      {"动销-静态", Model::dongxiaoStatic}, {"dx", Model::dongxiaoStatic}, {"2", Model::dongxiaoStatic},
+      {"Kolva静态", Model::kolva},     {"kolva", Model::kolva},   {"3", Model::kolva},
+      {"动销-动态", Model::dongxiaoDynamic}, {"dx-dt", Model::dongxiaoDynamic}, {"4", Model::dongxiaoDynamic},
+  };
+  for (const auto &n : names)
+    if (name == n.first) return n.second;
+  return std::nullopt;
+}
+
+void Exchange::reply(const Bytes &data) { reply(request.command, data); }
+
+void Exchange::reply(uint8_t command, const Bytes &data) {
+  sim_.enqueueReply(encodeFrame(static_cast<uint8_t>(state.address), command, data), true);
+}
+
+void Exchange::replyRaw(const Bytes &bytes) { sim_.enqueueReply(bytes, false); }
+
+void Exchange::expectRaw(size_t count, RawSink sink) {
+  sim_.rawRemaining_ = count;
+  sim_.rawSink_ = count ? std::move(sink) : RawSink();
+  sim_.rawRequest_ = request;
+}
+
+void Exchange::silenceFor(int ms) { state.silentUntil = Clock::now() + std::chrono::milliseconds(ms); }
+int Exchange::rebootSilenceMs() const { return sim_.options_.rebootSilenceMs; }
+int Exchange::restartSilenceMs() const { return sim_.options_.restartSilenceMs; }
+
+CameraSim::CameraSim(Options options) : options_(std::move(options)), commands_(buildCommandTable(options_.model)) {
+  state_.model = options_.model;
+  state_.address = options_.address;
+  if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("pipe2 failed");
+  pty_ = std::make_unique<Pty>();
+  if (!options_.publishFolder.empty())
+    published_ = std::make_unique<PublishedPort>(options_.publishFolder, options_.publishName, pty_->slavePath());
+  start();
+}
+
+CameraSim::~CameraSim() {
+  stop();
+  published_.reset();
+  ::close(wake_[0]);
+  ::close(wake_[1]);
+}
+
+std::string CameraSim::portPath() const { return published_ ? published_->path() : pty_->slavePath(); }
+std::string CameraSim::slavePath() const { return pty_->slavePath(); }
+
+void CameraSim::start() {
+  running_ = true;
+  hungUp_ = false;
+  hangUpRequested_ = false;
+  reader_ = std::thread([this] { readerLoop(); });
+  writer_ = std::thread([this] { writerLoop(); });
+}
+
+void CameraSim::stop() {
+  running_ = false;
+  char c = 1;
+  (void)!::write(wake_[1], &c, 1);
+  outReady_.notify_all();
+  if (reader_.joinable()) reader_.join();
+  if (writer_.joinable()) writer_.join();
+  char buf[64];
+  while (::read(wake_[0], buf, sizeof buf) > 0) {
+  }
+}
+
+void CameraSim::reopen() {
+  stop();
+  {
+    std::lock_guard<std::mutex> lock(outMutex_);
+    out_.clear();
+  }
+  input_.clear();
+  rawRemaining_ = 0;
+  rawSink_ = nullptr;
+  hangUpAt_.reset();
+  pty_ = std::make_unique<Pty>();
+  if (published_) published_->retarget(pty_->slavePath());
+  start();
+}
+
+void CameraSim::hangUp() {
+  std::lock_guard<std::mutex> lock(outMutex_);
+  Outgoing o;
+  o.hangUp = true;
+  out_.push_back(std::move(o));
+  outReady_.notify_all();
+}
+
+void CameraSim::hangUpAfterReceiving(size_t n) {
+  // Read by the reader thread only; set it while it waits in poll.
+  std::lock_guard<std::mutex> lock(stateMutex_);
+  hangUpAt_ = bytesReceived_ + n;
+}
+
+void CameraSim::setReading(bool reading) {
+  reading_ = reading;
+  char c = 1;
+  (void)!::write(wake_[1], &c, 1);
+}
+
+void CameraSim::closePty() {
+  std::lock_guard<std::mutex> lock(ptyMutex_);
+  hungUp_ = true;
+  pty_->close();
+}
+
+void CameraSim::injectFault(Fault fault, int count) {
+  std::lock_guard<std::mutex> lock(faultMutex_);
+  if (count < 0) {
+    everyReply_ = fault;
+    return;
+  }
+  for (int i = 0; i < count; ++i) faults_.push_back(fault);
+}
+
+void CameraSim::clearFaults() {
+  std::lock_guard<std::mutex> lock(faultMutex_);
+  faults_.clear();
+  everyReply_.reset();
+  scripted_.clear();
+}
+
+void CameraSim::scriptReply(Bytes raw) {
+  std::lock_guard<std::mutex> lock(faultMutex_);
+  scripted_.push_back(std::move(raw));
+}
+
+void CameraSim::sendRaw(Bytes raw) {
+  std::lock_guard<std::mutex> lock(outMutex_);
+  Outgoing o;
+  o.bytes = std::move(raw);
+  out_.push_back(std::move(o));
+  outReady_.notify_all();
+}
+
+std::vector<Request> CameraSim::requests() const {
+  std::lock_guard<std::mutex> lock(requestMutex_);
+  return requests_;
+}
+
+void CameraSim::clearRequests() {
+  std::lock_guard<std::mutex> lock(requestMutex_);
+  requests_.clear();
+}
+
+bool CameraSim::waitForRequests(size_t count, std::chrono::milliseconds timeout) const {
+  std::unique_lock<std::mutex> lock(requestMutex_);
+  return requestAdded_.wait_for(lock, timeout, [&] { return requests_.size() >= count; });
+}
+
+void CameraSim::readerLoop() {
+  uint8_t buf[4096];
+  while (running_ && !hungUp_) {
+    if (hangUpRequested_) {
+      closePty();
+      return;
+    }
+    pollfd p[2] = {{wake_[0], POLLIN, 0}, {pty_->master(), static_cast<short>(reading_ ? POLLIN : 0), 0}};
+    if (::poll(p, 2, 100) < 0 && errno != EINTR) break;
+    if (p[0].revents & POLLIN) {
+      char drain[64];
+      while (::read(wake_[0], drain, sizeof drain) > 0) {
+      }
+    }
+    if (!reading_ || !(p[1].revents & POLLIN)) continue;
+    ssize_t r = ::read(pty_->master(), buf, sizeof buf);
+    if (r <= 0) continue;  // EIO while no one has the slave open: nothing to read
+    size_t take = static_cast<size_t>(r);
+    bool hangUpNow = false;
+    {
+      std::lock_guard<std::mutex> lock(stateMutex_);
+      if (hangUpAt_ && bytesReceived_ + take >= *hangUpAt_) {
+        take = *hangUpAt_ - bytesReceived_;
+        hangUpNow = true;
+        hangUpAt_.reset();
+      }
+    }
+    feed(buf, take);
+    if (hangUpNow) {
+      closePty();
+      return;
+    }
+  }
+}
+
+void CameraSim::feed(const uint8_t *data, size_t size) {
+  bytesReceived_ += size;
+  input_.insert(input_.end(), data, data + size);
+  for (;;) {
+    if (rawRemaining_ > 0) {
+      size_t n = std::min(rawRemaining_, input_.size());
+      if (n == 0) return;
+      rawRemaining_ -= n;
+      RawSink sink = rawSink_;
+      if (rawRemaining_ == 0) rawSink_ = nullptr;
+      {
+        std::lock_guard<std::mutex> lock(stateMutex_);
+        Exchange ex(*this, rawRequest_, state_);
+        sink(ex, input_.data(), n);
+      }
+      input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(n));
+      continue;
+    }
+    std::optional<Decoded> d = options_.model == Model::kolva ? takeKolvaFrame(input_) : takeCameraFrame(input_);
+    if (!d) return;
+    dispatch(*d);
+  }
+}
+
+void CameraSim::dispatch(const Decoded &d) {
+  Request req;
+  req.raw = d.raw;
+  req.address = d.address;
+  req.command = d.command;
+  req.data = d.data;
+  req.kolva = options_.model == Model::kolva;
+  req.crcOk = d.crcOk;
+  req.at = Clock::now();
+  {
+    std::lock_guard<std::mutex> lock(requestMutex_);
+    requests_.push_back(req);
+  }
+  requestAdded_.notify_all();
+
+  std::lock_guard<std::mutex> lock(stateMutex_);
+  // A shared bus: frames for other cameras get no answer. The Kolva camera
+  // listens at 0x01 only, and checks the checksum of what it is sent.
+  if (req.kolva ? (req.address != 0x01 || req.command != 0x17 || !req.crcOk)
+                : req.address != static_cast<uint8_t>(state_.address))
+    return;
+  if (Clock::now() < state_.silentUntil) return;
+  {
+    std::lock_guard<std::mutex> flock(faultMutex_);
+    if (!scripted_.empty()) {
+      Bytes raw = std::move(scripted_.front());
+      scripted_.pop_front();
+      std::lock_guard<std::mutex> olock(outMutex_);
+      Outgoing o;
+      o.bytes = std::move(raw);
+      out_.push_back(std::move(o));
+      outReady_.notify_all();
+      return;
+    }
+  }
+  Exchange ex(*this, req, state_);
+  if (req.kolva) {
+    if (commands_.kolva) commands_.kolva(ex);
+    return;
+  }
+  auto it = commands_.camera.find(req.command);
+  if (it != commands_.camera.end()) it->second(ex);
+}
+
+void CameraSim::enqueueReply(Bytes bytes, bool cameraFrame) {
+  std::optional<Fault> fault;
+  {
+    std::lock_guard<std::mutex> lock(faultMutex_);
+    if (!faults_.empty()) {
+      fault = faults_.front();
+      faults_.pop_front();
+    } else {
+      fault = everyReply_;
+    }
+  }
+  Outgoing o;
+  if (fault) {
+    switch (*fault) {
+      case Fault::silence: return;
+      case Fault::hangUp: o.hangUp = true; break;
+      case Fault::noise: {
+        // Bytes that never start a frame of either dialect.
+        Bytes noise{0x00, 0x13, 0x7F, 0xAA, 0x00, 0x55};
+        bytes.insert(bytes.begin(), noise.begin(), noise.end());
+        break;
+      }
+      case Fault::split:
+        o.cuts = {bytes.size() / 3, 2 * bytes.size() / 3};
+        break;
+      case Fault::trailing: bytes.insert(bytes.end(), {0x00, 0xEE, 0x11}); break;
+      case Fault::badChecksum:
+        if (bytes.size() >= 2) {
+          bytes[bytes.size() - 1] ^= 0xFF;
+          bytes[bytes.size() - 2] ^= 0xFF;
+        }
+        break;
+      case Fault::wrongAddress:
+        if (cameraFrame && bytes.size() > 2) bytes[2] = static_cast<uint8_t>(bytes[2] + 1);
+        break;
+      case Fault::truncate:
+        bytes.resize(bytes.size() > 3 ? bytes.size() - 3 : 0);
+        break;
+    }
+  }
+  o.bytes = std::move(bytes);
+  std::lock_guard<std::mutex> lock(outMutex_);
+  out_.push_back(std::move(o));
+  outReady_.notify_all();
+}
+
+void CameraSim::writerLoop() {
+  while (running_) {
+    Outgoing o;
+    {
+      std::unique_lock<std::mutex> lock(outMutex_);
+      outReady_.wait(lock, [&] { return !running_ || !out_.empty(); });
+      if (!running_) return;
+      o = std::move(out_.front());
+      out_.pop_front();
+    }
+    if (hangUpRequested_) continue;
+    if (o.hangUp) {
+      // The reader owns the descriptors: it closes them when it wakes.
+      hangUpRequested_ = true;
+      char c = 1;
+      (void)!::write(wake_[1], &c, 1);
+      continue;
+    }
+    size_t from = 0;
+    for (size_t cut : o.cuts) {
+      writePaced(o.bytes, from, cut);
+      from = cut;
+      std::this_thread::sleep_for(std::chrono::milliseconds(options_.splitPauseMs));
+    }
+    writePaced(o.bytes, from, o.bytes.size());
+  }
+}
+
+// Puts bytes [from, to) on the line, no faster than the baud rate allows
+// (10 bit times per byte), carrying the line's schedule across replies.
+void CameraSim::writePaced(const Bytes &bytes, size_t from, size_t to) {
+  const uint32_t baud = options_.baud;
+  auto now = Clock::now();
+  if (lineFreeAt_ < now) lineFreeAt_ = now;
+  while (from < to && running_) {
+    size_t slice = to - from;
+    if (baud > 0) {
+      // About one millisecond of line time per write.
+      slice = std::min(slice, std::max<size_t>(1, baud / 10000));
+      std::this_thread::sleep_until(lineFreeAt_);
+    }
+    ssize_t w;
+    {
+      std::lock_guard<std::mutex> lock(ptyMutex_);
+      if (hungUp_ || hangUpRequested_) return;
+      w = ::write(pty_->master(), bytes.data() + from, slice);
+    }
+    if (w < 0) {
+      if (errno != EAGAIN && errno != EINTR) return;
+      // The tool is not reading: wait for room without holding the descriptor.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      continue;
+    }
+    from += static_cast<size_t>(w);
+    if (baud > 0)
+      lineFreeAt_ += std::chrono::microseconds(uint64_t(w) * 10'000'000ull / baud);
+  }
+}
+
+}  // namespace sim

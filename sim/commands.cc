@@ -1,0 +1,11 @@
+#include "sim/commands.h"
+
+namespace sim {
+
+CommandTable buildCommandTable(Model model) {
+  CommandTable table;
+  installLinkCommands(table, model);
+  return table;
+}
+
+}  // namespace sim

@@ -1,0 +1,11 @@
+// The simulated camera's command handlers, one install function per concern.
+// Each adds the commands of its concern for the model to the table.
+#pragma once
+
+#include "sim/camerasim.h"
+
+namespace sim {
+
+void installLinkCommands(CommandTable &table, Model model);
+
+}  // namespace sim

@@ -1,0 +1,123 @@
+// camera-sim: plays a camera on a pseudo-terminal and publishes it as a
+// virtual port, so the tool lists it among its serial ports.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "serial/serial.h"
+#include "sim/camerasim.h"
+
+namespace {
+
+volatile sig_atomic_t stopRequested = 0;
+void onSignal(int) { stopRequested = 1; }
+
+void usage(std::ostream &out) {
+  out << "usage: camera-sim [options]\n"
+         "  --address N        slave address the camera answers (default 1)\n"
+         "  --model NAME       Pell, Orlo, 动销-静态, Kolva静态, 动销-动态\n"
+         "                     (or pell, orlo, dx, kolva, dx-dt, or the code 0-4; default Pell)\n"
+         "  --baud N           pace the line as a real one at N baud (default: unpaced)\n"
+         "  --name NAME        name of the virtual port link (default camera-sim)\n"
+         "  --reboot-ms N      silence after a reboot or factory reset (default 3000)\n"
+         "  --restart-ms N     silence after a completed firmware/app upload (default 5000)\n"
+         "  --fault KIND[:N]   inject a fault into the next N replies (default: every reply);\n"
+         "                     KIND: silence noise split trailing checksum address truncate hangup\n"
+         "  --help             this text\n";
+}
+
+bool parseNumber(const char *text, long &out) {
+  char *end = nullptr;
+  out = std::strtol(text, &end, 0);
+  return end && *end == '\0' && end != text;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  sim::CameraSim::Options options;
+  options.publishFolder = serial::virtualPortDir();
+  std::vector<std::pair<sim::Fault, int>> faults;
+
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&]() -> const char * {
+      if (i + 1 >= argc) {
+        std::cerr << "camera-sim: " << arg << " needs a value\n";
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    long n = 0;
+    if (arg == "--help" || arg == "-h") {
+      usage(std::cout);
+      return 0;
+    } else if (arg == "--address" && parseNumber(value(), n) && n >= 0 && n <= 255) {
+      options.address = static_cast<int>(n);
+    } else if (arg == "--model") {
+      std::string name = value();
+      auto model = sim::modelByName(name);
+      if (!model) {
+        std::cerr << "camera-sim: unknown model " << name << "\n";
+        return 2;
+      }
+      options.model = *model;
+    } else if (arg == "--baud" && parseNumber(value(), n) && n > 0) {
+      options.baud = static_cast<uint32_t>(n);
+    } else if (arg == "--name") {
+      options.publishName = value();
+      if (options.publishName.find('/') != std::string::npos || options.publishName.empty() ||
+          options.publishName[0] == '.') {
+        std::cerr << "camera-sim: --name must be a plain file name\n";
+        return 2;
+      }
+    } else if (arg == "--reboot-ms" && parseNumber(value(), n) && n >= 0) {
+      options.rebootSilenceMs = static_cast<int>(n);
+    } else if (arg == "--restart-ms" && parseNumber(value(), n) && n >= 0) {
+      options.restartSilenceMs = static_cast<int>(n);
+    } else if (arg == "--fault") {
+      std::string spec = value();
+      std::string kind = spec.substr(0, spec.find(':'));
+      int count = -1;
+      if (spec.find(':') != std::string::npos && !(parseNumber(spec.c_str() + spec.find(':') + 1, n) && n > 0)) {
+        std::cerr << "camera-sim: bad fault count in " << spec << "\n";
+        return 2;
+      }
+      if (spec.find(':') != std::string::npos) count = static_cast<int>(n);
+      auto fault = sim::faultByName(kind);
+      if (!fault) {
+        std::cerr << "camera-sim: unknown fault " << kind << "\n";
+        return 2;
+      }
+      faults.emplace_back(*fault, count);
+    } else {
+      std::cerr << "camera-sim: bad option " << arg << "\n";
+      usage(std::cerr);
+      return 2;
+    }
+  }
+
+  struct sigaction sa {};
+  sa.sa_handler = onSignal;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);
+
+  try {
+    sim::CameraSim camera(options);
+    for (const auto &f : faults) camera.injectFault(f.first, f.second);
+    std::cout << "camera-sim: camera at address " << options.address << " on " << camera.portPath() << " ("
+              << camera.slavePath() << ")" << std::endl;
+    std::cout << "camera-sim: pick that port in the tool; Ctrl-C stops the camera" << std::endl;
+    while (!stopRequested) pause();
+  } catch (const std::exception &e) {
+    std::cerr << "camera-sim: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,74 @@
+// The implementation object behind serial::Serial. serial.cc holds what every
+// platform shares (argument checks, locks, messages); impl/unix.cc and
+// impl/win.cc hold the functions marked "platform", the only code that calls
+// the operating system's serial interface.
+#pragma once
+
+#include <mutex>
+#include <string>
+
+#include "serial/serial.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace serial {
+
+#ifdef _WIN32
+using NativeHandle = HANDLE;
+#define SERIAL_INVALID_HANDLE INVALID_HANDLE_VALUE
+#else
+using NativeHandle = int;
+#define SERIAL_INVALID_HANDLE (-1)
+#endif
+
+class Serial::SerialImpl {
+ public:
+  SerialImpl(const std::string &port, uint32_t baudrate, ByteSize bytesize, Parity parity,
+             StopBits stopbits, FlowControl flowcontrol);
+  virtual ~SerialImpl();
+
+  void open();
+  void close();
+  void reconfigurePort();
+
+  size_t read(std::vector<uint8_t> &buffer, size_t n);
+  size_t write(const uint8_t *data, size_t n);
+  void flush();
+  void flushInput();
+  size_t available();
+
+  void setTimeouts(const PortTimeouts &timeouts) { timeouts_ = timeouts; }
+  const PortTimeouts &timeouts() const { return timeouts_; }
+  bool isOpen() const { return isOpen_; }
+
+ private:
+  // platform: opens the device exclusively; raises the open failures.
+  NativeHandle openDevice();
+  // platform: hands the validated line settings and the timeouts to the device.
+  void applyToDevice();
+  // platform: reads up to n bytes into out within the timeouts; returns the count.
+  size_t readDevice(uint8_t *out, size_t n);
+  // platform: writes within the write limit; returns the count handed over.
+  size_t writeDevice(const uint8_t *data, size_t n);
+  void drainDevice();
+  void purgeDevice();
+  size_t availableDevice();
+  // platform: releases the handle; returns 0 or the platform error code.
+  int closeDevice();
+
+  std::wstring port_;
+  NativeHandle fd_ = SERIAL_INVALID_HANDLE;
+  bool isOpen_ = false;
+  PortTimeouts timeouts_;
+  uint32_t baudrate_;
+  Parity parity_;
+  ByteSize bytesize_;
+  StopBits stopbits_;
+  FlowControl flowcontrol_;
+  std::mutex readLock_;
+  std::mutex writeLock_;
+};
+
+}  // namespace serial

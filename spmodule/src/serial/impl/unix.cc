@@ -1,0 +1,194 @@
+// POSIX (termios) implementation of the platform operations of SerialImpl.
+// The timeouts keep their Windows meaning (see PortTimeouts); waiting is done
+// with poll on a non-blocking descriptor, never by spinning.
+#include <errno.h>
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "serial/impl/serialimpl.h"
+#include "serial/impl/unix_termios2.h"
+
+namespace serial {
+
+namespace {
+
+const char *const kFile = "spmodule/src/serial/impl/unix.cc";
+
+using Clock = std::chrono::steady_clock;
+
+std::string narrow(const std::wstring &w) {
+  std::string s;
+  s.reserve(w.size());
+  for (wchar_t c : w) s.push_back(static_cast<char>(c));
+  return s;
+}
+
+// Milliseconds left until deadline, at least 0, rounded up so poll never
+// wakes a little early and spins.
+int msUntil(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
+  if (left <= 0) return 0;
+  return static_cast<int>((left + 999) / 1000);
+}
+
+// A tty whose other side went away: the pty master closed or the USB adapter
+// pulled. The kernel hangs the tty up: poll reports POLLHUP/POLLERR, reads
+// return 0 and writes EIO.
+[[noreturn]] void throwHangUp(const char *what, int line) {
+  throw IOException(kFile, line, std::string(what) + std::to_string(EIO));
+}
+
+const char *const kReadError = "Error while reading from the serial port: ";
+const char *const kWriteError = "Error while writing to the serial port: ";
+
+}  // namespace
+
+NativeHandle Serial::SerialImpl::openDevice() {
+  std::string name = narrow(port_);
+  std::string path = name.find('/') == std::string::npos ? "/dev/" + name : name;
+  int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    int e = errno;
+    if (e == ENOENT) throw IOException(kFile, __LINE__, "Specified port, " + name + ", does not exist.");
+    throw IOException(kFile, __LINE__, "Unknown error opening the serial port: " + std::to_string(e));
+  }
+  // TIOCEXCL refuses further opens of the tty but not by root; the advisory
+  // lock on our open file makes a second open by this tool fail for root too.
+  if (ioctl(fd, TIOCEXCL) != 0 && errno != ENOTTY) {
+    int e = errno;
+    ::close(fd);
+    throw IOException(kFile, __LINE__, "Unknown error opening the serial port: " + std::to_string(e));
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ioctl(fd, TIOCNXCL);
+    ::close(fd);
+    throw IOException(kFile, __LINE__, "Unknown error opening the serial port: " + std::to_string(EBUSY));
+  }
+  // Ask the driver to pass received bytes on at once (USB adapters otherwise
+  // hold them up to their latency timer); drivers without it, a pty among
+  // them, refuse and that is fine.
+  struct serial_struct ss {};
+  if (ioctl(fd, TIOCGSERIAL, &ss) == 0) {
+    ss.flags |= ASYNC_LOW_LATENCY;
+    ioctl(fd, TIOCSSERIAL, &ss);
+  }
+  return fd;
+}
+
+void Serial::SerialImpl::applyToDevice() {
+  switch (detail::applyLineSettings(fd_, baudrate_, bytesize_, parity_, stopbits_, flowcontrol_)) {
+    case detail::LineSettingsResult::ok: break;
+    case detail::LineSettingsResult::getFailed:
+      throw IOException(kFile, __LINE__, "Error getting the serial port state.");
+    case detail::LineSettingsResult::setFailed:
+      closeDevice();
+      fd_ = SERIAL_INVALID_HANDLE;
+      isOpen_ = false;
+      throw IOException(kFile, __LINE__, "Error setting serial port settings.");
+  }
+  // The five timeouts are applied by readDevice and writeDevice themselves.
+}
+
+size_t Serial::SerialImpl::readDevice(uint8_t *out, size_t n) {
+  if (n == 0) return 0;
+  const PortTimeouts t = timeouts_;
+  const bool hasTotal = t.readTotalConstant != 0 || t.readTotalMultiplier != 0;
+  const bool returnAtOnce = t.interByteTimeout == PortTimeouts::max() && !hasTotal;
+  const bool hasGap = t.interByteTimeout != PortTimeouts::max() && t.interByteTimeout != 0;
+  const auto start = Clock::now();
+  const auto deadline =
+      start + std::chrono::milliseconds(uint64_t(t.readTotalConstant) + uint64_t(t.readTotalMultiplier) * n);
+  Clock::time_point lastByte = start;
+
+  size_t got = 0;
+  for (;;) {
+    ssize_t r = ::read(fd_, out + got, n - got);
+    if (r > 0) {
+      got += static_cast<size_t>(r);
+      lastByte = Clock::now();
+      if (got == n) return got;
+      continue;
+    }
+    if (r == 0) throwHangUp(kReadError, __LINE__);
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK)
+      throw IOException(kFile, __LINE__, kReadError + std::to_string(errno));
+    if (returnAtOnce) return got;
+
+    int wait = -1;
+    if (hasTotal) {
+      wait = msUntil(deadline);
+      if (wait == 0) return got;
+    }
+    if (hasGap && got > 0) {
+      int gap = msUntil(lastByte + std::chrono::milliseconds(t.interByteTimeout));
+      if (gap == 0) return got;
+      wait = wait < 0 ? gap : std::min(wait, gap);
+    }
+    pollfd p{fd_, POLLIN, 0};
+    int pr = ::poll(&p, 1, wait);
+    if (pr < 0 && errno != EINTR) throw IOException(kFile, __LINE__, kReadError + std::to_string(errno));
+    if (pr > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(p.revents & POLLIN))
+      throwHangUp(kReadError, __LINE__);
+  }
+}
+
+size_t Serial::SerialImpl::writeDevice(const uint8_t *data, size_t n) {
+  const PortTimeouts t = timeouts_;
+  const bool hasLimit = t.writeTotalConstant != 0 || t.writeTotalMultiplier != 0;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(uint64_t(t.writeTotalConstant) +
+                                                                 uint64_t(t.writeTotalMultiplier) * n);
+  size_t done = 0;
+  while (done < n) {
+    ssize_t r = ::write(fd_, data + done, n - done);
+    if (r > 0) {
+      done += static_cast<size_t>(r);
+      continue;
+    }
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+      throw IOException(kFile, __LINE__, kWriteError + std::to_string(errno));
+    int wait = -1;
+    if (hasLimit) {
+      wait = msUntil(deadline);
+      if (wait == 0) return done;
+    }
+    pollfd p{fd_, POLLOUT, 0};
+    int pr = ::poll(&p, 1, wait);
+    if (pr < 0 && errno != EINTR) throw IOException(kFile, __LINE__, kWriteError + std::to_string(errno));
+    if (pr > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(p.revents & POLLOUT))
+      throwHangUp(kWriteError, __LINE__);
+  }
+  return done;
+}
+
+void Serial::SerialImpl::drainDevice() {
+  // A hung-up device fails here too; the next read or write reports it.
+  while (tcdrain(fd_) != 0 && errno == EINTR) {
+  }
+}
+
+void Serial::SerialImpl::purgeDevice() { tcflush(fd_, TCIFLUSH); }
+
+size_t Serial::SerialImpl::availableDevice() {
+  int count = 0;
+  if (ioctl(fd_, FIONREAD, &count) != 0) throw IOException(kFile, __LINE__, kReadError + std::to_string(errno));
+  return count > 0 ? static_cast<size_t>(count) : 0;
+}
+
+int Serial::SerialImpl::closeDevice() {
+  // The exclusive flag stays on the tty while anyone else holds it open (the
+  // simulator does); clear it so the port can be opened again.
+  ioctl(fd_, TIOCNXCL);
+  return ::close(fd_) == 0 ? 0 : errno;
+}
+
+}  // namespace serial

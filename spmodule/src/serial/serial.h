@@ -1,0 +1,139 @@
+// Serial port layer: one serial device, its line settings and timeouts,
+// blocking reads and writes, input purge, output drain, and the port listing.
+// Every failure is reported by exception; nothing here knows about cameras.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace serial {
+
+enum ByteSize { fivebits = 5, sixbits = 6, sevenbits = 7, eightbits = 8 };
+enum Parity { parity_none = 0, parity_odd = 1, parity_even = 2, parity_mark = 3, parity_space = 4 };
+enum StopBits { stopbits_one = 1, stopbits_two = 2, stopbits_one_point_five = 3 };
+enum FlowControl { flowcontrol_none = 0, flowcontrol_software = 1, flowcontrol_hardware = 2 };
+
+// The five timeouts of a port, in milliseconds, with the meaning the
+// Windows communication timeouts give them:
+//  - a read of n bytes returns as soon as n bytes are in, or when
+//    readTotalConstant + readTotalMultiplier * n ms have passed, with what arrived;
+//  - interByteTimeout, unless it is the maximum, also ends a read once that many
+//    ms pass without a byte after the first one;
+//  - the maximum inter-byte value with both read totals zero returns at once
+//    with what is buffered; all three read values zero means no limit;
+//  - a write of n bytes returns when all are handed to the device or
+//    writeTotalConstant + writeTotalMultiplier * n ms have passed (0 and 0: no limit).
+struct PortTimeouts {
+  static constexpr uint32_t max() { return 0xFFFFFFFFu; }
+
+  PortTimeouts(uint32_t interByte = 0, uint32_t readConstant = 0, uint32_t readMultiplier = 0,
+               uint32_t writeConstant = 0, uint32_t writeMultiplier = 0)
+      : interByteTimeout(interByte),
+        readTotalConstant(readConstant),
+        readTotalMultiplier(readMultiplier),
+        writeTotalConstant(writeConstant),
+        writeTotalMultiplier(writeMultiplier) {}
+
+  uint32_t interByteTimeout;
+  uint32_t readTotalConstant;
+  uint32_t readTotalMultiplier;
+  uint32_t writeTotalConstant;
+  uint32_t writeTotalMultiplier;
+};
+
+class SerialException : public std::exception {
+ public:
+  explicit SerialException(const std::string &description);
+  ~SerialException() override;
+  const char *what() const noexcept override;
+
+ private:
+  std::string message_;
+};
+
+class IOException : public std::exception {
+ public:
+  IOException(const std::string &file, int line, const std::string &description);
+  ~IOException() override;
+  const char *what() const noexcept override;
+
+  int getErrorNumber() const { return errno_; }
+  const std::string &getFile() const { return file_; }
+  int getLine() const { return line_; }
+
+ private:
+  std::string file_;
+  int line_;
+  int errno_ = 0;
+  std::string message_;
+};
+
+class PortNotOpenedException : public std::exception {
+ public:
+  explicit PortNotOpenedException(const std::string &description);
+  ~PortNotOpenedException() override;
+  const char *what() const noexcept override;
+
+ private:
+  std::string message_;
+};
+
+class Serial {
+ public:
+  // Opens the port when the name is not empty; a name without a '/' is taken
+  // as a device under /dev/ on Linux and as \\.\NAME on Windows.
+  Serial(const std::string &port, uint32_t baudrate, PortTimeouts timeouts,
+         ByteSize bytesize = eightbits, Parity parity = parity_none,
+         StopBits stopbits = stopbits_one, FlowControl flowcontrol = flowcontrol_none);
+  virtual ~Serial();
+
+  Serial(const Serial &) = delete;
+  Serial &operator=(const Serial &) = delete;
+
+  // Reads up to n bytes within the timeouts and appends them to buffer.
+  size_t read(std::vector<uint8_t> &buffer, size_t n);
+  // Writes n bytes from data; returns how many the device took within the limit.
+  size_t write(const uint8_t *data, size_t n);
+  // Waits until everything written so far has left the port.
+  void flush();
+  // Drops everything received and not yet read.
+  void flushInput();
+  // Bytes received and waiting to be read, without blocking.
+  size_t available();
+  void setTimeouts(const PortTimeouts &timeouts);
+  PortTimeouts getTimeouts() const;
+  bool isOpen() const;
+
+  class SerialImpl;
+
+ private:
+  std::unique_ptr<SerialImpl> pimpl_;
+};
+
+struct SerialPortEntry {
+  std::string portName;
+  std::string friendlyName;
+  std::string hardwareId;
+};
+
+// The folder where running camera simulators publish their virtual ports:
+// $XDG_RUNTIME_DIR/camera-ports, else /tmp/camera-ports-UID. Empty where there
+// is none (Windows).
+std::string virtualPortDir();
+
+// The ports present on this machine, in a stable order. On Linux: first the
+// live virtual ports of virtualDir (full paths, sorted), then the tty devices of
+// sysfsRoot that have a device behind them, placeholder UARTs left out (sorted).
+// Never raises.
+std::vector<SerialPortEntry> listSerialPorts();
+std::vector<SerialPortEntry> listSerialPorts(const std::string &sysfsRoot, const std::string &virtualDir);
+
+// Points listSerialPorts() at other folders (tests list a fixture tree, never
+// this machine's ports); empty strings restore the real ones.
+void setListingRoots(const std::string &sysfsRoot, const std::string &virtualDir);
+
+}  // namespace serial

@@ -1,0 +1,171 @@
+// Camera frames, reply collection and the heartbeat, against the simulator.
+#include <gtest/gtest.h>
+
+#include "camera/cameraframe.h"
+#include "camera/camerasp.h"
+#include "support/simcamera.h"
+
+namespace {
+
+using testsupport::Bytes;
+using testsupport::LogCapture;
+
+Bytes withoutCrc(Bytes b) {
+  b.resize(b.size() - 2);
+  return b;
+}
+
+TEST(CameraFrame, HeartbeatRequestBytes) {
+  uint8_t data = 0x00;
+  EXPECT_EQ(camera::buildFrame(0x01, 1, &data, 0x01), (Bytes{0xAA, 0x5A, 0x01, 0x01, 0x01, 0, 0, 0, 0x00, 0x5E, 0xFA}));
+}
+
+TEST(CameraFrame, FrameWithoutDataIsTenBytesChecksummingTheHeader) {
+  Bytes f = camera::buildFrame(0x05, 0, nullptr, 0x07);
+  ASSERT_EQ(f.size(), 10u);
+  uint16_t crc = camera::crc16Xmodem(f.data(), 8);
+  EXPECT_EQ(f[8], crc & 0xFF);
+  EXPECT_EQ(f[9], crc >> 8);
+  // CRC-16/XMODEM check value.
+  const char *check = "123456789";
+  EXPECT_EQ(camera::crc16Xmodem(reinterpret_cast<const uint8_t *>(check), 9), 0x31C3);
+}
+
+// A reply arriving as pieces, one per read attempt.
+struct ReplyShape {
+  const char *name;
+  std::vector<Bytes> pieces;
+  bool accepted;
+  size_t checkDataLines;
+};
+
+Bytes reply(std::initializer_list<uint8_t> data, uint8_t address = 0x01, uint8_t command = 0x02) {
+  return camera::buildFrame(command, static_cast<uint32_t>(data.size()), data.begin(), address);
+}
+
+Bytes concat(Bytes a, const Bytes &b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST(ReplyCollection, ShapesOfReplies) {
+  Bytes good = reply({0x0F, 0x00, 0x32});
+  Bytes badCrc = good;
+  badCrc.back() ^= 0xFF;
+  const ReplyShape shapes[] = {
+      {"whole", {good}, true, 0},
+      {"pieces across attempts", {Bytes(good.begin(), good.begin() + 5), Bytes(good.begin() + 5, good.end())}, true, 0},
+      {"header split after 8 bytes", {Bytes(good.begin(), good.begin() + 8), Bytes(good.begin() + 8, good.end())}, true, 0},
+      {"leading noise", {concat({0x00, 0x13}, good)}, true, 2},
+      {"lone AA then other byte", {concat({0xAA, 0x00}, good)}, true, 2},
+      {"trailing bytes", {concat(good, {0x00, 0x01})}, false, 0},
+      {"trailing bytes in a later read", {good, Bytes{0x00}}, true, 0},
+      {"wrong checksum", {badCrc}, true, 0},
+      {"other address and command", {reply({0x0F, 0x00}, 0x09, 0x77)}, true, 0},
+      {"length near 0xFFFFFFFF", {Bytes{0xAA, 0x5A, 0x01, 0x02, 0xF7, 0xFF, 0xFF, 0xFF, 0x00}}, false, 0},
+      {"length 0xFFFFFFFF", {Bytes{0xAA, 0x5A, 0x01, 0x02, 0xFF, 0xFF, 0xFF, 0xFF, 0x00}}, false, 0},
+      {"truncated", {withoutCrc(good)}, false, 0},
+      {"nothing", {}, false, 0},
+  };
+  for (const auto &shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    LogCapture log;
+    Bytes buffer;
+    bool accepted = false;
+    for (const Bytes &piece : shape.pieces) {
+      buffer.insert(buffer.end(), piece.begin(), piece.end());
+      if (camera::resyncAndCheck(buffer, camera::kCameraFrame)) {
+        accepted = true;
+        break;
+      }
+    }
+    EXPECT_EQ(accepted, shape.accepted);
+    size_t dropped = 0;
+    for (const auto &line : log.lines()) dropped += line.rfind("check data", 0) == 0;
+    EXPECT_EQ(dropped, shape.checkDataLines);
+    if (accepted) {
+      EXPECT_EQ(buffer[0], 0xAA);
+    }
+  }
+}
+
+TEST(ReplyCollection, NoiseLinesNameEachDroppedByte) {
+  LogCapture log;
+  Bytes buffer = concat({0x00, 0x13}, reply({0x01}));
+  EXPECT_TRUE(camera::resyncAndCheck(buffer, camera::kCameraFrame));
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"check data0", "check data19", "recv size:11"}));
+}
+
+class HeartbeatTest : public testsupport::SimCameraTest {};
+
+TEST_F(HeartbeatTest, RequestAndRepliesOfTheHeartbeat) {
+  struct Case {
+    const char *name;
+    Bytes scripted;  // empty: the simulator's own answer
+    sim::Fault fault;
+    bool useFault;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"camera answers", {}, sim::Fault::silence, false, true},
+      {"any address and checksum", {0xAA, 0x5A, 0x07, 0x01, 0x01, 0, 0, 0, 0x01, 0x12, 0x34}, sim::Fault::silence, false, true},
+      {"data 0x00 refused", {0xAA, 0x5A, 0x01, 0x01, 0x01, 0, 0, 0, 0x00, 0x12, 0x34}, sim::Fault::silence, false, false},
+      {"silence", {}, sim::Fault::silence, true, false},
+      {"trailing bytes", {}, sim::Fault::trailing, true, false},
+      {"leading noise", {}, sim::Fault::noise, true, false},
+      {"split within the read", {}, sim::Fault::split, true, true},
+      {"truncated", {}, sim::Fault::truncate, true, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    sim->clearRequests();
+    if (!c.scripted.empty()) sim->scriptReply(c.scripted);
+    if (c.useFault) sim->injectFault(c.fault);
+    EXPECT_EQ(cam->testHeartBeat(), c.expected);
+    auto sent = requestsFor(0x01);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].raw, (Bytes{0xAA, 0x5A, 0x01, 0x01, 0x01, 0, 0, 0, 0x00, 0x5E, 0xFA}));
+  }
+}
+
+TEST_F(HeartbeatTest, LogsEachByteAndTheText) {
+  ASSERT_TRUE(cam->testHeartBeat());
+  auto lines = log.lines();
+  std::vector<std::string> expected = {"datas:170", "datas:90", "datas:1", "datas:1", "datas:0",
+                                       "datas:0",   "datas:0",  "datas:1", "hex str:AA5A110001"};
+  EXPECT_EQ(lines, expected);
+}
+
+TEST_F(HeartbeatTest, SlaveAddressChangesByteTwoOnlyAndTheCameraAnswersItsOwn) {
+  sim.reset();
+  startSim(testsupport::fastOptions(sim::Model::pell, 5));
+  openCamera();
+  EXPECT_FALSE(cam->testHeartBeat());
+  cam->setSlaveAddress(5);
+  EXPECT_EQ(cam->getSlaveAddress(), 5);
+  EXPECT_TRUE(cam->testHeartBeat());
+  auto sent = requestsFor(0x01);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[1].raw[2], 5);
+  Bytes a = withoutCrc(sent[0].raw), b = withoutCrc(sent[1].raw);
+  a[2] = b[2] = 0;
+  EXPECT_EQ(a, b);
+}
+
+TEST_F(HeartbeatTest, LostLinkPropagatesFromTheHeartbeat) {
+  sim->hangUp();
+  EXPECT_THROW(cam->testHeartBeat(), serial::IOException);
+}
+
+TEST_F(HeartbeatTest, DestructorClosesThePortAndSaysSo) {
+  cam.reset();
+  EXPECT_TRUE(log.has("in ~CameraSp"));
+  openCamera();  // the device is free again at once
+  EXPECT_TRUE(cam->testHeartBeat());
+}
+
+TEST(CameraOpen, MissingPortRaisesTheSerialLayersException) {
+  EXPECT_THROW(CameraSp("ttyNoSuchCameraPort", 9600), serial::IOException);
+}
+
+}  // namespace

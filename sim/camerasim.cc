@@ -119,12 +119,17 @@ void CameraSim::reopen() {
   start();
 }
 
-void CameraSim::hangUp() {
+void CameraSim::post(Outgoing o) {
+  o.notBefore = Clock::now() + std::chrono::milliseconds(options_.latencyMs);
   std::lock_guard<std::mutex> lock(outMutex_);
-  Outgoing o;
-  o.hangUp = true;
   out_.push_back(std::move(o));
   outReady_.notify_all();
+}
+
+void CameraSim::hangUp() {
+  Outgoing o;
+  o.hangUp = true;
+  post(std::move(o));
 }
 
 void CameraSim::hangUpAfterReceiving(size_t n) {
@@ -167,11 +172,9 @@ void CameraSim::scriptReply(Bytes raw) {
 }
 
 void CameraSim::sendRaw(Bytes raw) {
-  std::lock_guard<std::mutex> lock(outMutex_);
   Outgoing o;
   o.bytes = std::move(raw);
-  out_.push_back(std::move(o));
-  outReady_.notify_all();
+  post(std::move(o));
 }
 
 std::vector<Request> CameraSim::requests() const {
@@ -204,8 +207,17 @@ void CameraSim::readerLoop() {
       }
     }
     if (!reading_ || !(p[1].revents & POLLIN)) continue;
-    ssize_t r = ::read(pty_->master(), buf, sizeof buf);
+    // Paced, the camera takes about a millisecond of line time per read, so
+    // the tool's writes back up in the pty as they would on a real line.
+    size_t cap = options_.baud ? std::clamp<size_t>(options_.baud / 10000, 1, sizeof buf) : sizeof buf;
+    ssize_t r = ::read(pty_->master(), buf, cap);
     if (r <= 0) continue;  // EIO while no one has the slave open: nothing to read
+    if (options_.baud) {
+      auto now = Clock::now();
+      if (inputFreeAt_ < now) inputFreeAt_ = now;
+      inputFreeAt_ += std::chrono::microseconds(uint64_t(r) * 10'000'000ull / options_.baud);
+      std::this_thread::sleep_until(inputFreeAt_);
+    }
     size_t take = static_cast<size_t>(r);
     bool hangUpNow = false;
     {
@@ -273,13 +285,10 @@ void CameraSim::dispatch(const Decoded &d) {
   {
     std::lock_guard<std::mutex> flock(faultMutex_);
     if (!scripted_.empty()) {
-      Bytes raw = std::move(scripted_.front());
-      scripted_.pop_front();
-      std::lock_guard<std::mutex> olock(outMutex_);
       Outgoing o;
-      o.bytes = std::move(raw);
-      out_.push_back(std::move(o));
-      outReady_.notify_all();
+      o.bytes = std::move(scripted_.front());
+      scripted_.pop_front();
+      post(std::move(o));
       return;
     }
   }
@@ -333,9 +342,7 @@ void CameraSim::enqueueReply(Bytes bytes, bool cameraFrame) {
     }
   }
   o.bytes = std::move(bytes);
-  std::lock_guard<std::mutex> lock(outMutex_);
-  out_.push_back(std::move(o));
-  outReady_.notify_all();
+  post(std::move(o));
 }
 
 void CameraSim::writerLoop() {
@@ -349,6 +356,7 @@ void CameraSim::writerLoop() {
       out_.pop_front();
     }
     if (hangUpRequested_) continue;
+    std::this_thread::sleep_until(o.notBefore);
     if (o.hangUp) {
       // The reader owns the descriptors: it closes them when it wakes.
       hangUpRequested_ = true;

@@ -99,6 +99,10 @@ class CameraSim {
     int rebootSilenceMs = 3000;  // after reboot and factory reset
     int restartSilenceMs = 5000; // after a completed firmware or application upload
     int splitPauseMs = 60;       // between the pieces of a split reply
+    // A USB-serial adapter holds received bytes up to its latency timer
+    // (16 ms on common chips) before passing them on: each reply starts this
+    // much after the request that caused it.
+    int latencyMs = 0;
   };
 
   explicit CameraSim(Options options);
@@ -142,7 +146,9 @@ class CameraSim {
     Bytes bytes;
     bool hangUp = false;
     std::vector<size_t> cuts;  // split points, with a pause before each
+    Clock::time_point notBefore;
   };
+  void post(Outgoing o);
 
   void start();
   void stop();
@@ -191,7 +197,8 @@ class CameraSim {
   std::mutex outMutex_;
   std::condition_variable outReady_;
   std::deque<Outgoing> out_;
-  Clock::time_point lineFreeAt_{};
+  Clock::time_point lineFreeAt_{};   // writer: when the line to the tool is free
+  Clock::time_point inputFreeAt_{};  // reader: when the tool's last byte has arrived
 };
 
 // Every command the camera understands, by model (see commands.cc).

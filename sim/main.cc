@@ -23,6 +23,7 @@ void usage(std::ostream &out) {
          "  --model NAME       Pell, Orlo, 动销-静态, Kolva静态, 动销-动态\n"
          "                     (or pell, orlo, dx, kolva, dx-dt, or the code 0-4; default Pell)\n"
          "  --baud N           pace the line as a real one at N baud (default: unpaced)\n"
+         "  --latency-ms N     hold each reply N ms, as a USB adapter's latency timer does\n"
          "  --name NAME        name of the virtual port link (default camera-sim)\n"
          "  --reboot-ms N      silence after a reboot or factory reset (default 3000)\n"
          "  --restart-ms N     silence after a completed firmware/app upload (default 5000)\n"
@@ -69,6 +70,8 @@ int main(int argc, char **argv) {
       options.model = *model;
     } else if (arg == "--baud" && parseNumber(value(), n) && n > 0) {
       options.baud = static_cast<uint32_t>(n);
+    } else if (arg == "--latency-ms" && parseNumber(value(), n) && n >= 0) {
+      options.latencyMs = static_cast<int>(n);
     } else if (arg == "--name") {
       options.publishName = value();
       if (options.publishName.find('/') != std::string::npos || options.publishName.empty() ||

@@ -57,6 +57,14 @@ class CameraSp {
   int32_t getSlaveAddress();
   void setOriginPicCmdExtraAdd(uint8_t add);
 
+  // How replies are collected. frameAware (the default) reads no more than the
+  // frame still needs and takes it as complete once no further byte follows
+  // within a quiet gap of a few character times; plain reads up to the read
+  // size on every attempt and so waits out the read timeout on each. Both put
+  // the same bytes on the wire and accept the same replies.
+  enum class ReplyCollection { frameAware, plain };
+  void setReplyCollection(ReplyCollection mode);
+
   OperationGuard tryLockOperation();
   void setProgressCallback(ProgressCallback callback);
 
@@ -130,6 +138,7 @@ class CameraSp {
   std::string modelPath;
   std::string modelName;
 
+  ReplyCollection replyCollection = ReplyCollection::frameAware;
   std::recursive_mutex operationMutex;
   std::mutex progressMutex;
   ProgressCallback progress;

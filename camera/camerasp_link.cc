@@ -1,5 +1,9 @@
 // CameraSp: construction, settings, frames, reply collection, heartbeat.
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdint>
+#include <thread>
 #include <cstdio>
 
 #include "camera/cameraframe.h"
@@ -91,10 +95,44 @@ CameraSp::Bytes CameraSp::frameFor(uint8_t command, const Bytes &data) {
                           static_cast<uint8_t>(slaveAddress & 0xFF));
 }
 
+void CameraSp::setReplyCollection(ReplyCollection mode) { replyCollection = mode; }
+
+// Bytes the reply still needs before resyncAndCheck can decide: the header
+// first, then the rest of the announced frame. Zero when the buffer already
+// holds all it announces (or more: such a reply never completes).
+static size_t bytesStillNeeded(const std::vector<uint8_t> &reply, const camera::FrameShape &shape) {
+  if (reply.size() <= camera::kFrameHeaderSize) return camera::kFrameHeaderSize + 1 - reply.size();
+  uint64_t expected = shape.announcedSize(reply);
+  return expected > reply.size() ? static_cast<size_t>(std::min<uint64_t>(expected - reply.size(), SIZE_MAX)) : 0;
+}
+
 bool CameraSp::collectReply(Bytes &reply, int32_t readSize, int32_t attempts, const camera::FrameShape &shape) {
+  const size_t size = readSize > 0 ? static_cast<size_t>(readSize) : 0;
+  const bool frameAware = replyCollection == ReplyCollection::frameAware;
+  // A few character times at 10 bits each, never below 2 ms: a pause that long
+  // ends a frame on a serial bus.
+  const auto quietGap = std::chrono::microseconds(std::max<uint64_t>(2000, 30'000'000ull / std::max(baudRate, 1u)));
   for (int32_t i = 0; i < attempts; ++i) {
-    port->read(reply, readSize > 0 ? static_cast<size_t>(readSize) : 0);
-    if (camera::resyncAndCheck(reply, shape)) return true;
+    // One attempt takes up to size bytes within one read timeout, as a plain
+    // read of size bytes would; frame-aware it asks for them in the pieces the
+    // frame still needs, so it returns as soon as the frame is in.
+    size_t taken = 0;
+    for (;;) {
+      size_t want = size - taken;
+      size_t need = frameAware ? bytesStillNeeded(reply, shape) : 0;
+      if (need > 0) want = std::min(want, need);
+      size_t got = port->read(reply, want);
+      taken += got;
+      if (camera::resyncAndCheck(reply, shape)) {
+        if (!frameAware) return true;
+        // Complete by size; it is the reply only if nothing follows in the same burst.
+        std::this_thread::sleep_for(quietGap);
+        size_t more = port->available();
+        if (more == 0) return true;
+        taken += port->read(reply, more);  // now longer than announced: never accepted
+      }
+      if (!frameAware || got < want || taken >= size) break;
+    }
   }
   return false;
 }

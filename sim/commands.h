@@ -7,5 +7,6 @@
 namespace sim {
 
 void installLinkCommands(CommandTable &table, Model model);
+void installKolvaCommands(CommandTable &table, Model model);
 
 }  // namespace sim

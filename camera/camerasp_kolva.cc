@@ -1,0 +1,117 @@
+// CameraSp: the Kolva dialect. The Kolva camera answers at its fixed address
+// 0x01 with JSON bodies; pictures come as a 500-byte head carrying the total
+// size, then pieces requested by offset and length.
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "camera/cameralog.h"
+#include "camera/camerasp.h"
+#include "camera/kolva.h"
+
+using camera::LogLine;
+
+namespace {
+
+constexpr uint32_t kHeadLength = 500;
+constexpr uint32_t kPieceLength = 6500;
+constexpr auto kPiecePause = std::chrono::milliseconds(30);
+
+camera::Bytes textBytes(const char *text) { return camera::Bytes(text, text + std::char_traits<char>::length(text)); }
+
+// The picture template asking for length bytes from offset; the rest of the
+// template stays as it is.
+camera::Bytes pieceBody(uint32_t offset, uint32_t length) {
+  camera::Bytes withOffset = camera::setJsonNumber(camera::kKolvaPictureTemplate, camera::kKolvaOffsetKey, offset);
+  return camera::setJsonNumber(std::string(withOffset.begin(), withOffset.end()), camera::kKolvaLengthKey, length);
+}
+
+void sendKolvaRequest(serial::Serial &port, const camera::Bytes &body) {
+  camera::Bytes request = camera::buildKolvaRequest(body);
+  port.flush();
+  port.write(request.data(), request.size());
+}
+
+// The picture bytes of one reply, when they are exactly the expected count: a
+// reply without the marker or with another count would leave a hole or a
+// shift in the file.
+bool appendPiece(const camera::Bytes &reply, uint64_t expected, camera::Bytes &picture) {
+  std::optional<camera::Bytes> piece = camera::kolvaPictureBytes(reply);
+  if (!piece) {
+    LogLine() << "no picture marker";
+    return false;
+  }
+  if (piece->size() != expected) {
+    LogLine() << "picture piece of " << piece->size() << " bytes, asked " << expected;
+    return false;
+  }
+  picture.insert(picture.end(), piece->begin(), piece->end());
+  return true;
+}
+
+}  // namespace
+
+std::string CameraSp::getKolvaModbusProperty(std::vector<uint8_t> body) {
+  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  if (body.empty()) body = textBytes(camera::kKolvaPropertyBody);
+  setReadWriteTimeouts(50, 50);
+  sendKolvaRequest(*port, body);
+  Bytes reply;
+  if (!checkKolvaData(reply, 1000, 10)) {
+    LogLine() << "error";
+    return {};
+  }
+  return std::string(reply.begin() + camera::kKolvaBodyOffset, reply.end() - 2);
+}
+
+// The file is written only when every byte of the announced size came in, in
+// order; a failed transfer leaves any older file as it was.
+bool CameraSp::getKolvaModbusPic(uint8_t number) {
+  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  setReadWriteTimeouts(50, 50);
+  sendKolvaRequest(*port, textBytes(camera::kKolvaPictureTemplate));
+  Bytes reply;
+  if (!checkKolvaData(reply, 1000, 50)) {
+    LogLine() << "error";
+    return false;
+  }
+  LogLine() << "first end";
+
+  std::optional<uint32_t> size = camera::readKolvaSize(reply);
+  if (!size) {
+    LogLine() << "no picture size";
+    return false;
+  }
+  const uint64_t total = *size;
+  Bytes picture;
+  if (!appendPiece(reply, std::min<uint64_t>(total, kHeadLength), picture)) return false;
+  reportProgress("picture", picture.size(), total);
+
+  for (uint64_t offset = kHeadLength; offset < total;) {
+    const uint64_t length = std::min<uint64_t>(total - offset, kPieceLength);
+    std::this_thread::sleep_for(kPiecePause);
+    // The size is at most 0x7FFFFFFF: offset and length fit 32 bits.
+    sendKolvaRequest(*port, pieceBody(static_cast<uint32_t>(offset), static_cast<uint32_t>(length)));
+    reply.clear();
+    if (!checkKolvaData(reply, 1000, 5000)) {
+      LogLine() << "check2 failed";
+      LogLine() << "read failed";
+      return false;
+    }
+    offset += length;
+    if (!appendPiece(reply, length, picture)) return false;
+    reportProgress("picture", picture.size(), total);
+  }
+
+  std::ofstream file(std::to_string(number) + ".jpg", std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char *>(picture.data()), static_cast<std::streamsize>(picture.size()));
+  file.close();
+  if (!file) {
+    LogLine() << "write failed";
+    return false;
+  }
+  return true;
+}

@@ -5,6 +5,8 @@ namespace sim {
 CommandTable buildCommandTable(Model model) {
   CommandTable table;
   installLinkCommands(table, model);
+  installDeviceCommands(table, model);
+  installPropertyCommands(table, model);
   return table;
 }
 

@@ -121,6 +121,13 @@ class CameraSp {
   bool checkKolvaData(Bytes &reply, int32_t readSize, int32_t attempts);
   bool collectReply(Bytes &reply, int32_t readSize, int32_t attempts, const camera::FrameShape &shape);
   std::string getPropertyValue(uint8_t id, uint8_t command);
+
+  // Item reads and writes of the device and property exchanges.
+  struct ItemReadTexts;
+  size_t sendRequest(uint8_t command, const Bytes &data, bool drainFirst);
+  Bytes readItem(uint8_t id, uint8_t command, int32_t readSize, int32_t attempts, const ItemReadTexts &texts);
+  bool writeItem(uint8_t command, const Bytes &data, Bytes &reply);
+  bool restartWith(uint8_t command);
   bool appCanUpdate(const Bytes &reply, uint32_t &offset);
 
   // Shared steps of the exchanges.

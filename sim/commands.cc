@@ -6,6 +6,8 @@ CommandTable buildCommandTable(Model model) {
   CommandTable table;
   installLinkCommands(table, model);
   installKolvaCommands(table, model);
+  installDeviceCommands(table, model);
+  installPropertyCommands(table, model);
   return table;
 }
 

@@ -8,5 +8,7 @@ namespace sim {
 
 void installLinkCommands(CommandTable &table, Model model);
 void installKolvaCommands(CommandTable &table, Model model);
+void installDeviceCommands(CommandTable &table, Model model);
+void installPropertyCommands(CommandTable &table, Model model);
 
 }  // namespace sim

@@ -1,0 +1,147 @@
+// CameraSp: device information and control. Versions, model information and
+// the serial number are items of the camera (read with 0x02 or, for the
+// device information, 0xC2); the door, reboot and factory-reset commands
+// control it.
+#include <chrono>
+#include <thread>
+
+#include "camera/cameralog.h"
+#include "camera/camerasp.h"
+#include "camera/loggedcatch.h"
+#include "camera/replydata.h"
+
+using camera::LogLine;
+
+namespace {
+
+// The camera is given 100 ms before a version request: the version reads
+// come right after one another.
+void pauseBeforeVersionRead(const char *line) {
+  std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(100));
+  LogLine() << line;
+}
+
+}  // namespace
+
+std::string CameraSp::getAppVersion() {
+  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  return camera::catchAndLog<std::string>({"getAppVersion error:", "getAppVersion error2:", "getAppVersion error:"},
+                                          [&] { return getPropertyValue(0x02, 0x02); });
+}
+
+std::string CameraSp::getSystemVersion() {
+  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  pauseBeforeVersionRead("delay 100ms");
+  return camera::catchAndLog<std::string>(
+      {"getSystemVersion error:", "getSystemVersion error2:", "getSystemVersion error:"},
+      [&] { return getPropertyValue(0x15, 0x02); });
+}
+
+// Neither the id echo nor the status of the reply is examined.
+std::string CameraSp::getVtVersion() {
+  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  pauseBeforeVersionRead("vtversion delay 100ms");
+  sendRequest(0xC2, Bytes{0xD4}, false);
+  Bytes reply;
+  if (!checkData(reply, 15, 5)) {
+    LogLine() << "propertyValue error:" << 0xC2;
+    return {};
+  }
+  LogLine() << "datalen:" << camera::replyDataLength(reply);
+  return camera::textUpToZero(camera::replyValue(reply));
+}
+
+// The model information keeps every value byte, zero bytes included.
+std::string CameraSp::getModelInfo() {
+  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  sendRequest(0xC2, Bytes{0xCC}, false);
+  Bytes reply;
+  if (!checkData(reply, 15, 10)) {
+    LogLine() << "getModelInfo checkData error";
+    return {};
+  }
+  if (camera::replyDataByte(reply, 0) != 0xCC) {
+    LogLine() << "getModelInfo id error";
+    return {};
+  }
+  if (camera::replyDataByte(reply, 1) != 0x00) {
+    LogLine() << "getModelInfo result error";
+    return {};
+  }
+  LogLine() << "getModel end";
+  Bytes value = camera::replyValue(reply);
+  return std::string(value.begin(), value.end());
+}
+
+std::string CameraSp::getSn() {
+  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  sendRequest(0x02, Bytes{0x03}, true);
+  Bytes reply;
+  if (!checkData(reply, 100, 10)) {
+    LogLine() << "getSnFailed";
+    return {};
+  }
+  if (camera::replyDataByte(reply, 0) != 0x03 || camera::replyDataByte(reply, 1) != 0x00) {
+    LogLine() << "get sn failed2";
+    return {};
+  }
+  LogLine() << "get sn length:" << camera::replyDataLength(reply);
+  std::string sn = camera::textUpToZero(camera::replyValue(reply));
+  LogLine() << "sn:" << sn;
+  return sn;
+}
+
+// The camera stores the serial number with its trailing zero. Success needs
+// the camera's status 0x00, as for every other item write.
+bool CameraSp::setSn(std::string sn) {
+  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  LogLine() << "toset sn:" << sn;
+  LogLine() << "str size:" << sn.size();
+  Bytes data{0x03};
+  data.insert(data.end(), sn.begin(), sn.end());
+  data.push_back(0x00);
+  Bytes reply;
+  if (!writeItem(0x03, data, reply)) return false;
+  std::optional<uint8_t> flag = camera::replyDataByte(reply, 0), status = camera::replyDataByte(reply, 1);
+  if (flag && status) LogLine() << "set sn flag:" << int(*flag) << "  fg2:" << int(*status);
+  return status == 0x00;
+}
+
+// Door frame: open flag, Unix time in seconds (low 32 bits, little-endian),
+// sequence. The camera does not answer it.
+void CameraSp::opDoor(bool open) {
+  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  uint32_t now = static_cast<uint32_t>(seconds);
+  Bytes data{uint8_t(open ? 1 : 0), uint8_t(now),       uint8_t(now >> 8),
+             uint8_t(now >> 16),    uint8_t(now >> 24), doorSequence};
+  ++doorSequence;
+  sendRequest(0xCD, data, true);
+}
+
+bool CameraSp::rebootCamera() {
+  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  return restartWith(0x05);
+}
+
+bool CameraSp::resetToFactory() {
+  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  return restartWith(0x04);
+}
+
+// Reboot and factory reset: a request without data, answered with the status
+// in data byte 0 before the camera restarts.
+bool CameraSp::restartWith(uint8_t command) {
+  sendRequest(command, Bytes{}, true);
+  Bytes reply;
+  if (!checkData(reply, 100, 10)) {
+    LogLine() << "reset failed";
+    return false;
+  }
+  if (camera::replyDataByte(reply, 0) != 0x00) {
+    LogLine() << "reset failed2";
+    return false;
+  }
+  return true;
+}

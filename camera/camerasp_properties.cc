@@ -1,0 +1,91 @@
+// CameraSp: property access. The camera keeps numbered items, read with
+// command 0x02 and written with command 0x03, the item id being the first
+// data byte of the request. A read reply carries the id, a status (0x00 =
+// success) and the value; a write reply carries a flag and a status.
+//
+// The item read and write exchanges here also serve the device commands.
+#include "camera/cameraframe.h"
+#include "camera/cameralog.h"
+#include "camera/camerasp.h"
+#include "camera/loggedcatch.h"
+#include "camera/replydata.h"
+
+using camera::LogLine;
+
+// What an item read logs and raises when it fails: the line for a missing
+// reply (followed by the id), the text raised then, and the text raised for a
+// status other than 0x00. The texts are string literals: they are thrown as
+// plain character strings.
+struct CameraSp::ItemReadTexts {
+  const char *missingLine;
+  const char *missingText;
+  const char *statusText;
+};
+
+// Every item exchange runs with read and write timeouts of 50 ms.
+size_t CameraSp::sendRequest(uint8_t command, const Bytes &data, bool drainFirst) {
+  setReadWriteTimeouts(50, 50);
+  Bytes request = frameFor(command, data);
+  if (drainFirst) port->flush();
+  return port->write(request.data(), request.size());
+}
+
+// Reads one item and returns its value. Raises the plain texts of `texts` for
+// a missing reply and for a failed status (a reply too short to hold a status
+// is one); serial-layer exceptions pass through.
+CameraSp::Bytes CameraSp::readItem(uint8_t id, uint8_t command, int32_t readSize, int32_t attempts,
+                                   const ItemReadTexts &texts) {
+  Bytes data{id};
+  size_t written = sendRequest(command, data, false);
+  LogLine() << "serialDataLength:" << data.size() + camera::kFrameOverhead << "  write-length:" << written;
+
+  Bytes reply;
+  if (!checkData(reply, readSize, attempts)) {
+    LogLine() << texts.missingLine << int(id);
+    throw texts.missingText;
+  }
+  if (camera::replyDataByte(reply, 1) != 0x00) throw texts.statusText;
+  LogLine() << "datalen:" << camera::replyDataLength(reply);
+  return camera::replyValue(reply);
+}
+
+// Writes one item (drain first) and collects the camera's answer into reply.
+// False, after the line "setSnFailed", when no complete frame came; the
+// caller judges the frame.
+bool CameraSp::writeItem(uint8_t command, const Bytes &data, Bytes &reply) {
+  sendRequest(command, data, true);
+  if (checkData(reply, 100, 10)) return true;
+  LogLine() << "setSnFailed";
+  return false;
+}
+
+std::vector<uint8_t> CameraSp::getCommonProperty(uint8_t id, uint8_t command) {
+  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  return camera::catchAndLog<Bytes>(
+      {"getCommonProperty error:", "getCommonProperty error2:", "getCommonProperty error3:"}, [&] {
+        Bytes value = readItem(
+            id, command, 100, 10,
+            {"getCommonProperty error:", "check failed in getCommonProperty", "getCommonProperty result !=0x00"});
+        LogLine() << "end commonproperty";
+        return value;
+      });
+}
+
+// Catches nothing: the version reads that use it catch and log.
+std::string CameraSp::getPropertyValue(uint8_t id, uint8_t command) {
+  return camera::textUpToZero(
+      readItem(id, command, 15, 4,
+               {"propertyValue error:", "check failed in getPropertyValue", "getPropertyValue result !=0x00"}));
+}
+
+bool CameraSp::setCommonProperty(uint8_t id, std::vector<uint8_t> value, uint8_t command) {
+  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  LogLine() << "setCommonProperty data-length:" << value.size() << "  cmd:" << char(command) << "  id:" << char(id);
+  value.insert(value.begin(), id);
+  Bytes reply;
+  if (!writeItem(command, value, reply)) return false;
+  // A refusal ends the write at once: asking again would not change the answer.
+  if (camera::replyDataByte(reply, 1) != 0x00) return false;
+  LogLine() << "set CommonProperty flag:" << int(*camera::replyDataByte(reply, 0)) << "  fg2:" << 0;
+  return true;
+}

@@ -1,0 +1,52 @@
+// Device information (0xC2), door notifications (0xCD), reboot (0x05) and
+// factory reset (0x04).
+#include <optional>
+
+#include "sim/commands.h"
+#include "sim/itemreplies.h"
+
+namespace sim {
+
+namespace {
+
+std::optional<Bytes> deviceInformation(CameraState &s, uint8_t id) {
+  switch (id) {
+    case 0xCC: return Bytes(s.modelInfo.begin(), s.modelInfo.end());
+    case 0xD4: return textValue(s.vtVersion);
+    default: return std::nullopt;
+  }
+}
+
+// Reboot and factory reset answer their status in data byte 0, then the
+// camera restarts and answers nothing for the reboot silence.
+void restart(Exchange &ex, bool factoryReset) {
+  if (ex.state.refusedCommands.count(ex.request.command)) {
+    ex.reply(Bytes{kStatusFailed});
+    return;
+  }
+  ex.reply(Bytes{kStatusOk});
+  if (factoryReset) ex.state.resetToDefaults();
+  ex.silenceFor(ex.rebootSilenceMs());
+}
+
+}  // namespace
+
+void installDeviceCommands(CommandTable &table, Model model) {
+  if (model == Model::kolva) return;  // the Kolva camera speaks only its own dialect
+
+  table.camera[0xC2] = [](Exchange &ex) { answerItemRead(ex, deviceInformation); };
+
+  // Door notifications are recorded, never answered. The camera ignores a
+  // frame that is not the 6-byte door frame.
+  table.camera[0xCD] = [](Exchange &ex) {
+    const Bytes &d = ex.request.data;
+    if (d.size() != 6) return;
+    uint32_t time = uint32_t(d[1]) | uint32_t(d[2]) << 8 | uint32_t(d[3]) << 16 | uint32_t(d[4]) << 24;
+    ex.state.doorEvents.push_back(DoorEvent{d[0], time, d[5]});
+  };
+
+  table.camera[0x05] = [](Exchange &ex) { restart(ex, false); };
+  table.camera[0x04] = [](Exchange &ex) { restart(ex, true); };
+}
+
+}  // namespace sim

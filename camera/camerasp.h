@@ -66,6 +66,11 @@ class CameraSp {
   void setReplyCollection(ReplyCollection mode);
 
   OperationGuard tryLockOperation();
+
+  // True once an operation that ends in an empty result instead of raising
+  // (version and property reads) has met a serial IOException: the device may
+  // be gone. Operations that let the exception through leave it to the caller.
+  bool isLinkLost() const { return linkLost; }
   void setProgressCallback(ProgressCallback callback);
 
   // Link (heartbeat).
@@ -145,6 +150,7 @@ class CameraSp {
   std::string modelPath;
   std::string modelName;
 
+  std::atomic<bool> linkLost{false};
   ReplyCollection replyCollection = ReplyCollection::frameAware;
   std::recursive_mutex operationMutex;
   std::mutex progressMutex;

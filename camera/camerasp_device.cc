@@ -26,14 +26,14 @@ void pauseBeforeVersionRead(const char *line) {
 std::string CameraSp::getAppVersion() {
   std::lock_guard<std::recursive_mutex> hold(operationMutex);
   return camera::catchAndLog<std::string>({"getAppVersion error:", "getAppVersion error2:", "getAppVersion error:"},
-                                          [&] { return getPropertyValue(0x02, 0x02); });
+                                          [this] { linkLost = true; }, [&] { return getPropertyValue(0x02, 0x02); });
 }
 
 std::string CameraSp::getSystemVersion() {
   std::lock_guard<std::recursive_mutex> hold(operationMutex);
   pauseBeforeVersionRead("delay 100ms");
   return camera::catchAndLog<std::string>(
-      {"getSystemVersion error:", "getSystemVersion error2:", "getSystemVersion error:"},
+      {"getSystemVersion error:", "getSystemVersion error2:", "getSystemVersion error:"}, [this] { linkLost = true; },
       [&] { return getPropertyValue(0x15, 0x02); });
 }
 

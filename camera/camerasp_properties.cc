@@ -62,7 +62,7 @@ bool CameraSp::writeItem(uint8_t command, const Bytes &data, Bytes &reply) {
 std::vector<uint8_t> CameraSp::getCommonProperty(uint8_t id, uint8_t command) {
   std::lock_guard<std::recursive_mutex> hold(operationMutex);
   return camera::catchAndLog<Bytes>(
-      {"getCommonProperty error:", "getCommonProperty error2:", "getCommonProperty error3:"}, [&] {
+      {"getCommonProperty error:", "getCommonProperty error2:", "getCommonProperty error3:"}, [this] { linkLost = true; }, [&] {
         Bytes value = readItem(
             id, command, 100, 10,
             {"getCommonProperty error:", "check failed in getCommonProperty", "getCommonProperty result !=0x00"});

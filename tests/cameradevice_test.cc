@@ -395,7 +395,9 @@ TEST_F(DeviceTest, LostLinkPropagatesOrIsCaughtAsEachOperationSays) {
       EXPECT_THROW(op.run(*cam), serial::IOException);
       continue;
     }
+    EXPECT_FALSE(cam->isLinkLost());
     EXPECT_NO_THROW(op.run(*cam));
+    EXPECT_TRUE(cam->isLinkLost());  // the caller can still learn it
     bool logged = false;
     for (const auto &line : log.lines()) logged |= line.rfind(op.caughtLinePrefix, 0) == 0;
     EXPECT_TRUE(logged) << ::testing::PrintToString(log.lines());

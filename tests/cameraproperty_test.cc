@@ -45,16 +45,25 @@ TEST(LoggedCatch, EachRaisedKindHasItsOwnLine) {
       {"plain character string", []() -> int { throw "text two"; }, "B:text two"},
       {"standard exception", []() -> int { throw std::runtime_error("text three"); }, "C:text three"},
   };
+  int linkErrors = 0;
+  auto onLinkError = [&] { ++linkErrors; };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     LogCapture log;
-    EXPECT_EQ(camera::catchAndLog<int>({"A:", "B:", "C:"}, c.exchange), 0);
+    EXPECT_EQ(camera::catchAndLog<int>({"A:", "B:", "C:"}, onLinkError, c.exchange), 0);
     EXPECT_EQ(log.lines(), std::vector<std::string>{c.line});
   }
+  EXPECT_EQ(linkErrors, 0);
   LogCapture log;
-  EXPECT_EQ(camera::catchAndLog<int>({"A:", "B:", "C:"}, [] { return 7; }), 7);
-  EXPECT_THROW(camera::catchAndLog<int>({"A:", "B:", "C:"}, []() -> int { throw 42; }), int);
+  EXPECT_EQ(camera::catchAndLog<int>({"A:", "B:", "C:"}, onLinkError, [] { return 7; }), 7);
+  EXPECT_THROW(camera::catchAndLog<int>({"A:", "B:", "C:"}, onLinkError, []() -> int { throw 42; }), int);
   EXPECT_TRUE(log.lines().empty());
+  // A serial IOException is a standard exception that also reports the link.
+  EXPECT_EQ(camera::catchAndLog<int>({"A:", "B:", "C:"}, onLinkError,
+                                     []() -> int { throw serial::IOException("f", 1, "gone"); }),
+            0);
+  EXPECT_EQ(linkErrors, 1);
+  EXPECT_EQ(log.lines(), std::vector<std::string>{"C:IO Exception: gone, file f, line 1."});
 }
 
 class PropertyTest : public testsupport::SimCameraTest {};

@@ -169,3 +169,40 @@ TEST(CameraOpen, MissingPortRaisesTheSerialLayersException) {
 }
 
 }  // namespace
+
+// Both ways of collecting a reply accept and refuse the same shapes, through
+// a real exchange (a property read answers 0F 00 32).
+class ReplyCollectionModeTest : public testsupport::SimCameraTest,
+                                public ::testing::WithParamInterface<CameraSp::ReplyCollection> {};
+
+TEST_P(ReplyCollectionModeTest, ReplyShapesKeepTheirOutcome) {
+  cam->setReplyCollection(GetParam());
+  sim->withState([](sim::CameraState &s) { s.heaterDuty = 0x32; });
+  struct Case {
+    const char *name;
+    sim::Fault fault;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"pieces across attempts", sim::Fault::split, true},
+      {"leading noise", sim::Fault::noise, true},
+      {"wrong checksum", sim::Fault::badChecksum, true},
+      {"other address", sim::Fault::wrongAddress, true},
+      {"trailing bytes in the same burst", sim::Fault::trailing, false},
+      {"truncated", sim::Fault::truncate, false},
+      {"silence", sim::Fault::silence, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    sim->injectFault(c.fault);
+    EXPECT_EQ(cam->getCommonProperty(0x0F, 0x02), c.accepted ? Bytes{0x32} : Bytes{});
+    // The next exchange resynchronises on whatever was left behind.
+    EXPECT_EQ(cam->getCommonProperty(0x0F, 0x02), Bytes{0x32});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModes, ReplyCollectionModeTest,
+                         ::testing::Values(CameraSp::ReplyCollection::frameAware, CameraSp::ReplyCollection::plain),
+                         [](const auto &info) {
+                           return info.param == CameraSp::ReplyCollection::plain ? "plain" : "frameAware";
+                         });

@@ -5,6 +5,8 @@ namespace sim {
 CommandTable buildCommandTable(Model model) {
   CommandTable table;
   installLinkCommands(table, model);
+  installOriginPictureCommands(table, model);
+  installV1PictureCommands(table, model);
   return table;
 }
 

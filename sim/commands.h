@@ -7,5 +7,7 @@
 namespace sim {
 
 void installLinkCommands(CommandTable &table, Model model);
+void installOriginPictureCommands(CommandTable &table, Model model);
+void installV1PictureCommands(CommandTable &table, Model model);
 
 }  // namespace sim

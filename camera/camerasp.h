@@ -140,6 +140,12 @@ class CameraSp {
   Bytes frameFor(uint8_t command, const Bytes &data);
   void reportProgress(const char *kind, uint64_t done, uint64_t total);
 
+  // Shared steps of the picture exchanges (both families).
+  void sendPictureRequest(uint8_t command, const Bytes &data, const char *byteLabel);
+  bool pictureRequestReply(uint8_t command, const Bytes &data, int32_t readSize, int32_t attempts, Bytes &reply);
+  bool transferPicture(uint8_t command, const Bytes &data, uint32_t size, Bytes &frame);
+  void writePictureFile(const std::string &name, const Bytes &frame, uint32_t size);
+
   std::unique_ptr<serial::Serial> port;
   uint8_t doorSequence = 0;
   uint32_t baudRate = 9600;

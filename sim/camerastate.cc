@@ -20,6 +20,7 @@ void CameraState::resetToDefaults() {
   fresh.refusedCommands = std::move(refusedCommands);
   fresh.refusedItems = std::move(refusedItems);
   fresh.doorEvents = std::move(doorEvents);
+  fresh.pictureRefusals = std::move(pictureRefusals);
   *this = std::move(fresh);
 }
 

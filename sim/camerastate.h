@@ -10,6 +10,11 @@
 #include <vector>
 
 #include "sim/kolvastate.h"
+#include <map>
+#include <string>
+#include <vector>
+
+#include "sim/simframe.h"
 
 namespace sim {
 
@@ -25,6 +30,25 @@ struct DoorEvent {
 // Model information as the camera's model file describes it: fields
 // separated by zero bytes.
 constexpr char kDefaultModelInfo[] = "shelf-det-v5\0input 640x384\0classes 86\0build 20240318";
+// A picture of the origin store (commands 0x06 to 0x09, or 0x16 to 0x19).
+struct OriginPicture {
+  uint8_t id = 0;  // 255 is not a picture: it names them all
+  uint8_t triggerMode = 0;
+  uint8_t triggerAngle = 0;
+  uint32_t createTime = 0;
+  Bytes jpeg;  // size and MD5 in the list records are taken from these bytes
+};
+
+// A picture of the V1 store (commands 0xC6 to 0xC9), named by id, date and group.
+struct V1Picture {
+  uint16_t id = 0;  // 0xFFFF is not a picture: it names them all
+  uint32_t date = 0;
+  uint8_t gid = 0;
+  uint8_t triggerMode = 0;
+  uint8_t triggerAngle = 0;
+  uint32_t createTime = 0;
+  Bytes jpeg;
+};
 
 struct CameraState {
   Model model = Model::pell;
@@ -73,6 +97,23 @@ struct CameraState {
   // model, address and restart silence, which it keeps. A field that must
   // survive a factory reset is added to the kept ones in camerastate.cc.
   void resetToDefaults();
+
+  // Picture stores, in the order the pictures were taken (tests may preload
+  // them). A capture takes the next free id from the counter.
+  std::vector<OriginPicture> originPictures;
+  uint8_t nextOriginPictureId = 1;
+  std::vector<V1Picture> v1Pictures;
+  uint16_t nextV1PictureId = 1;
+  // Capture, delete and picture-data commands the camera refuses: by the
+  // command code it receives, the non-zero result code it answers with.
+  std::map<uint8_t, uint8_t> pictureRefusals;
+
+  void clearPictureStores() {
+    originPictures.clear();
+    nextOriginPictureId = 1;
+    v1Pictures.clear();
+    nextV1PictureId = 1;
+  }
 };
 
 }  // namespace sim

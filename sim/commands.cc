@@ -8,6 +8,8 @@ CommandTable buildCommandTable(Model model) {
   installKolvaCommands(table, model);
   installDeviceCommands(table, model);
   installPropertyCommands(table, model);
+  installOriginPictureCommands(table, model);
+  installV1PictureCommands(table, model);
   return table;
 }
 

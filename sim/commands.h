@@ -10,5 +10,7 @@ void installLinkCommands(CommandTable &table, Model model);
 void installKolvaCommands(CommandTable &table, Model model);
 void installDeviceCommands(CommandTable &table, Model model);
 void installPropertyCommands(CommandTable &table, Model model);
+void installOriginPictureCommands(CommandTable &table, Model model);
+void installV1PictureCommands(CommandTable &table, Model model);
 
 }  // namespace sim

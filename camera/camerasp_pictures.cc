@@ -1,0 +1,73 @@
+// CameraSp: the steps both picture families share: request and reply, the
+// picture transfer and the picture file.
+#include <fstream>
+
+#include "camera/cameralog.h"
+#include "camera/camerasp.h"
+#include "camera/picturerecords.h"
+
+using camera::LogLine;
+
+namespace {
+
+// Read limit of one portion while a picture comes in: short, so that the
+// silence that ends a stopped transfer is measured finely.
+constexpr uint32_t kPicturePortionMs = 50;
+
+}  // namespace
+
+void CameraSp::sendPictureRequest(uint8_t command, const Bytes &data, const char *byteLabel) {
+  Bytes request = frameFor(command, data);
+  if (byteLabel)
+    for (uint8_t b : request) LogLine() << byteLabel << int(b);
+  port->flush();
+  port->write(request.data(), request.size());
+}
+
+bool CameraSp::pictureRequestReply(uint8_t command, const Bytes &data, int32_t readSize, int32_t attempts,
+                                   Bytes &reply) {
+  sendPictureRequest(command, data, nullptr);
+  reply.clear();
+  return checkData(reply, readSize, attempts);
+}
+
+// Sends the picture request (each byte logged as "sdata:") and takes the reply
+// as it lies: no resynchronisation, no checksum test, just size + 11 bytes.
+// The port's timeouts are the caller's business and are given back as found;
+// the wait runs with its own short read limit, so that a camera that stops
+// sending ends it after the silence of waitForPicture whatever they were.
+// False when the camera stopped; then the frame is incomplete and unusable.
+bool CameraSp::transferPicture(uint8_t command, const Bytes &data, uint32_t size, Bytes &frame) {
+  sendPictureRequest(command, data, "sdata:");
+  frame.clear();
+  const uint64_t want = camera::pictureFrameSize(size);
+
+  const serial::PortTimeouts found = port->getTimeouts();
+  port->setTimeouts(serial::PortTimeouts(serial::PortTimeouts::max(), kPicturePortionMs, 0,
+                                         found.writeTotalConstant, found.writeTotalMultiplier));
+  bool complete = false;
+  try {
+    complete = camera::waitForPicture(
+        frame, want, [this](Bytes &into, size_t most) { return port->read(into, most); },
+        [this](uint64_t got, uint64_t total) { reportProgress("picture", got, total); });
+  } catch (...) {
+    port->setTimeouts(found);
+    throw;
+  }
+  port->setTimeouts(found);
+
+  LogLine() << "recv size:" << frame.size() << "  picTotalSize:" << size;
+  if (!complete) {
+    LogLine() << "picture transfer stopped: no byte for " << camera::kPictureSilenceMs << " ms";
+    return false;
+  }
+  LogLine() << "readResult:" << int(frame[camera::kFrameHeaderSize]);
+  return true;
+}
+
+// Replaces the file with the size picture bytes of a complete picture frame.
+void CameraSp::writePictureFile(const std::string &name, const Bytes &frame, uint32_t size) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char *>(frame.data() + camera::kPictureStart), std::streamsize(size));
+  if (!out) LogLine() << "cannot write picture file " << name;
+}

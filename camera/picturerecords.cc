@@ -1,0 +1,56 @@
+#include "camera/picturerecords.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace camera {
+
+std::vector<size_t> recordOffsets(size_t frameSize, size_t recordSize) {
+  std::vector<size_t> offsets;
+  if (recordSize == 0 || frameSize < kRecordsStart + 2) return offsets;
+  const size_t checksumAt = frameSize - 2;
+  for (size_t p = kRecordsStart; p + recordSize <= checksumAt; p += recordSize) offsets.push_back(p);
+  return offsets;
+}
+
+uint32_t littleEndian(const uint8_t *p, size_t width) {
+  uint32_t value = 0;
+  for (size_t i = 0; i < width && i < 4; ++i) value |= uint32_t(p[i]) << (8 * i);
+  return value;
+}
+
+std::string hexOf(const uint8_t *p, size_t size) {
+  std::string text;
+  text.reserve(size * 2);
+  for (size_t i = 0; i < size; ++i) {
+    char digits[3];
+    std::snprintf(digits, sizeof digits, "%02x", p[i]);
+    text += digits;
+  }
+  return text;
+}
+
+void pauseFor(std::chrono::milliseconds duration) {
+  std::this_thread::sleep_until(std::chrono::steady_clock::now() + duration);
+}
+
+bool waitForPicture(Bytes &frame, uint64_t want, const PortionReader &readPortion,
+                    const PictureProgress &progress) {
+  using Clock = std::chrono::steady_clock;
+  const auto silence = std::chrono::milliseconds(kPictureSilenceMs);
+  auto lastByte = Clock::now();
+  while (frame.size() < want) {
+    size_t most = static_cast<size_t>(std::min<uint64_t>(kPicturePortion, want - frame.size()));
+    if (readPortion(frame, most) > 0) {
+      lastByte = Clock::now();
+      progress(frame.size(), want);
+    } else if (Clock::now() - lastByte >= silence) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace camera

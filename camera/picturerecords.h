@@ -1,0 +1,85 @@
+// Pure pieces of the picture exchanges, shared by both picture families: the
+// walk over the records of a list reply and the wait for a picture frame.
+// No port here: the wait reads through the function it is given.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "camera/cameraframe.h"
+#include "camera/cameralog.h"
+
+namespace camera {
+
+// A list reply: header, the count byte, then the records.
+constexpr size_t kRecordsStart = kFrameHeaderSize + 1;
+// A picture reply: header, the result byte, then the picture bytes.
+constexpr size_t kPictureStart = kFrameHeaderSize + 1;
+
+// Data byte 0 of a complete reply: the result code (0 = success) of the
+// capture, delete and picture-data replies.
+inline uint8_t resultCode(const Bytes &reply) { return reply[kFrameHeaderSize]; }
+
+// Sleeps until a point of the steady clock, so early wake-ups do not shorten it.
+void pauseFor(std::chrono::milliseconds duration);
+
+// Offsets of the whole records of a list reply frame of frameSize bytes, from
+// kRecordsStart in steps of recordSize. A record is taken only when it ends
+// before the two checksum bytes: a trailing partial record is left out and
+// never reaches into the checksum.
+std::vector<size_t> recordOffsets(size_t frameSize, size_t recordSize);
+
+// The number of width bytes (at most 4) at p, least significant first.
+uint32_t littleEndian(const uint8_t *p, size_t width);
+
+// Two lowercase hexadecimal digits a byte, no separators.
+std::string hexOf(const uint8_t *p, size_t size);
+
+// The records of a complete list reply frame, copied into owned blocks in
+// reply order. Logs the lines the operator reads: "pic num:" with the count
+// byte (which is only logged: records are found by position), then for each
+// record "图片数据:" with its bytes and "pic id:" with its id of idWidth bytes.
+template <size_t N>
+std::vector<std::unique_ptr<std::array<uint8_t, N>>> takeRecords(const Bytes &frame, size_t idWidth) {
+  LogLine() << "pic num:" << int(frame[kFrameHeaderSize]);
+  std::vector<std::unique_ptr<std::array<uint8_t, N>>> records;
+  for (size_t p : recordOffsets(frame.size(), N)) {
+    auto record = std::make_unique<std::array<uint8_t, N>>();
+    std::copy(frame.begin() + static_cast<std::ptrdiff_t>(p), frame.begin() + static_cast<std::ptrdiff_t>(p + N),
+              record->begin());
+    LogLine() << "图片数据:" << hexOf(record->data(), N);
+    uint32_t id = littleEndian(record->data(), idWidth);
+    records.push_back(std::move(record));
+    LogLine() << "pic id:" << id;
+  }
+  return records;
+}
+
+// Size of the frame that carries a picture of size bytes, in 64 bits so that a
+// size near 4 GiB cannot wrap round to a small frame.
+inline uint64_t pictureFrameSize(uint32_t size) { return uint64_t(size) + kPictureStart + 2; }
+
+// How long the camera may stay silent in the middle of a picture before the
+// transfer is given up.
+constexpr int kPictureSilenceMs = 2000;
+// Largest portion asked of the port at once.
+constexpr size_t kPicturePortion = 512;
+
+// Appends up to `most` bytes to the frame and returns how many came; waits a
+// short while (it paces the wait) when nothing is there.
+using PortionReader = std::function<size_t(Bytes &frame, size_t most)>;
+using PictureProgress = std::function<void(uint64_t got, uint64_t want)>;
+
+// Reads portions into frame until it holds want bytes (true), never more, and
+// reports the progress after each portion that brought bytes. Gives up (false)
+// once no byte has arrived for kPictureSilenceMs.
+bool waitForPicture(Bytes &frame, uint64_t want, const PortionReader &readPortion,
+                    const PictureProgress &progress);
+
+}  // namespace camera

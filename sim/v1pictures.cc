@@ -1,0 +1,109 @@
+// The V1 picture store: capture, list, delete and picture data at 0xC6 to
+// 0xC9, with 16-bit picture ids, each picture named by id, date and group,
+// and 33-byte list records. 动销-动态 speaks only this set; 动销-静态 speaks it
+// beside the origin set (its main window takes pictures with the origin
+// commands, its picture list window uses these), each set with its own store.
+#include <algorithm>
+
+#include "sim/commands.h"
+#include "sim/picturereplies.h"
+#include "sim/simmd5.h"
+#include "sim/testcard.h"
+
+namespace sim {
+
+namespace {
+
+constexpr uint16_t kAllPictures = 0xFFFF;
+
+// A picture taken by command is an action of its own: its date is the capture
+// time, its group counts the pictures of that date before it.
+void capture(Exchange &ex) {
+  if (uint8_t refused = refusalFor(ex)) {
+    ex.reply(Bytes{refused});
+    return;
+  }
+  CameraState &s = ex.state;
+  V1Picture picture;
+  picture.id = takeFreeId(s.v1Pictures, s.nextV1PictureId, uint16_t(kAllPictures - 1));
+  picture.createTime = captureTimeNow();
+  picture.date = picture.createTime;
+  picture.gid = static_cast<uint8_t>(std::count_if(s.v1Pictures.begin(), s.v1Pictures.end(),
+                                                   [&](const V1Picture &p) { return p.date == picture.date; }));
+  picture.triggerMode = kCommandTriggerMode;
+  picture.triggerAngle = kCommandTriggerAngle;
+  picture.jpeg = makeTestCard(picture.id, picture.createTime);
+  s.v1Pictures.push_back(picture);
+  ex.reply(Bytes{0});
+}
+
+// Count byte, then per picture: id (2), date (4), gid, trigger mode, trigger
+// angle, creation time (4), size (4), MD5 (16).
+void list(Exchange &ex) {
+  const auto &store = ex.state.v1Pictures;
+  Bytes data{static_cast<uint8_t>(std::min<size_t>(store.size(), 255))};
+  for (const V1Picture &p : store) {
+    appendLe(data, p.id, 2);
+    appendLe(data, p.date, 4);
+    data.push_back(p.gid);
+    data.push_back(p.triggerMode);
+    data.push_back(p.triggerAngle);
+    appendLe(data, p.createTime, 4);
+    appendLe(data, static_cast<uint32_t>(p.jpeg.size()), 4);
+    auto md5 = md5Of(p.jpeg);
+    data.insert(data.end(), md5.begin(), md5.end());
+  }
+  ex.reply(data);
+}
+
+// FF FF for all, or id (2), date (4), gid naming one picture. Deleting a
+// picture that is not there succeeds: afterwards it is not there.
+void remove(Exchange &ex) {
+  const Bytes &d = ex.request.data;
+  const bool all = d.size() == 2 && readLe(d, 0, 2) == kAllPictures;
+  if (!all && d.size() != 7) {
+    ex.reply(Bytes{1});
+    return;
+  }
+  if (uint8_t refused = refusalFor(ex)) {
+    ex.reply(Bytes{refused});
+    return;
+  }
+  auto &store = ex.state.v1Pictures;
+  if (all) {
+    store.clear();
+  } else {
+    const uint16_t id = static_cast<uint16_t>(readLe(d, 0, 2));
+    const uint32_t date = readLe(d, 2, 4);
+    const uint8_t gid = d[6];
+    store.erase(std::remove_if(store.begin(), store.end(),
+                               [&](const V1Picture &p) { return p.id == id && p.date == date && p.gid == gid; }),
+                store.end());
+  }
+  ex.reply(Bytes{0});
+}
+
+// Id (2), offset (4), length (4).
+void pictureData(Exchange &ex) {
+  const Bytes &d = ex.request.data;
+  if (d.size() != 10) {
+    ex.reply(Bytes{1});
+    return;
+  }
+  const uint16_t id = static_cast<uint16_t>(readLe(d, 0, 2));
+  const auto &store = ex.state.v1Pictures;
+  auto it = std::find_if(store.begin(), store.end(), [&](const V1Picture &p) { return p.id == id; });
+  replyPictureData(ex, it == store.end() ? nullptr : &it->jpeg, readLe(d, 2, 4), readLe(d, 6, 4));
+}
+
+}  // namespace
+
+void installV1PictureCommands(CommandTable &table, Model model) {
+  if (model != Model::dongxiaoStatic && model != Model::dongxiaoDynamic) return;
+  table.camera[0xC6] = capture;
+  table.camera[0xC7] = list;
+  table.camera[0xC8] = remove;
+  table.camera[0xC9] = pictureData;
+}
+
+}  // namespace sim

@@ -1,0 +1,128 @@
+// Picture operations against a camera that stays silent: each waits out its
+// attempts at the read timeouts in force (tens of seconds in all), so these
+// run once, in the plain build.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+
+#include "camera/camerasp.h"
+#include "sim/simmd5.h"
+#include "sim/testcard.h"
+#include "support/simcamera.h"
+
+namespace {
+
+using testsupport::Bytes;
+using Clock = std::chrono::steady_clock;
+
+Bytes le(uint32_t value, int width) {
+  Bytes out;
+  for (int i = 0; i < width; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  return out;
+}
+
+Bytes cat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes &p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+Bytes cameraReply(uint8_t command, const Bytes &data) { return sim::encodeFrame(0x01, command, data); }
+
+class SilentPictureTest : public testsupport::SimCameraTest {};
+
+TEST_F(SilentPictureTest, SilentCameraFailsEachOperationWithItsLine) {
+  struct Case {
+    const char *name;
+    sim::Model model;
+    std::function<bool(CameraSp &)> run;  // true: the operation reported success
+    const char *line;
+  };
+  const Case cases[] = {
+      {"origin capture", sim::Model::pell, [](CameraSp &c) { return c.originCapture(); }, "error in originCapture"},
+      {"origin list", sim::Model::pell, [](CameraSp &c) { return !c.getOriginPicInfos().empty(); },
+       "error in getOriginPicInfos cmd 0x07  0"},
+      {"V1 list", sim::Model::dongxiaoDynamic, [](CameraSp &c) { return !c.getPicInfosV1().empty(); },
+       "error in getPicInfos cmd 0xc7  0"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    cam.reset();
+    sim.reset();
+    startSim(testsupport::fastOptions(c.model));
+    openCamera();
+    log.clear();
+    sim->injectFault(sim::Fault::silence);
+    EXPECT_FALSE(c.run(*cam));
+    EXPECT_TRUE(log.has(c.line));
+  }
+}
+
+// takePic stops with false at the first step the camera leaves unanswered;
+// the steps before it are scripted.
+TEST_F(SilentPictureTest, TakePicStopsAtTheSilentStep) {
+  const Bytes jpeg = sim::makeTestCard(5, 9);
+  const uint32_t size = static_cast<uint32_t>(jpeg.size());
+  auto md5 = sim::md5Of(jpeg);
+  const std::vector<Bytes> steps = {
+      cameraReply(0x08, {0}),
+      cameraReply(0x06, {0, 5}),
+      cameraReply(0x07, cat({{1, 5, 0, 0}, le(9, 4), le(size, 4), Bytes(md5.begin(), md5.end())})),
+      cameraReply(0x09, cat({{0}, jpeg})),
+  };
+  struct Case {
+    size_t answered;
+    const char *line;
+  };
+  const Case cases[] = {
+      {0, "error in takepic deletepic"},
+      {1, "error in takepic cmd 0x06"},
+      {2, "error in takepic cmd 0x07"},
+      {4, "error in takepic deletepic"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.line + std::string(" after ") + std::to_string(c.answered));
+    log.clear();
+    std::remove("a.jpg");
+    sim->clearFaults();
+    for (size_t i = 0; i < c.answered; ++i) sim->scriptReply(steps[i]);
+    sim->injectFault(sim::Fault::silence, -1);
+    EXPECT_FALSE(cam->takePic());
+    EXPECT_TRUE(log.has(c.line));
+    EXPECT_EQ(std::ifstream("a.jpg").good(), c.answered == 4);
+  }
+}
+
+// Orlo knows its picture commands only at 0x16 to 0x19; takePic sends the
+// plain codes and so gets no answer from it.
+TEST_F(SilentPictureTest, TakePicFindsNoAnswerFromOrlo) {
+  cam.reset();
+  sim.reset();
+  startSim(testsupport::fastOptions(sim::Model::orlo));
+  openCamera();
+  cam->setOriginPicCmdExtraAdd(16);
+  EXPECT_FALSE(cam->takePic());
+  EXPECT_TRUE(log.has("error in takepic deletepic"));
+}
+
+// The picture wait runs with a short read limit of its own and gives the port
+// back with the timeouts it found: a later operation that sets none (the
+// delete) still waits out the capture's 1000 ms per attempt.
+TEST_F(SilentPictureTest, PictureTransferLeavesTheTimeoutsItFound) {
+  ASSERT_TRUE(cam->originCapture());
+  OriginPicList list = cam->getOriginPicInfos();  // 50 ms
+  ASSERT_EQ(list.size(), 1u);
+  ASSERT_TRUE(cam->originCapture());  // 1000 ms again
+  cam->getOriginTargetPic((*list[0])[0], uint32_t((*list[0])[7]) | uint32_t((*list[0])[8]) << 8 |
+                                             uint32_t((*list[0])[9]) << 16 | uint32_t((*list[0])[10]) << 24);
+  ASSERT_TRUE(log.has("read over"));
+  sim->injectFault(sim::Fault::silence);
+  const auto start = Clock::now();
+  EXPECT_FALSE(cam->delOriginPic(255));
+  EXPECT_GE(Clock::now() - start, std::chrono::seconds(5));
+}
+
+}  // namespace

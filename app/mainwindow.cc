@@ -1,0 +1,233 @@
+#include "app/mainwindow.h"
+
+#include <QDebug>
+#include <QEvent>
+#include <QMessageBox>
+#include <QTimer>
+#include <initializer_list>
+#include <utility>
+
+#include "app/aboutdialog.h"
+#include "app/appversion.h"
+#include "app/interfaceexchange.h"
+#include "camera/camerasp.h"
+#include "dialogs/setcameraprotocol.h"
+#include "ui_mainwindow.h"
+
+namespace {
+
+const char *const kBaudRates[] = {"460800", "230400", "115200", "9600"};
+
+QString slaveInfo(int32_t address) { return QStringLiteral("当前从机地址:") + QString::number(address); }
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWindow) {
+  ui->setupUi(this);
+  setWindowTitle(QStringLiteral("摄像头测试-Vontrel v(") + APP_VERSION + ")");
+
+  ui->rb_heartbeat->installEventFilter(this);
+
+  // Filled before the handler is connected, so that start-up does not run it.
+  for (const char *rate : kBaudRates) ui->sel_baund->addItem(rate);
+  ui->sel_baund->setCurrentIndex(0);
+  connect(ui->sel_baund, &QComboBox::currentIndexChanged, this,
+          [this] { baudRate = ui->sel_baund->currentText().toUInt(); });
+
+  const std::vector<std::string> ports = CameraSp::getPorts();
+  for (const std::string &name : ports) ui->sel_ports->addItem(QString::fromStdString(name));
+  ui->sel_ports->setCurrentIndex(0);
+  if (!ports.empty()) portName = ports.front();
+  qDebug().noquote() << "init port:" << QString::fromStdString(portName);
+  connect(ui->sel_ports, &QComboBox::currentIndexChanged, this,
+          [this] { portName = ui->sel_ports->currentText().toStdString(); });
+
+  connect(ui->btn_open, &QPushButton::clicked, this, &MainWindow::openOrClosePort);
+  connect(ui->btn_heartbeat, &QPushButton::clicked, this, &MainWindow::testHeartbeat);
+  connect(ui->actionaddress, &QAction::triggered, this, &MainWindow::openProtocolWindow);
+
+  ui->label_slaveinfo->setText(slaveInfo(slaveAddress));
+
+  connect(ui->actionAbout, &QAction::triggered, this, &MainWindow::openAboutWindow);
+  ui->btn_test->setVisible(true);
+
+  updatePortControls();
+  updatePathLabels();
+
+  // The operator picks the camera model and slave address first.
+  QTimer::singleShot(100, this, [this] { ui->actionaddress->trigger(); });
+  qDebug() << "Application version:" << APP_VERSION;
+}
+
+MainWindow::~MainWindow() {
+  // The protocol windows are deleted with this window's children, after its
+  // members are gone: they must not apply their settings then.
+  for (SetCameraProtocol *window : findChildren<SetCameraProtocol *>(Qt::FindDirectChildrenOnly))
+    disconnect(window, nullptr, this, nullptr);
+  endCamera();
+  delete ui;
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == ui->rb_heartbeat &&
+      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+    qDebug() << "pressed";
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::updatePortControls() {
+  const bool open = camera != nullptr;
+  ui->sel_baund->setEnabled(!open);
+  ui->sel_ports->setEnabled(!open);
+  for (QWidget *control : std::initializer_list<QWidget *>{
+           ui->btn_appversion, ui->btn_heartbeat, ui->rb_heartbeat, ui->btn_takepic, ui->btn_apppath,
+           ui->btn_appupdate, ui->btn_firewarepath, ui->btn_firewareupdate, ui->btn_modelinfo, ui->btn_modelpath,
+           ui->btn_modelupdate, ui->et_modelname})
+    control->setEnabled(open);
+  if (!open) ui->rb_heartbeat->setChecked(false);
+}
+
+void MainWindow::setControlsEnabled(bool enabled) {
+  for (QWidget *control : std::initializer_list<QWidget *>{
+           ui->btn_open, ui->btn_appversion, ui->btn_heartbeat, ui->btn_takepic, ui->btn_appupdate, ui->btn_apppath,
+           ui->btn_firewarepath, ui->btn_firewareupdate, ui->rb_heartbeat, ui->btn_test})
+    control->setEnabled(enabled);
+  ui->actionaddress->setEnabled(enabled);
+  for (QWidget *control : std::initializer_list<QWidget *>{ui->btn_modelinfo, ui->btn_modelpath, ui->btn_modelupdate,
+                                                           ui->et_modelname, ui->menu_2})
+    control->setEnabled(enabled);
+  for (QAction *action : {ui->actionReboot, ui->actionResetFactory, ui->actionOpenCloseDoor, ui->actionPicInfo,
+                          ui->actionPicInfoV1})
+    action->setEnabled(enabled);
+}
+
+void MainWindow::updatePathLabels() {
+  const std::pair<QLabel *, const QString *> paths[] = {
+      {ui->label_apppath, &appPath}, {ui->label_firewarepath, &firmwarePath}, {ui->label_modelpath, &modelPath}};
+  bool anyChosen = false;
+  for (const auto &[label, path] : paths) {
+    label->setVisible(!path->isEmpty());
+    if (path->isEmpty()) continue;
+    label->setText(*path);
+    anyChosen = true;
+  }
+  ui->frame_path->setVisible(anyChosen);
+}
+
+void MainWindow::applyCameraModel() {
+  switch (cameraModel) {
+    case 0:
+    case 1:
+      ui->actionPicInfoV1->setVisible(false);
+      ui->actionPicInfo->setVisible(true);
+      if (camera) camera->setOriginPicCmdExtraAdd(cameraModel == 1 ? 16 : 0);
+      break;
+    case 2:
+    case 4:
+      ui->actionPicInfoV1->setVisible(true);
+      ui->actionPicInfo->setVisible(false);
+      break;
+    case 3:
+      ui->actionPicInfoV1->setVisible(false);
+      ui->actionPicInfo->setVisible(false);
+      break;
+    default:
+      break;
+  }
+}
+
+void MainWindow::openOrClosePort() {
+  if (camera)
+    closePort();
+  else
+    openPort();
+  updatePortControls();
+}
+
+void MainWindow::openPort() {
+  qDebug().noquote().nospace() << QString::fromStdString(portName) << "  " << baudRate;
+  std::string error;
+  try {
+    camera = std::make_unique<CameraSp>(portName, baudRate);
+  } catch (...) {
+    error = raisedText();
+  }
+  if (!camera) {
+    // Still closed; the operator may try again.
+    QMessageBox::warning(this, QStringLiteral("打开串口失败"), QString::fromStdString(error));
+    return;
+  }
+  camera->setSlaveAddress(slaveAddress);
+  applyCameraModel();
+  ui->btn_open->setText(QStringLiteral("关闭串口"));
+}
+
+void MainWindow::closePort() {
+  ui->tv_appversion->clear();
+  ui->btn_open->setText(QStringLiteral("打开串口"));
+  endCamera();
+}
+
+void MainWindow::endCamera() {
+  cameraWindows.endAll();
+  camera.reset();
+}
+
+bool MainWindow::exchange(const std::function<void(CameraSp &)> &steps) {
+  if (!camera) return false;
+  CameraSp &cam = *camera;
+  const ExchangeOutcome outcome = runInterfaceExchange(cam, [&] { steps(cam); });
+  switch (outcome.kind) {
+    case ExchangeOutcome::done:
+      return true;
+    case ExchangeOutcome::busy:
+      QMessageBox::information(this, QString(), QStringLiteral("摄像头忙，请稍后再试"));
+      return false;
+    case ExchangeOutcome::linkLost:
+      qDebug().noquote() << "link lost:" << QString::fromStdString(outcome.error);
+      // Closed first: nothing may reach the dead camera while the message is up.
+      closePort();
+      updatePortControls();
+      QMessageBox::warning(this, QString(), QStringLiteral("串口连接已断开"));
+      return false;
+    case ExchangeOutcome::failed:
+      qDebug().noquote() << "exchange failed:" << QString::fromStdString(outcome.error);
+      return false;
+  }
+  return false;
+}
+
+void MainWindow::testHeartbeat() {
+  bool answered = false;
+  if (!exchange([&answered](CameraSp &cam) { answered = cam.testHeartBeat(); })) return;
+  qDebug() << answered;
+  ui->rb_heartbeat->setCheckable(true);
+  ui->rb_heartbeat->setChecked(answered);
+}
+
+void MainWindow::showToolWindow(QWidget *window) {
+  window->setWindowFlag(Qt::Window);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->show();
+}
+
+void MainWindow::openProtocolWindow() {
+  auto *window = new SetCameraProtocol(&slaveAddress, &cameraModel, this);
+  showToolWindow(window);
+  connect(window, &QObject::destroyed, this, &MainWindow::applyProtocolSettings);
+}
+
+void MainWindow::applyProtocolSettings() {
+  if (camera) camera->setSlaveAddress(slaveAddress);
+  const int baud = ui->sel_baund->findText(cameraModel == 3 ? QStringLiteral("230400") : QStringLiteral("460800"));
+  if (baud >= 0) ui->sel_baund->setCurrentIndex(baud);
+  ui->label_slaveinfo->setText(slaveInfo(slaveAddress));
+  applyCameraModel();
+}
+
+void MainWindow::openAboutWindow() {
+  qDebug() << "about";
+  showToolWindow(new AboutDialog);
+}

@@ -1,0 +1,23 @@
+// The main of a window test executable: a directory of its own and a private
+// runtime folder (where the simulator publishes its port), a port listing
+// that sees only that folder (never this machine's ports), the application
+// object, then the test object's cases.
+#pragma once
+
+#include <QApplication>
+#include <QtTest>
+#include <filesystem>
+
+#include "serial/serial.h"
+#include "support/testdirs.h"
+
+#define CAMERA_QTEST_MAIN(TestObject)                                           \
+  int main(int argc, char **argv) {                                             \
+    testsupport::TestDirs dirs;                                                 \
+    const std::string noDevices = dirs.root() + "/sys-class-tty";               \
+    std::filesystem::create_directories(noDevices);                             \
+    serial::setListingRoots(noDevices, serial::virtualPortDir());               \
+    QApplication app(argc, argv);                                               \
+    TestObject test;                                                            \
+    return QTest::qExec(&test, argc, argv);                                     \
+  }

@@ -149,8 +149,10 @@ class CameraSp {
   std::unique_ptr<serial::Serial> port;
   uint8_t doorSequence = 0;
   uint32_t baudRate = 9600;
-  int originPicCmdExtraAdd = 0;
-  int32_t slaveAddress = 1;
+  // Atomic: the interface thread may change them while a worker runs an
+  // exchange; the change takes effect from the next request.
+  std::atomic<int> originPicCmdExtraAdd{0};
+  std::atomic<int32_t> slaveAddress{1};
   std::string appFilePath;
   std::string firewareFilePath;
   std::string modelPath;

@@ -8,6 +8,8 @@ ExchangeOutcome runInterfaceExchange(CameraSp &camera, const std::function<void(
     CameraSp::OperationGuard hold = camera.tryLockOperation();
     if (!hold.owns_lock()) return {ExchangeOutcome::busy, {}};
     steps();
+    // Version and property reads end in an empty result on a lost link.
+    if (camera.isLinkLost()) return {ExchangeOutcome::linkLost, "serial link lost"};
     return {ExchangeOutcome::done, {}};
   } catch (const serial::IOException &e) {
     return {ExchangeOutcome::linkLost, e.what()};

@@ -14,6 +14,7 @@ struct ExchangeOutcome {
     done,      // the steps ran to their end
     busy,      // another thread holds the camera; the steps did not run
     linkLost,  // the device went away: the serial layer failed a read or write
+               // (raised, or swallowed by an operation that marks the link lost)
     failed,    // the steps raised something else; the port stays usable
   };
   Kind kind;

@@ -175,6 +175,15 @@ void MainWindow::endCamera() {
   camera.reset();
 }
 
+void MainWindow::handleLinkLost(const QString &error) {
+  if (!camera) return;  // already closed by an earlier report
+  qDebug().noquote() << "link lost:" << error;
+  // Closed first: nothing may reach the dead camera while the message is up.
+  closePort();
+  updatePortControls();
+  QMessageBox::warning(this, QString(), QStringLiteral("串口连接已断开"));
+}
+
 bool MainWindow::exchange(const std::function<void(CameraSp &)> &steps) {
   if (!camera) return false;
   CameraSp &cam = *camera;
@@ -186,11 +195,7 @@ bool MainWindow::exchange(const std::function<void(CameraSp &)> &steps) {
       QMessageBox::information(this, QString(), QStringLiteral("摄像头忙，请稍后再试"));
       return false;
     case ExchangeOutcome::linkLost:
-      qDebug().noquote() << "link lost:" << QString::fromStdString(outcome.error);
-      // Closed first: nothing may reach the dead camera while the message is up.
-      closePort();
-      updatePortControls();
-      QMessageBox::warning(this, QString(), QStringLiteral("串口连接已断开"));
+      handleLinkLost(QString::fromStdString(outcome.error));
       return false;
     case ExchangeOutcome::failed:
       qDebug().noquote() << "exchange failed:" << QString::fromStdString(outcome.error);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "app/camerahost.h"
 #include "app/camerawindows.h"
 
 class CameraSp;
@@ -19,7 +20,7 @@ namespace Ui {
 class MainWindow;
 }
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public CameraHost {
   Q_OBJECT
 
  public:
@@ -39,6 +40,10 @@ class MainWindow : public QMainWindow {
   // false enters the busy state: nothing that starts a camera exchange can be
   // used. true leaves it, enabling all of those controls.
   void setControlsEnabled(bool enabled);
+
+ protected:
+  // Closes the port as btn_open would, then tells the operator.
+  void handleLinkLost(const QString &error) override;
 
  private:
   void openOrClosePort();

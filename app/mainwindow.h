@@ -61,6 +61,9 @@ class MainWindow : public QMainWindow, public CameraHost {
   void openAboutWindow();
   // A separate top-level window that deletes itself when closed.
   void showToolWindow(QWidget *window);
+  // A settings window opened with the camera: shown as a tool window and
+  // ended with the camera (after the workers it started).
+  void openSettingsWindow(QWidget *window, CameraWindows::WaitForWorkers waitForWorkers = {});
 
   Ui::MainWindow *ui;
   std::unique_ptr<CameraSp> camera;

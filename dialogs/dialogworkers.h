@@ -2,18 +2,20 @@
 // the wait hook it gives to CameraWindows share this holder, so the hook can
 // still wait once the window is gone.
 //
-// A worker hands its result back by a zero-delay single-shot call bound to the
-// window. It posts that call under the holder's lock, and the window's
-// destructor takes the same lock to say it is going: so a call is either
-// posted while the window still exists (and dropped by Qt if the window is
-// deleted before it runs) or not posted at all. Workers never wait for the
-// interface thread, so waiting for them there cannot deadlock.
+// Everything that passes between the interface thread and a worker (the
+// work, its result, the end of the work) passes through the holder's own
+// lock; Qt carries only the wake-ups (a task of the global pool, a queued
+// call of the mailbox), with nothing of ours in them. So the order of every
+// hand-over is one that ThreadSanitizer can see, also with a Qt built without
+// it. A result reaches the window only while the window exists: the window's
+// destructor takes the same lock to say it is going, and the mailbox goes
+// with the window. Workers never wait for the interface thread, so waiting
+// for them there cannot deadlock.
 #pragma once
 
-#include <QFuture>
 #include <QObject>
-#include <QTimer>
-#include <QtConcurrent>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -21,8 +23,12 @@
 #include <vector>
 
 class DialogWorkers : public std::enable_shared_from_this<DialogWorkers> {
+  struct Passkey {};
+
  public:
-  explicit DialogWorkers(QObject *window) : window(window) {}
+  // On the window's thread, in the window's constructor.
+  static std::shared_ptr<DialogWorkers> create(QObject *window);
+  explicit DialogWorkers(Passkey) {}
 
   // Runs work on the global thread pool and hands its result to deliver on
   // the window's thread. A result that can no longer reach the window is
@@ -30,37 +36,36 @@ class DialogWorkers : public std::enable_shared_from_this<DialogWorkers> {
   // Interface thread only.
   template <typename Work, typename Deliver>
   void start(Work work, Deliver deliver) {
-    std::shared_ptr<DialogWorkers> self = shared_from_this();
-    QFuture<void> future = QtConcurrent::run([self, work = std::move(work), deliver = std::move(deliver)] {
-      try {
-        auto result = work();
-        self->handBack([deliver, result = std::move(result)] { deliver(result); });
-      } catch (...) {
-        logWorkerFailure();
-      }
+    queueJob([self = shared_from_this(), work = std::move(work), deliver = std::move(deliver)] {
+      auto result = work();
+      self->handBack([deliver, result = std::move(result)] { deliver(result); });
     });
-    forgetFinished();
-    futures.push_back(future);
   }
 
   // Called by the window's destructor: nothing reaches the window afterwards.
   void windowGone();
   // False once the window is gone: a worker may skip the rest of its work.
   bool windowAlive() const;
-  // Returns once every worker started here has ended. Interface thread only.
+  // Returns once every worker started here has ended.
   void waitForAll();
   // waitForAll as a hook that keeps this holder alive (for CameraWindows).
-  std::function<void()> waitHook() {
-    return [self = shared_from_this()] { self->waitForAll(); };
-  }
+  std::function<void()> waitHook();
 
  private:
+  class Mailbox;
+  class Task;
+
+  void queueJob(std::function<void()> job);
+  // Runs on a pool thread: takes the oldest job and runs it.
+  void runJob();
   void handBack(std::function<void()> call);
-  // Inside a catch block only.
-  static void logWorkerFailure();
-  void forgetFinished();
+  // Runs on the window's thread, woken by the mailbox.
+  void deliverAll();
 
   mutable std::mutex mutex;
-  QObject *window;  // null once the window is gone
-  std::vector<QFuture<void>> futures;
+  std::condition_variable allEnded;
+  Mailbox *mailbox = nullptr;  // a child of the window; null once the window is gone
+  std::deque<std::function<void()>> jobs;
+  std::vector<std::function<void()>> deliveries;
+  int running = 0;  // jobs queued and not yet ended
 };

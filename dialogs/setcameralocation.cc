@@ -36,7 +36,7 @@ SetCameraLocation::SetCameraLocation(QWidget *parent, CameraSp *camera)
     : QWidget(parent),
       ui(new Ui::SetCameraLocation),
       camera(camera),
-      workers(std::make_shared<DialogWorkers>(this)) {
+      workers(DialogWorkers::create(this)) {
   ui->setupUi(this);
   setWindowTitle(QStringLiteral("摄像头安装位置窗口"));
   if (!camera) return;

@@ -27,7 +27,7 @@ SetCaptureDegree::SetCaptureDegree(QWidget *parent, CameraSp *camera)
     : QWidget(parent),
       ui(new Ui::CaptureDegree),
       camera(camera),
-      workers(std::make_shared<DialogWorkers>(this)) {
+      workers(DialogWorkers::create(this)) {
   ui->setupUi(this);
   setWindowTitle(QStringLiteral("陀螺仪抓图角度窗口"));
   doGetInfo(true, 1);

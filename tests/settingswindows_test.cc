@@ -244,7 +244,10 @@ void SettingsWindowsTest::aLostLinkInASettingsWindowClosesThePort() {
   QFETCH(QString, button);
   start();
   click("btn_open");
+  // The simulator hangs up on its own thread; the door only writes, so it
+  // must have happened before the press.
   sim->hangUp();
+  QTRY_VERIFY(sim->isHungUp());
 
   trigger(qPrintable(action));
   QPointer<QWidget> settings = settingsWindow(qPrintable(windowClass));

@@ -25,6 +25,8 @@
 
 namespace camera {
 struct FrameShape;
+struct RawUpload;
+struct UploadFile;
 }
 
 using OriginPicInfo = std::array<uint8_t, 27>;
@@ -119,6 +121,14 @@ class CameraSp {
   void setReadWriteTimeouts(uint32_t readMs, uint32_t writeMs);
   Bytes frameFor(uint8_t command, const Bytes &data);
   void reportProgress(const char *kind, uint64_t done, uint64_t total);
+
+  // Shared steps of the uploads.
+  bool rawUpload(const camera::RawUpload &kind, const std::string &path, const std::string &name);
+  bool sendRawChunks(const camera::RawUpload &kind, const camera::UploadFile &file, uint32_t offset);
+  bool rawUploadEnd(const camera::RawUpload &kind);
+  bool writeWhole(const uint8_t *data, size_t size, const camera::RawUpload &lines);
+  bool sendChunksV1(const camera::UploadFile &file, uint32_t offset);
+  bool chunkStoredV1(uint32_t offset);
 
   std::unique_ptr<serial::Serial> port;
   uint8_t doorSequence = 0;

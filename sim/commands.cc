@@ -5,6 +5,7 @@ namespace sim {
 CommandTable buildCommandTable(Model model) {
   CommandTable table;
   installLinkCommands(table, model);
+  installUploadCommands(table, model);
   return table;
 }
 

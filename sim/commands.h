@@ -7,5 +7,6 @@
 namespace sim {
 
 void installLinkCommands(CommandTable &table, Model model);
+void installUploadCommands(CommandTable &table, Model model);
 
 }  // namespace sim

@@ -133,6 +133,7 @@ bool CameraSp::sendChunksV1(const UploadFile &file, uint32_t offset) {
     for (int send = 0; send <= kResends; ++send) {
       if (send > 0) LogLine() << "resend offset:" << at;
       port->flush();
+      // A frame the camera does not take: the application's short-write line.
       if (!writeWhole(frame.data(), frame.size(), camera::kAppUpload)) return false;
       if (chunkStoredV1(at)) {
         reportProgress("upload", at + length, size);

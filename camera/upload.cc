@@ -8,64 +8,49 @@
 
 namespace camera {
 
+// Fields in the order of RawUpload: raised text; command, typed query;
+// digest label; byte label, hexadecimal; drain before the byte lines;
+// no-reply text; status lines and offset line; drain before each chunk;
+// short-write line; end rule, its attempts and its failure text.
 const RawUpload kFirmwareUpload{
     "file cant open in firewareUpdate",
-    0x0B,
-    false,
+    0x0B, false,
     "md5Value:",
-    "cert:",
-    false,
+    "cert:", false,
     true,
     "firewareupdate queryfireware cmd checkfailed",
-    "fireware can update,offset is ",
-    "fireware cant update",
-    "fireware offset:",
+    "fireware can update,offset is ", "fireware cant update", "fireware offset:",
     true,
-    "warning:::::: writeLength:",
-    "  targetGap:",
-    RawUpload::End::none,
-    0,
-    "",
+    "warning:::::: writeLength:", "  targetGap:",
+    RawUpload::End::none, 0, "",
 };
 
 const RawUpload kAppUpload{
     "file cant open in appUpdate",
-    0x1B,
-    false,
+    0x1B, false,
     "md5Value2:",
-    "every:",
-    true,
+    "every:", true,
     false,
     "appupdate queryCanUpdate checkfailed",
-    "can update,offset is ",
-    "cant update",
-    "offset:",
+    "can update,offset is ", "cant update", "offset:",
     false,
-    "Warning :write length !=targetGap  writeLength:",
-    " targetgap:",
-    RawUpload::End::statusFirst,
-    10,
-    "appupdate update-end failed",
+    "Warning :write length !=targetGap  writeLength:", " targetgap:",
+    RawUpload::End::statusFirst, 10, "appupdate update-end failed",
 };
 
+// A model query with a non-zero status ends the update before the status
+// line, so the model has no "cant update" line.
 const RawUpload kModelUpload{
     "file cant open in appUpdate",
-    0xCB,
-    true,
+    0xCB, true,
     "md5Value2:",
-    "every:",
-    true,
+    "every:", true,
     false,
     "updateModel queryModelInfo checkfailed",
-    "can update2,offset is ",
-    "",  // a model query with a non-zero status ends the update before this line
-    "offset:",
+    "can update2,offset is ", "", "offset:",
     true,
-    "Warning :write length !=targetGap  writeLength:",
-    " targetgap:",
-    RawUpload::End::typeStatus,
-    30,
-    "modelupdate update-end failed2",
+    "Warning :write length !=targetGap  writeLength:", " targetgap:",
+    RawUpload::End::typeStatus, 30, "modelupdate update-end failed2",
 };
 
 bool loadUploadFile(const std::string &path, UploadFile &file) {

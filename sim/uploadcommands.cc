@@ -127,7 +127,8 @@ void rawQuery(Exchange &ex, Raw kind) {
 
   const size_t left = id.size - held;
   if (left == 0) {
-    // Nothing to receive: the tool waits for the result after its own pause.
+    // Holding the whole file already, the camera checks it before it reports
+    // (the tool listens for the result only after its pause).
     if (kind != Raw::firmware) sleepMs(up.checkMs);
     finishRaw(ex, kind, keep);
     return;
@@ -139,6 +140,8 @@ void rawQuery(Exchange &ex, Raw kind) {
   });
 }
 
+// The V1 camera takes a moment before it answers a query or an end frame; the
+// tool empties its input right after writing those.
 void v1Query(Exchange &ex) {
   UploadState &up = ex.state.uploads;
   sleepMs(up.v1ReplyDelayMs);

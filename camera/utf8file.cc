@@ -1,0 +1,59 @@
+#include "camera/utf8file.h"
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
+namespace camera {
+
+#ifdef _WIN32
+namespace {
+
+// Strict conversion: a path that is not valid UTF-8 names no file.
+bool toUtf16(const std::string &utf8, std::wstring &out) {
+  out.clear();
+  if (utf8.empty()) return true;
+  int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
+                                 nullptr, 0);
+  if (size <= 0) return false;
+  out.resize(static_cast<size_t>(size));
+  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), &out[0],
+                             size) == size;
+}
+
+}  // namespace
+
+FilePtr openUtf8File(const std::string &utf8Path, const char *mode) {
+  std::wstring path, wideMode;
+  if (!toUtf16(utf8Path, path) || !toUtf16(mode, wideMode)) return FilePtr();
+  return FilePtr(_wfopen(path.c_str(), wideMode.c_str()));
+}
+#else
+FilePtr openUtf8File(const std::string &utf8Path, const char *mode) {
+  return FilePtr(std::fopen(utf8Path.c_str(), mode));
+}
+#endif
+
+bool readWholeFile(const std::string &utf8Path, std::vector<uint8_t> &out) {
+  out.clear();
+  FilePtr file = openUtf8File(utf8Path, "rb");
+  if (!file) return false;
+  // Read to the end rather than seek for the size: a long cannot hold sizes of
+  // 2 GiB and more on Windows.
+  uint8_t block[64 * 1024];
+  size_t got = 0;
+  while ((got = std::fread(block, 1, sizeof block, file.get())) > 0) out.insert(out.end(), block, block + got);
+  if (std::ferror(file.get())) {
+    out.clear();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace camera

@@ -8,6 +8,8 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+
+#include <share.h>
 #endif
 
 namespace camera {
@@ -32,7 +34,8 @@ bool toUtf16(const std::string &utf8, std::wstring &out) {
 FilePtr openUtf8File(const std::string &utf8Path, const char *mode) {
   std::wstring path, wideMode;
   if (!toUtf16(utf8Path, path) || !toUtf16(mode, wideMode)) return FilePtr();
-  return FilePtr(_wfopen(path.c_str(), wideMode.c_str()));
+  // Shared as fopen shares: another program may hold the file open meanwhile.
+  return FilePtr(_wfsopen(path.c_str(), wideMode.c_str(), _SH_DENYNO));
 }
 #else
 FilePtr openUtf8File(const std::string &utf8Path, const char *mode) {

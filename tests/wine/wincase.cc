@@ -52,16 +52,6 @@ void result(const std::string &key, const std::string &value) {
 
 void result(const std::string &key, long long value) { result(key, std::to_string(value)); }
 
-std::string hex(const std::vector<uint8_t> &bytes) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string out;
-  for (uint8_t b : bytes) {
-    out.push_back(digits[b >> 4]);
-    out.push_back(digits[b & 0x0F]);
-  }
-  return out;
-}
-
 long long nowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();

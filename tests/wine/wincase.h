@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "hextext.h"
+
 namespace wincase {
 
 // The COM port the driver mapped (the first argument after the gtest flags).
@@ -20,7 +22,7 @@ int intArg(size_t index, int fallback);
 
 void result(const std::string &key, const std::string &value);
 void result(const std::string &key, long long value);
-std::string hex(const std::vector<uint8_t> &bytes);
+inline std::string hex(const std::vector<uint8_t> &bytes) { return hexText(bytes); }
 
 // Milliseconds on a steady clock, for the driver's generous time bounds.
 long long nowMs();

@@ -3,14 +3,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <thread>
 
 #include "sim/simframe.h"
@@ -42,6 +41,11 @@ const Settings &settings() {
 // Runs argv in dir with its standard output (and error) collected; stops it
 // by its id when it outlives the limit. Returns the exit code, -1 when stopped.
 int runCollecting(const std::vector<std::string> &argv, const std::string &dir, std::string &output) {
+  // Everything the child needs is made before the fork: the simulator's
+  // threads are running, so the child calls nothing that allocates.
+  std::vector<char *> args;
+  for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+  args.push_back(nullptr);
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
   pid_t pid = fork();
@@ -52,9 +56,6 @@ int runCollecting(const std::vector<std::string> &argv, const std::string &dir, 
     int devNull = ::open("/dev/null", O_RDONLY);
     if (devNull >= 0) dup2(devNull, STDIN_FILENO);
     if (chdir(dir.c_str()) != 0) _exit(126);
-    std::vector<char *> args;
-    for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
-    args.push_back(nullptr);
     execvp(args[0], args.data());
     _exit(127);
   }
@@ -83,7 +84,8 @@ int runCollecting(const std::vector<std::string> &argv, const std::string &dir, 
   // What is still in the pipe, without waiting: a helper Wine started may
   // hold the pipe open after the process has ended.
   fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
-  for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<size_t>(got));
+  for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+    output.append(buffer, static_cast<size_t>(got));
   ::close(pipeFds[0]);
   if (stopped) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -110,16 +112,6 @@ const Bytes kHeartbeatRequest = {0xAA, 0x5A, 0x01, 0x01, 0x01, 0x00, 0x00, 0x00,
 Bytes heartbeatReply(uint8_t address) { return sim::encodeFrame(address, 0x01, Bytes{0x01}); }
 
 sim::CameraSim::Options camera(sim::Model model, int address) { return testsupport::fastOptions(model, address); }
-
-std::string hex(const Bytes &bytes) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string out;
-  for (uint8_t b : bytes) {
-    out.push_back(digits[b >> 4]);
-    out.push_back(digits[b & 0x0F]);
-  }
-  return out;
-}
 
 std::string CaseRun::result(const std::string &key) const {
   auto values = all(key);
@@ -175,10 +167,10 @@ void WineTest::run(const WineCase &c) {
   std::filesystem::path link(s.link);
   options.publishFolder = link.parent_path().string();
   options.publishName = link.filename().string();
-  sim::CameraSim camera(options);
+  sim::CameraSim simulated(options);
 
   CaseRun run;
-  run.sim = &camera;
+  run.sim = &simulated;
   run.dir = std::filesystem::absolute(c.label).string();
   std::filesystem::create_directories(run.dir);
   if (c.setup) c.setup(run);

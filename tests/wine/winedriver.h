@@ -4,10 +4,23 @@
 // working directory, and then judges what the executable printed, what the
 // camera received and holds, and the files left in that directory.
 //
-// Adding a case: a TEST(Wine, Name) in one of the wincases_*.cc files (the
-// Windows side; it prints "result KEY=VALUE" lines), and an entry in a table
-// of one of the driver_*.cc files naming it (see WineCase).
-//
+// Adding a case (a camera operation, say):
+//  1. Windows side: a TEST(Wine, Name) in a wincases_<concern>.cc file. It
+//     opens CameraSp (or serial::Serial) on wincase::port(), takes its own
+//     arguments from wincase::arg(i), performs the operation and prints what
+//     it got with wincase::result(KEY, VALUE); files it writes land in its
+//     working directory. It judges nothing the driver can judge.
+//  2. Driver side: an entry in the table of a driver_<concern>.cc file,
+//       {"Label", "Name", {args...}, camera(model, address), setup, check},
+//     where setup (may be nullptr) prepares the camera through run.sim
+//     (withState, injectFault, scriptReply) and files in run.dir (an upload's
+//     file under a Chinese folder name, passed as a relative path in args),
+//     and check judges run.result(KEY), run.requestsFor(command), what the
+//     camera holds (run.sim->withState) and the files in run.dir.
+//  3. A new file goes into tests/wine/CMakeLists.txt (the Windows files in
+//     the camera-wine-cases list, the driver files in camera-wine-driver),
+//     and a new driver table registers itself with WINE_CASES(Group, table).
+
 // Set by scripts/test: CAMERA_WINE_CASES (the .exe), CAMERA_WINE_PORT_LINK
 // (the path the prefix's COM port is mapped to: the simulator publishes its
 // pty there), CAMERA_WINE_COM (that COM port's name), and the Wine
@@ -22,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "hextext.h"
 #include "sim/camerasim.h"
 
 namespace winedriver {
@@ -62,7 +76,7 @@ sim::CameraSim::Options camera(sim::Model model = sim::Model::pell, int address 
 extern const Bytes kHeartbeatRequest;
 Bytes heartbeatReply(uint8_t address = 1);
 
-std::string hex(const Bytes &bytes);
+inline std::string hex(const Bytes &bytes) { return hexText(bytes); }
 
 // gtest's parameter printer: the label.
 void PrintTo(const WineCase &c, std::ostream *out);

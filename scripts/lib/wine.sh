@@ -28,9 +28,13 @@ wine_processes() {
 wine_start_server() {
   "${wine_env[@]}" wineserver -f -p &
   wine_server_pid=$!
-  # The server works in its own folder and makes its socket there.
+  # The server works in a folder of its own under /tmp and makes its socket
+  # there; the folder is removed with the run.
   for _ in $(seq 100); do
-    [ -S "/proc/$wine_server_pid/cwd/socket" ] && return 0
+    if [ -S "/proc/$wine_server_pid/cwd/socket" ]; then
+      wine_server_dirs+=("$(readlink "/proc/$wine_server_pid/cwd")")
+      return 0
+    fi
     kill -0 "$wine_server_pid" 2>/dev/null || break
     sleep 0.1
   done
@@ -45,9 +49,10 @@ wine_stop_server() {
   wine_server_pid=
 }
 
-# Ends, by id, whatever still runs with the prefix, then removes the run's folder.
+# Ends, by id, whatever still runs with the prefix, then removes the run's
+# folder and the servers' folders.
 wine_teardown() {
-  local prefix=$1 root=$2 pids
+  local prefix=$1 root=$2 pids dir
   wine_stop_server
   pids=$(wine_processes "$prefix")
   if [ -n "$pids" ]; then
@@ -57,24 +62,29 @@ wine_teardown() {
     [ -z "$pids" ] || kill -9 $pids 2>/dev/null || true
   fi
   rm -rf "$root"
+  for dir in "${wine_server_dirs[@]}"; do
+    rm -rf "$dir"
+    rmdir "$(dirname "$dir")" 2>/dev/null || true
+  done
 }
 
 # wine_cases DRIVER EXE: runs the Wine cases; fails when one fails.
 wine_cases() (
   set -euo pipefail
-  local driver exe root prefix link entry target
+  local driver exe root prefix link entry target com=${WINE_COM,,}
   driver=$(realpath "$1")
   exe=$(realpath "$2")
   root=$(mktemp -d /tmp/camera-wine.XXXXXX)
   chmod 700 "$root"
   prefix=$root/prefix
-  link=$root/ports/com7
+  link=$root/ports/$com
   mkdir -m 700 "$prefix" "$root/ports"
   # No display (console programs only), no Mono or Gecko set-up, a C locale
   # whose file names are UTF-8 and whose ANSI code page is not.
   wine_env=(env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX="$prefix" WINEDEBUG=-all WINEARCH=win64
             WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8)
   wine_server_pid=
+  wine_server_dirs=()
   trap 'wine_teardown "$prefix" "$root"' EXIT
 
   # Wine's set-up talks a lot; its words are shown only when it fails.
@@ -86,9 +96,13 @@ wine_cases() (
   wine_stop_server
   wine_start_server
   "${wine_env[@]}" wine reg query 'HKLM\Software\Wine\Ports' >/dev/null
+  for _ in $(seq 100); do
+    [ -L "$prefix/dosdevices/$com" ] && break
+    sleep 0.1
+  done
   for entry in "$prefix"/dosdevices/*; do
     case ${entry##*/} in
-      com7) ;;
+      "$com") ;;
       com* | lpt*) echo "removing the prefix's mapping ${entry##*/} -> $(readlink "$entry")"; rm -f "$entry" ;;
     esac
   done
@@ -98,7 +112,7 @@ wine_cases() (
       /dev/*) echo "the prefix still maps ${entry##*/} to $target" >&2; return 1 ;;
     esac
   done
-  [ "$(readlink "$prefix/dosdevices/com7")" = "$link" ] || { echo "$WINE_COM is not mapped to $link" >&2; return 1; }
+  [ "$(readlink "$prefix/dosdevices/$com")" = "$link" ] || { echo "$WINE_COM is not mapped to $link" >&2; return 1; }
 
   "${wine_env[@]}" CAMERA_WINE_CASES="$exe" CAMERA_WINE_PORT_LINK="$link" CAMERA_WINE_COM="$WINE_COM" "$driver"
 )

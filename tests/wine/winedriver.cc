@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -91,6 +92,22 @@ int runCollecting(const std::vector<std::string> &argv, const std::string &dir, 
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::string lowerCase(std::string text) {
+  for (char &c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// No COM or LPT port of the prefix leads anywhere but to the simulator: the
+// machine's own serial devices (the console among them) stay untouched.
+void expectOnlyTheMappedPort(const std::string &prefix, const std::string &com) {
+  for (const auto &entry : std::filesystem::directory_iterator(prefix + "/dosdevices")) {
+    std::string name = lowerCase(entry.path().filename().string());
+    bool port = name.rfind("com", 0) == 0 || name.rfind("lpt", 0) == 0;
+    ASSERT_FALSE(port && name != lowerCase(com))
+        << "the prefix maps " << name << " to " << std::filesystem::read_symlink(entry.path());
+  }
+}
+
 std::vector<std::string> splitLines(const std::string &text) {
   std::vector<std::string> lines;
   size_t start = 0;
@@ -160,7 +177,9 @@ void WineTest::run(const WineCase &c) {
   const Settings &s = settings();
   ASSERT_FALSE(s.exe.empty() || s.link.empty() || s.com.empty())
       << "CAMERA_WINE_CASES, CAMERA_WINE_PORT_LINK and CAMERA_WINE_COM must be set (scripts/test sets them)";
-  ASSERT_FALSE(environment("WINEPREFIX").empty()) << "WINEPREFIX must name the prefix made for this run";
+  const std::string prefix = environment("WINEPREFIX");
+  ASSERT_FALSE(prefix.empty()) << "WINEPREFIX must name the prefix made for this run";
+  ASSERT_NO_FATAL_FAILURE(expectOnlyTheMappedPort(prefix, s.com));
 
   // The simulator publishes its pty where the prefix's COM port points.
   sim::CameraSim::Options options = c.options;

@@ -2,6 +2,9 @@
 // files to send, what the camera holds and what it was sent.
 #pragma once
 
+#include <chrono>
+#include <thread>
+
 #include <ostream>
 #include <string>
 
@@ -109,6 +112,13 @@ class UploadCameraTest : public SimCameraTest {
   size_t dataSent(Kind kind) {
     size_t total = 0;
     if (isRaw(kind)) {
+      // A write returns once the bytes are in the pty; the camera reads them a
+      // moment later. Wait until nothing more arrives.
+      for (int quiet = 0, i = 0; quiet < 5 && i < 300; ++i) {
+        const size_t before = sim->bytesReceived();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        quiet = sim->bytesReceived() == before ? quiet + 1 : 0;
+      }
       size_t framed = 0;
       for (const auto &r : sim->requests()) framed += r.raw.size();
       return sim->bytesReceived() - receivedMark - framed;

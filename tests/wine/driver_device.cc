@@ -1,9 +1,6 @@
 // Device information, control and property commands under Wine (Windows
 // side: wincases_device.cc): the frames the camera received, the replies the
 // Windows side got, and what the camera holds afterwards.
-#include <chrono>
-#include <thread>
-
 #include "winedriver.h"
 
 namespace winedriver {
@@ -13,15 +10,6 @@ namespace {
 const std::vector<SentFrame> kIdentityReads = {
     {0x02, {0x02}}, {0x02, {0x15}}, {0xC2, {0xD4}}, {0xC2, {0xCC}}, {0x02, {0x03}},
 };
-
-// Door notifications get no answer: wait for the camera to have recorded them.
-std::vector<sim::DoorEvent> doorEvents(const CaseRun &run, size_t count) {
-  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);;) {
-    auto events = run.sim->withState([](sim::CameraState &s) { return s.doorEvents; });
-    if (events.size() >= count || std::chrono::steady_clock::now() > until) return events;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
 
 const WineCase kDeviceCases[] = {
     {"IdentityReadsAndTheirFrames", "DeviceReads", {}, camera(),
@@ -59,7 +47,7 @@ const WineCase kDeviceCases[] = {
      }},
     {"DoorOpenedThenClosed", "Door", {}, camera(), nullptr,
      [](const CaseRun &run) {
-       auto events = doorEvents(run, 2);
+       auto events = run.sim->withState([](sim::CameraState &s) { return s.doorEvents; });
        ASSERT_EQ(events.size(), 2u);
        EXPECT_EQ(events[0].open, 1);
        EXPECT_EQ(events[1].open, 0);

@@ -94,6 +94,18 @@ int runCollecting(const std::vector<std::string> &argv, const std::string &dir, 
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A write returns once its bytes are in the pty; the camera reads and
+// handles them a moment later (a door notification, the end of a firmware
+// upload: nothing the Windows side waits for). Returns once nothing more has
+// arrived for 100 ms, or after a few seconds of a camera that keeps reading.
+void waitUntilTheLineIsQuiet(const sim::CameraSim &camera) {
+  for (int quiet = 0, steps = 0; quiet < 5 && steps < 250; ++steps) {
+    const size_t before = camera.bytesReceived();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    quiet = camera.bytesReceived() == before ? quiet + 1 : 0;
+  }
+}
+
 std::string lowerCase(std::string text) {
   for (char &c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
@@ -251,6 +263,7 @@ void WineTest::run(const WineCase &c) {
   argv.insert(argv.end(), c.args.begin(), c.args.end());
   std::string output;
   run.exitCode = runCollecting(argv, run.dir, output);
+  waitUntilTheLineIsQuiet(simulated);
   run.lines = splitLines(output);
   for (const std::string &line : run.lines) {
     if (line.rfind("result ", 0) != 0) continue;

@@ -16,7 +16,8 @@
 //     (withState, injectFault, scriptReply) and files in run.dir (an upload's
 //     file under a Chinese folder name, passed as a relative path in args),
 //     and check judges run.result(KEY), run.requestsFor(command), what the
-//     camera holds (run.sim->withState) and the files in run.dir. Helpers
+//     camera holds (run.sim->withState) and the files in run.dir, once the
+//     camera has read everything the Windows side wrote. Helpers
 //     for both: changeState, expectRequests, expectSameBytes, binaryPattern,
 //     readFile and writeFile (below).
 //  3. A new file goes into tests/wine/CMakeLists.txt (the Windows files in

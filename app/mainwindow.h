@@ -61,6 +61,8 @@ class MainWindow : public QMainWindow, public CameraHost {
   void openAboutWindow();
   // A separate top-level window that deletes itself when closed.
   void showToolWindow(QWidget *window);
+  // A picture list, ended with the port when it was opened with the camera.
+  void openPictureList(QWidget *window);
   // A settings window opened with the camera: shown as a tool window and
   // ended with the camera (after the workers it started).
   void openSettingsWindow(QWidget *window, CameraWindows::WaitForWorkers waitForWorkers = {});

@@ -25,12 +25,14 @@
 
 namespace camera {
 struct FrameShape;
+struct RawUpload;
+struct UploadFile;
 }
 
 using OriginPicInfo = std::array<uint8_t, 27>;
 using PicInfoV1 = std::array<uint8_t, 33>;
 using OriginPicList = std::vector<std::unique_ptr<OriginPicInfo>>;
-using PicListV1 = std::vector<std::unique_ptr<PicInfoV1>>;
+using PicInfoV1List = std::vector<std::unique_ptr<PicInfoV1>>;
 
 class CameraSp {
  public:
@@ -100,7 +102,7 @@ class CameraSp {
 
   // V1 picture family.
   bool captureV1();
-  PicListV1 getPicInfosV1();
+  PicInfoV1List getPicInfosV1();
   void getTargetPicV1(uint16_t id, uint32_t size);
   bool delPicV1(uint16_t id, uint32_t date, uint8_t gid);
 
@@ -145,6 +147,13 @@ class CameraSp {
   bool pictureRequestReply(uint8_t command, const Bytes &data, int32_t readSize, int32_t attempts, Bytes &reply);
   bool transferPicture(uint8_t command, const Bytes &data, uint32_t size, Bytes &frame);
   void writePictureFile(const std::string &name, const Bytes &frame, uint32_t size);
+  // Shared steps of the uploads.
+  bool rawUpload(const camera::RawUpload &kind, const std::string &path, const std::string &name);
+  bool sendRawChunks(const camera::RawUpload &kind, const camera::UploadFile &file, uint32_t offset);
+  bool rawUploadEnd(const camera::RawUpload &kind);
+  bool writeWhole(const uint8_t *data, size_t size, const camera::RawUpload &lines);
+  bool sendChunksV1(const camera::UploadFile &file, uint32_t offset);
+  bool chunkStoredV1(uint32_t offset);
 
   std::unique_ptr<serial::Serial> port;
   uint8_t doorSequence = 0;

@@ -8,17 +8,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
-#include <functional>
 #include <memory>
 
 #include "app/mainwindow.h"
-#include "dialogs/doorop.h"
-#include "dialogs/setcameralocation.h"
 #include "dialogs/setcameraprotocol.h"
-#include "dialogs/setcapturedegree.h"
-#include "dialogs/setpicrate.h"
 #include "dialogs/setpwmheat.h"
-#include "dialogs/setsn.h"
 #include "serial/serial.h"
 #include "sim/camerasim.h"
 #include "support/logcapture.h"

@@ -1,7 +1,6 @@
 // The set-with-countdown pattern in its three windows (heater duty, serial
 // number, compression rate), one table of cases over all three, against the
 // simulated camera. The countdown runs on a short interval.
-#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>

@@ -45,6 +45,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
   connect(ui->btn_open, &QPushButton::clicked, this, &MainWindow::openOrClosePort);
   connect(ui->btn_heartbeat, &QPushButton::clicked, this, &MainWindow::testHeartbeat);
   connect(ui->actionaddress, &QAction::triggered, this, &MainWindow::openProtocolWindow);
+  connectCameraActions();
 
   ui->label_slaveinfo->setText(slaveInfo(slaveAddress));
 

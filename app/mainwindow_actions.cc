@@ -149,8 +149,8 @@ void MainWindow::runWithProgressShown(CameraSp &cam, const std::function<void()>
 }
 
 void MainWindow::showProgress(const QString &kind, qint64 done, qint64 total) {
-  transferProgress->setValue(total > 0 ? static_cast<int>(done * kProgressSteps / total) : kProgressSteps);
   transferProgress->setFormat(progressKindText(kind) + QStringLiteral(" %1/%2").arg(done).arg(total));
+  transferProgress->setValue(total > 0 ? static_cast<int>(done * kProgressSteps / total) : kProgressSteps);
   transferProgress->show();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -27,16 +28,25 @@ class FileDialogAnswerer : public QObject {
   void answerShownDialogs() {
     for (QWidget *window : QApplication::topLevelWidgets()) {
       auto *dialog = qobject_cast<QFileDialog *>(window);
-      if (!dialog || !dialog->isVisible() || dialog == lastAnswered_ || answers_.isEmpty()) continue;
-      lastAnswered_ = dialog;
-      captions_.append(dialog->windowTitle());
-      filters_.append(dialog->nameFilters().join(";;"));
-      const QString path = answers_.takeFirst();
-      if (path.isEmpty()) {
+      if (!dialog || !dialog->isVisible()) continue;
+      if (dialog != answering_) {
+        if (answers_.isEmpty()) continue;
+        answering_ = dialog;
+        path_ = answers_.takeFirst();
+        captions_.append(dialog->windowTitle());
+        filters_.append(dialog->nameFilters().join(";;"));
+      }
+      // Again at each turn until it closes: a dialog still reading its
+      // folder takes no selection yet.
+      if (path_.isEmpty()) {
         dialog->reject();
       } else {
-        dialog->selectFile(path);
-        dialog->accept();
+        // As typed into the file name field, which the dialog takes before
+        // any selection in its list.
+        if (auto *name = dialog->findChild<QLineEdit *>("fileNameEdit")) name->setText(path_);
+        // QFileDialog's own accept (it checks the file) is reached through
+        // QDialog's public one.
+        static_cast<QDialog *>(dialog)->accept();
       }
     }
   }
@@ -45,7 +55,8 @@ class FileDialogAnswerer : public QObject {
   QStringList answers_;
   QStringList captions_;
   QStringList filters_;
-  QPointer<QFileDialog> lastAnswered_;
+  QPointer<QFileDialog> answering_;
+  QString path_;
 };
 
 }  // namespace testsupport

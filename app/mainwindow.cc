@@ -12,6 +12,8 @@
 #include "app/interfaceexchange.h"
 #include "camera/camerasp.h"
 #include "dialogs/setcameraprotocol.h"
+#include "pictures/piclist.h"
+#include "pictures/piclistv1.h"
 #include "ui_mainwindow.h"
 
 namespace {
@@ -45,6 +47,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
   connect(ui->btn_open, &QPushButton::clicked, this, &MainWindow::openOrClosePort);
   connect(ui->btn_heartbeat, &QPushButton::clicked, this, &MainWindow::testHeartbeat);
   connect(ui->actionaddress, &QAction::triggered, this, &MainWindow::openProtocolWindow);
+  connect(ui->actionPicInfo, &QAction::triggered, this, [this] { openPictureList(new PicList(this, camera.get())); });
+  connect(ui->actionPicInfoV1, &QAction::triggered, this,
+          [this] { openPictureList(new PicListV1(this, camera.get())); });
   connectCameraActions();
 
   ui->label_slaveinfo->setText(slaveInfo(slaveAddress));
@@ -236,4 +241,10 @@ void MainWindow::applyProtocolSettings() {
 void MainWindow::openAboutWindow() {
   qDebug() << "about";
   showToolWindow(new AboutDialog);
+}
+
+void MainWindow::openPictureList(QWidget *window) {
+  showToolWindow(window);
+  // Its viewers are its children and go with it.
+  if (camera) cameraWindows.add(window);
 }

@@ -119,6 +119,8 @@ class MainWindow : public QMainWindow, public CameraHost {
   void openAboutWindow();
   // A separate top-level window that deletes itself when closed.
   void showToolWindow(QWidget *window);
+  // A picture list, ended with the port when it was opened with the camera.
+  void openPictureList(QWidget *window);
 
   Ui::MainWindow *ui;
   std::unique_ptr<CameraSp> camera;

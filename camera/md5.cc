@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
+
+#include "camera/utf8file.h"
 
 namespace camera {
 
@@ -129,14 +130,13 @@ std::string md5Hex(const uint8_t *data, size_t size) {
 }
 
 std::optional<std::string> md5HexOfFile(const std::string &path) {
-  std::ifstream file(path, std::ios::binary);
+  FilePtr file = openUtf8File(path, "rb");
   if (!file) return std::nullopt;
   Md5 md5;
-  char block[kFileBlock];
-  while (file.read(block, sizeof block) || file.gcount() > 0) {
-    md5.update(reinterpret_cast<const uint8_t *>(block), static_cast<size_t>(file.gcount()));
-  }
-  if (file.bad()) return std::nullopt;
+  uint8_t block[kFileBlock];
+  size_t got;
+  while ((got = std::fread(block, 1, sizeof block, file.get())) > 0) md5.update(block, got);
+  if (std::ferror(file.get())) return std::nullopt;
   return toHex(md5.finish());
 }
 

@@ -1,10 +1,8 @@
 #include "camera/upload.h"
 
-#include <filesystem>
-#include <fstream>
-
 #include "camera/cameralog.h"
 #include "camera/md5.h"
+#include "camera/utf8file.h"
 
 namespace camera {
 
@@ -54,19 +52,14 @@ const RawUpload kModelUpload{
 };
 
 bool loadUploadFile(const std::string &path, UploadFile &file) {
-  // Only a regular file has a size to seek to; sizes travel in 32 bits.
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0 || static_cast<uint64_t>(size) > UINT32_MAX) return false;
-  LogLine() << "fsize:" << size;
-  in.seekg(0, std::ios::beg);
-  file.contents.resize(static_cast<size_t>(size));
-  if (!in.read(reinterpret_cast<char *>(file.contents.data()), size)) return false;
-  in.close();
+  // Opened from the UTF-8 path as it is (UTF-16 on Windows); a directory
+  // cannot be read. Sizes travel in 32 bits.
+  if (!readWholeFile(path, file.contents)) return false;
+  if (file.contents.size() > UINT32_MAX) {
+    file.contents.clear();
+    return false;
+  }
+  LogLine() << "fsize:" << file.contents.size();
 
   std::optional<std::string> digest = md5HexOfFile(path);
   if (!digest) return false;

@@ -34,8 +34,7 @@ const char *const kCameraControls[] = {
 
 const char *const kLaterWindowActions[] = {"actionSnSet",         "actionPwmHeatSet",       "actionInstallLocation",
                                            "actionCaptureDegree", "actionactionPicRateSet", "actionOpenCloseDoor",
-                                           "actionPicInfo",       "actionPicInfoV1",        "actionReboot",
-                                           "actionResetFactory"};
+                                           "actionReboot",        "actionResetFactory"};
 
 }  // namespace
 

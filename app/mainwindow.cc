@@ -56,6 +56,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
   connect(ui->actionPicInfo, &QAction::triggered, this, [this] { openPictureList(new PicList(this, camera.get())); });
   connect(ui->actionPicInfoV1, &QAction::triggered, this,
           [this] { openPictureList(new PicListV1(this, camera.get())); });
+  connectCameraActions();
 
   ui->label_slaveinfo->setText(slaveInfo(slaveAddress));
 

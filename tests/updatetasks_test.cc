@@ -417,7 +417,9 @@ void UpdateTasksTest::aLinkLostDuringTheWaitClosesThePortAndItOpensAgain() {
 void UpdateTasksTest::aLinkLostDuringTheTransferClosesThePort() {
   drive.startSim(sim::Model::pell);
   QVERIFY(drive.startWindowAndOpen());
-  choose(Upload::firmware, chosenFile("update.bin", 20000));
+  drive.window->setHeartbeatWaits(kQuickFirmwareWait, kQuickAppWait);
+  const QString path = chosenFile("update.bin", 20000);
+  choose(Upload::firmware, path);
 
   // The query frame (30 bytes), then part of the image.
   drive.sim->hangUpAfterReceiving(30 + 5000);
@@ -426,11 +428,22 @@ void UpdateTasksTest::aLinkLostDuringTheTransferClosesThePort() {
   QCOMPARE(drive.widget<QPushButton>("btn_open")->text(), QString("打开串口"));
   QVERIFY(drive.enabled("btn_open"));
   QVERIFY(!drive.enabled("btn_firewareupdate"));
+  const auto held = [&] { return drive.sim->withState([](sim::CameraState &s) { return s.uploads.firmware.received; }); };
+  const size_t heldAtLoss = held().size();
+  QVERIFY(heldAtLoss > 0 && heldAtLoss <= 5000);
 
   drive.sim->reopen();
   drive.click("btn_open");
   drive.click("btn_heartbeat");
   QVERIFY(drive.widget<QRadioButton>("rb_heartbeat")->isChecked());
+
+  // The operator starts the upload again: it resumes where the camera stopped.
+  boxes->clear();
+  const size_t receivedBefore = drive.sim->bytesReceived();
+  drive.click("btn_firewareupdate");
+  QTRY_COMPARE_WITH_TIMEOUT(boxes->texts(), QStringList{"升级已完成，结果:true"}, 30000);
+  QCOMPARE(held(), testsupport::testFile(20000, static_cast<uint32_t>(QFileInfo(path).fileName().size())));
+  QVERIFY(drive.sim->bytesReceived() - receivedBefore < 20000 - heldAtLoss + 1000);  // frames aside, only the rest
 }
 
 void UpdateTasksTest::theWindowDoesNotCloseWhileAnUploadRuns() {

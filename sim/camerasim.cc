@@ -17,6 +17,7 @@ const std::pair<Fault, const char *> kFaultNames[] = {
     {Fault::split, "split"},       {Fault::trailing, "trailing"},
     {Fault::badChecksum, "checksum"}, {Fault::wrongAddress, "address"},
     {Fault::truncate, "truncate"}, {Fault::hangUp, "hangup"},
+    {Fault::wrongCommand, "command"}, {Fault::none, "none"},
 };
 
 }  // namespace
@@ -339,6 +340,10 @@ void CameraSim::enqueueReply(Bytes bytes, bool cameraFrame) {
       case Fault::truncate:
         bytes.resize(bytes.size() > 3 ? bytes.size() - 3 : 0);
         break;
+      case Fault::wrongCommand:
+        if (cameraFrame && bytes.size() > 3) bytes[3] = static_cast<uint8_t>(bytes[3] + 1);
+        break;
+      case Fault::none: break;
     }
   }
   o.bytes = std::move(bytes);

@@ -35,6 +35,8 @@ enum class Fault {
   wrongAddress,  // byte 2 changed
   truncate,      // the last bytes left out
   hangUp,        // close the master instead of replying: the tool's port is hung up
+  wrongCommand,  // byte 3 changed
+  none,          // the reply as it is: holds the place of a reply a later fault must not hit
 };
 
 const char *faultName(Fault fault);

@@ -25,6 +25,8 @@
 
 namespace camera {
 struct FrameShape;
+struct RawUpload;
+struct UploadFile;
 }
 
 using OriginPicInfo = std::array<uint8_t, 27>;
@@ -145,6 +147,13 @@ class CameraSp {
   bool pictureRequestReply(uint8_t command, const Bytes &data, int32_t readSize, int32_t attempts, Bytes &reply);
   bool transferPicture(uint8_t command, const Bytes &data, uint32_t size, Bytes &frame);
   void writePictureFile(const std::string &name, const Bytes &frame, uint32_t size);
+  // Shared steps of the uploads.
+  bool rawUpload(const camera::RawUpload &kind, const std::string &path, const std::string &name);
+  bool sendRawChunks(const camera::RawUpload &kind, const camera::UploadFile &file, uint32_t offset);
+  bool rawUploadEnd(const camera::RawUpload &kind);
+  bool writeWhole(const uint8_t *data, size_t size, const camera::RawUpload &lines);
+  bool sendChunksV1(const camera::UploadFile &file, uint32_t offset);
+  bool chunkStoredV1(uint32_t offset);
 
   std::unique_ptr<serial::Serial> port;
   uint8_t doorSequence = 0;

@@ -124,10 +124,12 @@ bool CameraSp::collectReply(Bytes &reply, int32_t readSize, int32_t attempts, co
       size_t got = port->read(reply, want);
       taken += got;
       if (camera::resyncAndCheck(reply, shape)) {
-        if (!frameAware) return true;
-        // Complete by size; it is the reply only if nothing follows in the same burst.
+        // A plain read would have ended here too: its share of the attempt is in.
+        if (!frameAware || taken >= size) return true;
+        // Complete by size; it is the reply only if nothing follows in the same
+        // burst, as far as the plain read of this attempt would have taken it.
         std::this_thread::sleep_for(quietGap);
-        size_t more = port->available();
+        size_t more = std::min(port->available(), size - taken);
         if (more == 0) return true;
         taken += port->read(reply, more);  // now longer than announced: never accepted
       }

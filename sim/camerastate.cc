@@ -21,6 +21,7 @@ void CameraState::resetToDefaults() {
   fresh.refusedItems = std::move(refusedItems);
   fresh.doorEvents = std::move(doorEvents);
   fresh.pictureRefusals = std::move(pictureRefusals);
+  fresh.uploads = std::move(uploads);  // received files and the upload switches
   *this = std::move(fresh);
 }
 

@@ -16,6 +16,8 @@
 
 #include "sim/simframe.h"
 
+#include "sim/uploadstate.h"
+
 namespace sim {
 
 enum class Model { pell = 0, orlo = 1, dongxiaoStatic = 2, kolva = 3, dongxiaoDynamic = 4 };
@@ -114,6 +116,7 @@ struct CameraState {
     v1Pictures.clear();
     nextV1PictureId = 1;
   }
+  UploadState uploads;  // files received by the uploads, and how the camera answers them
 };
 
 }  // namespace sim

@@ -10,6 +10,7 @@ CommandTable buildCommandTable(Model model) {
   installPropertyCommands(table, model);
   installOriginPictureCommands(table, model);
   installV1PictureCommands(table, model);
+  installUploadCommands(table, model);
   return table;
 }
 

@@ -12,5 +12,6 @@ void installDeviceCommands(CommandTable &table, Model model);
 void installPropertyCommands(CommandTable &table, Model model);
 void installOriginPictureCommands(CommandTable &table, Model model);
 void installV1PictureCommands(CommandTable &table, Model model);
+void installUploadCommands(CommandTable &table, Model model);
 
 }  // namespace sim

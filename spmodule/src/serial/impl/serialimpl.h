@@ -4,20 +4,19 @@
 // the operating system's serial interface.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 
 #include "serial/serial.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 namespace serial {
 
 #ifdef _WIN32
-using NativeHandle = HANDLE;
-#define SERIAL_INVALID_HANDLE INVALID_HANDLE_VALUE
+// The Win32 HANDLE, which is a void pointer; spelt out here so that
+// <windows.h> and its macros stay out of the shared code.
+using NativeHandle = void *;
+#define SERIAL_INVALID_HANDLE (reinterpret_cast<void *>(static_cast<intptr_t>(-1)))
 #else
 using NativeHandle = int;
 #define SERIAL_INVALID_HANDLE (-1)
@@ -67,6 +66,8 @@ class Serial::SerialImpl {
   ByteSize bytesize_;
   StopBits stopbits_;
   FlowControl flowcontrol_;
+  // The read and write locks: plain unnamed process-local mutexes, the same
+  // on every platform (on Windows they stand for unnamed kernel mutexes).
   std::mutex readLock_;
   std::mutex writeLock_;
 };

@@ -1,0 +1,170 @@
+// CameraSp: the raw uploads (system firmware, application, model file).
+//
+// One procedure serves all three: read the file, ask the camera with a query
+// frame whether it takes this file (size and MD5) and from which offset, then
+// stream the rest as raw bytes in chunks of at most 512, and read the closing
+// frame where the kind has one. The camera keeps what it received, so a
+// transfer cut anywhere resumes at the next call.
+#include <chrono>
+#include <ios>
+#include <thread>
+
+#include "camera/cameraframe.h"
+#include "camera/cameralog.h"
+#include "camera/camerasp.h"
+#include "camera/upload.h"
+
+using camera::LogLine;
+using camera::RawUpload;
+using camera::UploadFile;
+
+namespace {
+
+constexpr int32_t kQueryReadSize = 15;
+constexpr int32_t kQueryAttempts = 10;
+constexpr uint32_t kRawChunk = 512;
+// The camera prepares for the data after it answered the query.
+constexpr auto kPrepareWait = std::chrono::seconds(2);
+constexpr auto kChunkPause = std::chrono::milliseconds(1);
+
+}  // namespace
+
+void CameraSp::setFirewareFilePath(const std::string &path) {
+  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  firewareFilePath = path;
+}
+
+void CameraSp::setAppFilePath(const std::string &path) {
+  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  appFilePath = path;
+}
+
+void CameraSp::setModelNameAndPath(const std::string &name, const std::string &path) {
+  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  modelName = name;
+  modelPath = path;
+}
+
+bool CameraSp::firewareUpdate() {
+  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  return rawUpload(camera::kFirmwareUpload, firewareFilePath, std::string());
+}
+
+bool CameraSp::appUpdate() {
+  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  return rawUpload(camera::kAppUpload, appFilePath, std::string());
+}
+
+bool CameraSp::modelUpdate() {
+  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  return rawUpload(camera::kModelUpload, modelPath, modelName);
+}
+
+// The reply holds at least 5 data bytes: status, then the resume offset.
+bool CameraSp::appCanUpdate(const Bytes &reply, uint32_t &offset) {
+  offset = camera::readLe32(reply, 9);
+  return reply[8] == 0x00;
+}
+
+bool CameraSp::rawUpload(const RawUpload &kind, const std::string &path, const std::string &name) {
+  UploadFile file;
+  if (!camera::loadUploadFile(path, file)) throw kind.openFailure;
+  setReadWriteTimeouts(1000, 1000);
+  LogLine() << kind.digestLabel << file.digestText;
+
+  Bytes query = frameFor(kind.command, camera::fileQueryData(kind.typedQuery, file.size(), file.digest, name));
+  if (kind.drainBeforeByteLines) port->flush();
+  for (uint8_t byte : query) {
+    if (kind.hexBytes)
+      LogLine() << kind.byteLabel << std::hex << int(byte);
+    else
+      LogLine() << kind.byteLabel << int(byte);
+  }
+  if (!kind.drainBeforeByteLines) port->flush();
+  port->write(query.data(), query.size());
+
+  Bytes reply;
+  if (!checkData(reply, kQueryReadSize, kQueryAttempts)) {
+    LogLine() << kind.noReply;
+    return false;
+  }
+  // Status and offset must be inside the frame, not read from its checksum.
+  const size_t needed = kind.typedQuery ? 6 : 5;
+  if (reply.size() < camera::kFrameOverhead + needed) {
+    LogLine() << "query reply too short, size:" << reply.size();
+    return false;
+  }
+  std::this_thread::sleep_for(kPrepareWait);
+
+  uint32_t offset = 0;
+  bool canUpdate = false;
+  if (kind.typedQuery) {
+    const uint8_t type = reply[8], status = reply[9];
+    if (type != 0x01 || status != 0x00) {
+      LogLine() << "cant update:" << int(status) << "  " << int(type);
+      return false;
+    }
+    offset = camera::readLe32(reply, 10);
+    canUpdate = true;
+  } else {
+    canUpdate = appCanUpdate(reply, offset);
+  }
+  if (canUpdate)
+    LogLine() << kind.canUpdate << offset;
+  else
+    LogLine() << kind.cantUpdate;
+  LogLine() << kind.offsetLine << offset;
+  // An offset past the end belongs to another file than ours.
+  if (offset > file.size()) {
+    LogLine() << "offset beyond the file, size:" << file.size();
+    return false;
+  }
+
+  port->flushInput();
+  if (!sendRawChunks(kind, file, offset)) return false;
+  return rawUploadEnd(kind);
+}
+
+bool CameraSp::sendRawChunks(const RawUpload &kind, const UploadFile &file, uint32_t offset) {
+  const uint32_t size = file.size();
+  reportProgress("upload", offset, size);
+  return camera::forEachChunk(offset, size, kRawChunk, [&](uint32_t at, uint32_t length) {
+    if (kind.drainEachChunk) port->flush();
+    // Straight from the file buffer: no copy per chunk.
+    if (!writeWhole(file.contents.data() + at, length, kind)) return false;
+    std::this_thread::sleep_for(kChunkPause);
+    reportProgress("upload", at + length, size);
+    return true;
+  });
+}
+
+bool CameraSp::writeWhole(const uint8_t *data, size_t size, const RawUpload &lines) {
+  size_t written = 0;
+  while (written < size) {
+    const size_t step = port->write(data + written, size - written);
+    if (step == 0) {
+      // Nothing went out within the write limit: the camera stopped reading.
+      LogLine() << lines.shortWrite << written << lines.shortWriteGap << size;
+      return false;
+    }
+    written += step;
+  }
+  return true;
+}
+
+bool CameraSp::rawUploadEnd(const RawUpload &kind) {
+  if (kind.end == RawUpload::End::none) return true;
+  Bytes reply;
+  if (!checkData(reply, kQueryReadSize, kind.endAttempts)) {
+    LogLine() << kind.noEnd;
+    return false;
+  }
+  const bool typed = kind.end == RawUpload::End::typeStatus;
+  if (reply.size() < camera::kFrameOverhead + (typed ? 2 : 1)) {
+    LogLine() << "end reply too short, size:" << reply.size();
+    return false;
+  }
+  if (!typed) return reply[8] == 0x00;
+  LogLine() << "update end-result:" << int(reply[9]) << "  type:" << static_cast<char>(reply[8]);
+  return reply[9] == 0x00;
+}

@@ -1,0 +1,160 @@
+// CameraSp: the V1 application update. Framed instead of raw: a query
+// (0x1D) that names the file and asks for the resume offset, data frames
+// (0x1E: offset, length, at most 1024 bytes) each acknowledged by the camera,
+// and end frames (0x1E with length 0) whose replies carry the package result.
+#include <chrono>
+#include <thread>
+
+#include "camera/cameraframe.h"
+#include "camera/cameralog.h"
+#include "camera/camerasp.h"
+#include "camera/md5.h"
+#include "camera/upload.h"
+
+using camera::LogLine;
+using camera::UploadFile;
+
+namespace {
+
+constexpr uint8_t kQueryCommand = 0x1D;
+constexpr uint8_t kDataCommand = 0x1E;
+constexpr int32_t kReadSize = 15;
+constexpr int kQueryPasses = 5;
+constexpr int32_t kQueryAttempts = 10;
+constexpr auto kQueryPassPause = std::chrono::milliseconds(50);
+constexpr auto kAfterQueryWait = std::chrono::seconds(1);
+// Data bytes of the query reply: an unread byte, status, offset (4 bytes).
+constexpr size_t kQueryReplyData = 6;
+
+constexpr uint32_t kChunk = 1024;
+constexpr auto kBeforeFirstChunk = std::chrono::milliseconds(30);
+constexpr int32_t kAckAttempts = 10;
+// Data bytes of an acknowledgement: status (0x00 = stored), offset (4 bytes).
+constexpr size_t kAckData = 5;
+constexpr int kResends = 3;
+// Late acknowledgements of earlier sends (this chunk's and the one before's)
+// are skipped; a camera that sends more than these is not answering.
+constexpr int kStaleAcksPerSend = 2 * (kResends + 1);
+
+constexpr int kEndPasses = 11;
+constexpr int32_t kEndAttempts = 30;
+
+}  // namespace
+
+bool CameraSp::appUpdateV1(const std::string &fileName, const std::string &path) {
+  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  UploadFile file;
+  if (!camera::loadUploadFile(path, file)) {
+    LogLine() << "appupdate2 file cant open";
+    return false;
+  }
+  const uint32_t size = file.size();
+  setReadWriteTimeouts(1000, 1000);
+
+  const Bytes query = frameFor(kQueryCommand, camera::fileQueryData(true, size, file.digest, fileName));
+  LogLine() << "1D cmd:" << camera::toHex(query.data(), query.size());
+
+  // The camera is asked five times; the last answer is the one that counts.
+  Bytes reply;
+  for (int pass = 1; pass <= kQueryPasses; ++pass) {
+    port->flush();
+    port->write(query.data(), query.size());
+    port->flushInput();
+    reply.clear();
+    if (checkData(reply, kReadSize, kQueryAttempts)) continue;
+    LogLine() << "appupdateV1 queryCanUpdate checkfailed";
+    if (pass == kQueryPasses) return false;
+    std::this_thread::sleep_for(kQueryPassPause);
+  }
+
+  std::this_thread::sleep_for(kAfterQueryWait);
+  // Status and offset must be inside the frame, not read from its checksum.
+  if (reply.size() < camera::kFrameOverhead + kQueryReplyData) return false;
+  if (reply[9] != 0x00) {
+    LogLine() << "cant update";
+    return false;
+  }
+  uint32_t offset = camera::readLe32(reply, 10);
+  LogLine() << "can update,offset is " << offset;
+  port->flushInput();
+  setReadWriteTimeouts(200, 2000);
+
+  if (offset < size) {
+    if (!sendChunksV1(file, offset)) return false;
+    offset = size;
+  }
+  file = UploadFile();
+  LogLine() << "after data-send";
+
+  int packageResult = -1;
+  if (offset == size) {
+    LogLine() << "after data-send2";
+    Bytes endData;
+    camera::appendLe32(endData, size);
+    camera::appendLe32(endData, 0);
+    const Bytes end = frameFor(kDataCommand, endData);
+    // Every pass runs, whatever the replies say; the last answer counts.
+    for (int pass = 0; pass < kEndPasses; ++pass) {
+      port->flush();
+      port->write(end.data(), end.size());
+      port->flushInput();
+      Bytes result;
+      if (!checkData(result, kReadSize, kEndAttempts) || result.size() <= camera::kFrameOverhead) {
+        LogLine() << "continue last cmd";
+        continue;
+      }
+      packageResult = result[8];
+      LogLine() << "now packageResult:" << packageResult;
+    }
+  }
+
+  LogLine() << "after data-send3";
+  if (packageResult != 0 && packageResult != 1) return false;
+  LogLine() << "packageResult:" << packageResult;
+  return true;
+}
+
+// From the resume offset to the end, one data frame per chunk, each sent
+// until the camera acknowledges it as stored. The camera keeps each chunk at
+// its offset, so a failure here leaves what was acknowledged for the next call.
+bool CameraSp::sendChunksV1(const UploadFile &file, uint32_t offset) {
+  const uint32_t size = file.size();
+  std::this_thread::sleep_for(kBeforeFirstChunk);
+  reportProgress("upload", offset, size);
+  Bytes data;
+  data.reserve(8 + kChunk);
+  return camera::forEachChunk(offset, size, kChunk, [&](uint32_t at, uint32_t length) {
+    LogLine() << "data offset:" << at;
+    data.clear();
+    camera::appendLe32(data, at);
+    camera::appendLe32(data, length);
+    data.insert(data.end(), file.contents.begin() + at, file.contents.begin() + at + length);
+    const Bytes frame = frameFor(kDataCommand, data);
+    for (int send = 0; send <= kResends; ++send) {
+      if (send > 0) LogLine() << "resend offset:" << at;
+      port->flush();
+      // A frame the camera does not take: the application's short-write line.
+      if (!writeWhole(frame.data(), frame.size(), camera::kAppUpload)) return false;
+      if (chunkStoredV1(at)) {
+        reportProgress("upload", at + length, size);
+        return true;
+      }
+    }
+    LogLine() << "data send failed, offset:" << at;
+    return false;
+  });
+}
+
+// One acknowledgement for the chunk at offset: true when the camera reports it
+// stored; false when it refuses it or no acknowledgement comes.
+bool CameraSp::chunkStoredV1(uint32_t offset) {
+  for (int stale = 0; stale <= kStaleAcksPerSend; ++stale) {
+    Bytes ack;
+    if (!checkData(ack, kReadSize, kAckAttempts)) return false;
+    if (ack.size() < camera::kFrameOverhead + kAckData) return false;
+    const uint32_t named = camera::readLe32(ack, 9);
+    if (named == offset) return ack[8] == 0x00;
+    LogLine() << "stale ack offset:" << named;
+  }
+  return false;
+}

@@ -1,0 +1,46 @@
+// MD5 (RFC 1321): the digest by which the camera recognises an upload, so it
+// can tell a resumed transfer from a different file. Pure; no port.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace camera {
+
+using Md5Digest = std::array<uint8_t, 16>;
+
+// Incremental MD5: feed any number of pieces, then take the digest once.
+class Md5 {
+ public:
+  Md5();
+  void update(const uint8_t *data, size_t size);
+  Md5Digest finish();
+
+ private:
+  void compress(const uint8_t *block);
+
+  std::array<uint32_t, 4> state_;
+  std::array<uint8_t, 64> pending_{};
+  size_t pendingSize_ = 0;
+  uint64_t totalBytes_ = 0;
+};
+
+// Two lowercase hexadecimal digits per byte, no separators: a digest gives
+// the 32-digit text.
+std::string toHex(const uint8_t *data, size_t size);
+inline std::string toHex(const Md5Digest &digest) { return toHex(digest.data(), digest.size()); }
+std::string md5Hex(const uint8_t *data, size_t size);
+
+// The digest text of a file, read from its path in blocks of 512 bytes;
+// nothing when the file cannot be opened or read.
+std::optional<std::string> md5HexOfFile(const std::string &path);
+
+// Digest text to bytes, two digits at a time, stopping at the first pair that
+// is not hexadecimal.
+std::vector<uint8_t> hexToBytes(const std::string &hex);
+
+}  // namespace camera

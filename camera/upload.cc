@@ -1,0 +1,89 @@
+#include "camera/upload.h"
+
+#include "camera/cameralog.h"
+#include "camera/md5.h"
+#include "camera/utf8file.h"
+
+namespace camera {
+
+// Fields in the order of RawUpload: raised text; command, typed query;
+// digest label; byte label, hexadecimal; drain before the byte lines;
+// no-reply text; status lines and offset line; drain before each chunk;
+// short-write line; end rule, its attempts and its failure text.
+const RawUpload kFirmwareUpload{
+    "file cant open in firewareUpdate",
+    0x0B, false,
+    "md5Value:",
+    "cert:", false,
+    true,
+    "firewareupdate queryfireware cmd checkfailed",
+    "fireware can update,offset is ", "fireware cant update", "fireware offset:",
+    true,
+    "warning:::::: writeLength:", "  targetGap:",
+    RawUpload::End::none, 0, "",
+};
+
+const RawUpload kAppUpload{
+    "file cant open in appUpdate",
+    0x1B, false,
+    "md5Value2:",
+    "every:", true,
+    false,
+    "appupdate queryCanUpdate checkfailed",
+    "can update,offset is ", "cant update", "offset:",
+    false,
+    "Warning :write length !=targetGap  writeLength:", " targetgap:",
+    RawUpload::End::statusFirst, 10, "appupdate update-end failed",
+};
+
+// A model query with a non-zero status ends the update before the status
+// line, so the model has no "cant update" line.
+const RawUpload kModelUpload{
+    "file cant open in appUpdate",
+    0xCB, true,
+    "md5Value2:",
+    "every:", true,
+    false,
+    "updateModel queryModelInfo checkfailed",
+    "can update2,offset is ", "", "offset:",
+    true,
+    "Warning :write length !=targetGap  writeLength:", " targetgap:",
+    RawUpload::End::typeStatus, 30, "modelupdate update-end failed2",
+};
+
+bool loadUploadFile(const std::string &path, UploadFile &file) {
+  // Opened from the UTF-8 path as it is (UTF-16 on Windows); a directory
+  // cannot be read. Sizes travel in 32 bits.
+  if (!readWholeFile(path, file.contents)) return false;
+  if (file.contents.size() > UINT32_MAX) {
+    file.contents.clear();
+    return false;
+  }
+  LogLine() << "fsize:" << file.contents.size();
+
+  std::optional<std::string> digest = md5HexOfFile(path);
+  if (!digest) return false;
+  file.digestText = *digest;
+  file.digest = hexToBytes(file.digestText);
+  return true;
+}
+
+Bytes fileQueryData(bool typed, uint32_t size, const Bytes &digest, const std::string &name) {
+  Bytes data;
+  if (typed) data.push_back(0x01);
+  appendLe32(data, size);
+  data.insert(data.end(), digest.begin(), digest.end());
+  if (typed) data.insert(data.end(), name.begin(), name.end());
+  return data;
+}
+
+uint32_t readLe32(const Bytes &bytes, size_t at) {
+  return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+         uint32_t(bytes[at + 3]) << 24;
+}
+
+void appendLe32(Bytes &bytes, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+}  // namespace camera

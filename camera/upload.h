@@ -1,0 +1,78 @@
+// What the four uploads have in common, apart from the port: the file and its
+// digest, the query data, the chunk plan, little-endian fields, and the table
+// that tells the three raw uploads apart.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace camera {
+
+using Bytes = std::vector<uint8_t>;
+
+// The file an upload sends: read whole once, and its MD5 both as text and as
+// the 16 bytes the query carries.
+struct UploadFile {
+  Bytes contents;
+  std::string digestText;
+  Bytes digest;
+  uint32_t size() const { return static_cast<uint32_t>(contents.size()); }
+};
+
+// Reads the file from its path (logging "fsize:" + size), then its digest from
+// the path again in 512-byte blocks. false when either read fails.
+bool loadUploadFile(const std::string &path, UploadFile &file);
+
+// Query data: [0x01 when typed], size (4 bytes), digest (16 bytes), name bytes.
+Bytes fileQueryData(bool typed, uint32_t size, const Bytes &digest, const std::string &name);
+
+uint32_t readLe32(const Bytes &bytes, size_t at);
+void appendLe32(Bytes &bytes, uint32_t value);
+
+// Calls send(offset, length) for the chunks of at most limit bytes from `from`
+// to `size`, in order, and stops at the first that returns false. Nothing is
+// sent when from is not below size.
+template <typename Send>
+bool forEachChunk(uint32_t from, uint32_t size, uint32_t limit, Send send) {
+  for (uint32_t at = from; at < size;) {
+    const uint32_t length = std::min(limit, size - at);
+    if (!send(at, length)) return false;
+    at += length;
+  }
+  return true;
+}
+
+// The three raw uploads differ only in these texts, codes and rules.
+struct RawUpload {
+  enum class End {
+    none,         // nothing follows the data
+    statusFirst,  // a closing frame: data byte 0 = status
+    typeStatus,   // a closing frame: data byte 0 = type, data byte 1 = status
+  };
+
+  const char *openFailure;  // raised when the file cannot be opened
+  uint8_t command;
+  bool typedQuery;  // 0x01 and the model name around size and digest
+  const char *digestLabel;
+  const char *byteLabel;
+  bool hexBytes;  // byte lines in hexadecimal, else decimal
+  bool drainBeforeByteLines;
+  const char *noReply;
+  const char *canUpdate;   // + offset
+  const char *cantUpdate;  // a non-zero status; the data is sent anyway
+  const char *offsetLine;  // + offset
+  bool drainEachChunk;
+  const char *shortWrite;     // + bytes written
+  const char *shortWriteGap;  // + chunk size
+  End end;
+  int endAttempts;
+  const char *noEnd;
+};
+
+extern const RawUpload kFirmwareUpload;
+extern const RawUpload kAppUpload;
+extern const RawUpload kModelUpload;
+
+}  // namespace camera

@@ -1,0 +1,83 @@
+// Port listing on Windows: the present devices of the ports device class, with
+// the port name from each device's hardware key and its friendly name and
+// hardware id from the device properties.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <setupapi.h>
+
+#include <optional>
+
+#include "serial/serial.h"
+
+namespace serial {
+
+namespace {
+
+// The ports device class: serial and parallel ports.
+const GUID kPortsClass = {0x4D36E978, 0xE325, 0x11CE, {0xBF, 0xC1, 0x08, 0x00, 0x2B, 0xE1, 0x03, 0x18}};
+
+constexpr DWORD kValueSize = 256;
+
+// A value the platform reported as length bytes of buffer. The length
+// includes the terminating zero; a value stored without one keeps its last
+// character, and a list of strings (the hardware ids) gives its first.
+std::string valueText(const char *buffer, DWORD length) {
+  if (length == 0 || length > kValueSize) return std::string();
+  std::string text(buffer, length);
+  return text.substr(0, text.find('\0'));
+}
+
+// The "PortName" value of the device's hardware key; none when it cannot be read.
+std::optional<std::string> portNameOf(HDEVINFO set, SP_DEVINFO_DATA &device) {
+  HKEY key = SetupDiOpenDevRegKey(set, &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_READ);
+  if (key == INVALID_HANDLE_VALUE) return std::nullopt;
+  char buffer[kValueSize] = {};
+  DWORD length = sizeof buffer;
+  LONG result = RegQueryValueExA(key, "PortName", nullptr, nullptr, reinterpret_cast<BYTE *>(buffer), &length);
+  RegCloseKey(key);
+  if (result != ERROR_SUCCESS) return std::nullopt;
+  return valueText(buffer, length);
+}
+
+std::string propertyOf(HDEVINFO set, SP_DEVINFO_DATA &device, DWORD property) {
+  char buffer[kValueSize] = {};
+  DWORD length = 0;
+  if (!SetupDiGetDeviceRegistryPropertyA(set, &device, property, nullptr, reinterpret_cast<BYTE *>(buffer),
+                                         sizeof buffer, &length))
+    return std::string();
+  return valueText(buffer, length);
+}
+
+}  // namespace
+
+// Running simulators publish their ports on Linux only.
+std::string virtualPortDir() { return std::string(); }
+
+std::vector<SerialPortEntry> listSerialPorts() {
+  std::vector<SerialPortEntry> out;
+  HDEVINFO set = SetupDiGetClassDevsA(&kPortsClass, nullptr, nullptr, DIGCF_PRESENT);
+  if (set == INVALID_HANDLE_VALUE) return out;
+  SP_DEVINFO_DATA device{};
+  device.cbSize = sizeof device;
+  for (DWORD index = 0; SetupDiEnumDeviceInfo(set, index, &device); ++index) {
+    std::optional<std::string> name = portNameOf(set, device);
+    if (!name) continue;
+    if (name->find("LPT") != std::string::npos) continue;  // parallel ports share the class
+    out.push_back({*name, propertyOf(set, device, SPDRP_FRIENDLYNAME), propertyOf(set, device, SPDRP_HARDWAREID)});
+  }
+  SetupDiDestroyDeviceInfoList(set);
+  return out;
+}
+
+// The folders are where Linux finds its ports; Windows has the one
+// device-setup set, so both forms list it.
+std::vector<SerialPortEntry> listSerialPorts(const std::string &, const std::string &) { return listSerialPorts(); }
+
+void setListingRoots(const std::string &, const std::string &) {}
+
+}  // namespace serial

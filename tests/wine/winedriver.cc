@@ -1,0 +1,218 @@
+#include "winedriver.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+
+#include "sim/simframe.h"
+#include "support/simcamera.h"
+
+namespace winedriver {
+
+namespace {
+
+// A case that has not ended by then is stopped and fails.
+constexpr auto kCaseLimit = std::chrono::seconds(60);
+
+std::string environment(const char *name) {
+  const char *value = std::getenv(name);
+  return value ? value : "";
+}
+
+struct Settings {
+  std::string exe = environment("CAMERA_WINE_CASES");
+  std::string link = environment("CAMERA_WINE_PORT_LINK");
+  std::string com = environment("CAMERA_WINE_COM");
+};
+
+const Settings &settings() {
+  static const Settings s;
+  return s;
+}
+
+// Runs argv in dir with its standard output (and error) collected; stops it
+// by its id when it outlives the limit. Returns the exit code, -1 when stopped.
+int runCollecting(const std::vector<std::string> &argv, const std::string &dir, std::string &output) {
+  // Everything the child needs is made before the fork: the simulator's
+  // threads are running, so the child calls nothing that allocates.
+  std::vector<char *> args;
+  for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+  args.push_back(nullptr);
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    dup2(pipeFds[1], STDOUT_FILENO);
+    dup2(pipeFds[1], STDERR_FILENO);
+    int devNull = ::open("/dev/null", O_RDONLY);
+    if (devNull >= 0) dup2(devNull, STDIN_FILENO);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  ::close(pipeFds[1]);
+  const auto deadline = std::chrono::steady_clock::now() + kCaseLimit;
+  int status = 0;
+  bool ended = false, stopped = false, endOfFile = false;
+  char buffer[4096];
+  while (!ended) {
+    pollfd p{pipeFds[0], POLLIN, 0};
+    if (!endOfFile && ::poll(&p, 1, 50) > 0) {
+      ssize_t got = ::read(pipeFds[0], buffer, sizeof buffer);
+      if (got > 0) output.append(buffer, static_cast<size_t>(got));
+      if (got == 0) endOfFile = true;
+    } else if (endOfFile) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      ended = true;
+    } else if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ended = stopped = true;
+    }
+  }
+  // What is still in the pipe, without waiting: a helper Wine started may
+  // hold the pipe open after the process has ended.
+  fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
+  for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+    output.append(buffer, static_cast<size_t>(got));
+  ::close(pipeFds[0]);
+  if (stopped) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string lowerCase(std::string text) {
+  for (char &c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// No COM or LPT port of the prefix leads anywhere but to the simulator: the
+// machine's own serial devices (the console among them) stay untouched.
+void expectOnlyTheMappedPort(const std::string &prefix, const std::string &com) {
+  for (const auto &entry : std::filesystem::directory_iterator(prefix + "/dosdevices")) {
+    std::string name = lowerCase(entry.path().filename().string());
+    bool port = name.rfind("com", 0) == 0 || name.rfind("lpt", 0) == 0;
+    ASSERT_FALSE(port && name != lowerCase(com))
+        << "the prefix maps " << name << " to " << std::filesystem::read_symlink(entry.path());
+  }
+}
+
+std::vector<std::string> splitLines(const std::string &text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+const Bytes kHeartbeatRequest = {0xAA, 0x5A, 0x01, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x5E, 0xFA};
+
+Bytes heartbeatReply(uint8_t address) { return sim::encodeFrame(address, 0x01, Bytes{0x01}); }
+
+sim::CameraSim::Options camera(sim::Model model, int address) { return testsupport::fastOptions(model, address); }
+
+std::string CaseRun::result(const std::string &key) const {
+  auto values = all(key);
+  if (values.size() != 1) {
+    ADD_FAILURE() << "result " << key << " printed " << values.size() << " times";
+    return values.empty() ? std::string() : values.front();
+  }
+  return values.front();
+}
+
+long long CaseRun::number(const std::string &key) const {
+  std::string text = result(key);
+  try {
+    return std::stoll(text);
+  } catch (const std::exception &) {
+    ADD_FAILURE() << "result " << key << " is not a number: " << text;
+    return -1;
+  }
+}
+
+std::vector<std::string> CaseRun::all(const std::string &key) const {
+  std::vector<std::string> values;
+  auto range = results.equal_range(key);
+  for (auto it = range.first; it != range.second; ++it) values.push_back(it->second);
+  return values;
+}
+
+bool CaseRun::printed(const std::string &line) const {
+  for (const std::string &l : lines)
+    if (l == line) return true;
+  return false;
+}
+
+std::vector<sim::Request> CaseRun::requestsFor(uint8_t command) const {
+  std::vector<sim::Request> out;
+  for (const sim::Request &r : sim->requests())
+    if (r.command == command) out.push_back(r);
+  return out;
+}
+
+void PrintTo(const WineCase &c, std::ostream *out) { *out << c.label; }
+
+std::string caseName(const ::testing::TestParamInfo<WineCase> &info) { return info.param.label; }
+
+void WineTest::run(const WineCase &c) {
+  const Settings &s = settings();
+  ASSERT_FALSE(s.exe.empty() || s.link.empty() || s.com.empty())
+      << "CAMERA_WINE_CASES, CAMERA_WINE_PORT_LINK and CAMERA_WINE_COM must be set (scripts/test sets them)";
+  const std::string prefix = environment("WINEPREFIX");
+  ASSERT_FALSE(prefix.empty()) << "WINEPREFIX must name the prefix made for this run";
+  ASSERT_NO_FATAL_FAILURE(expectOnlyTheMappedPort(prefix, s.com));
+
+  // The simulator publishes its pty where the prefix's COM port points.
+  sim::CameraSim::Options options = c.options;
+  std::filesystem::path link(s.link);
+  options.publishFolder = link.parent_path().string();
+  options.publishName = link.filename().string();
+  sim::CameraSim simulated(options);
+
+  CaseRun run;
+  run.sim = &simulated;
+  run.dir = std::filesystem::absolute(c.label).string();
+  std::filesystem::create_directories(run.dir);
+  if (c.setup) c.setup(run);
+  ASSERT_FALSE(HasFatalFailure());
+
+  std::vector<std::string> argv = {"wine", s.exe, "--gtest_filter=Wine." + c.winCase, "--gtest_color=no", s.com};
+  argv.insert(argv.end(), c.args.begin(), c.args.end());
+  std::string output;
+  run.exitCode = runCollecting(argv, run.dir, output);
+  run.lines = splitLines(output);
+  for (const std::string &line : run.lines) {
+    if (line.rfind("result ", 0) != 0) continue;
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    run.results.emplace(line.substr(7, eq - 7), line.substr(eq + 1));
+  }
+
+  SCOPED_TRACE("Windows side of " + c.label + ":\n" + output);
+  ASSERT_EQ(run.exitCode, 0) << (run.exitCode == -1 ? "stopped or killed" : "failed");
+  ASSERT_TRUE(run.printed("[  PASSED  ] 1 test.")) << "Wine." << c.winCase << " did not run as the one case";
+  c.check(run);
+}
+
+TEST_P(WineTest, Case) { run(GetParam()); }
+
+}  // namespace winedriver

@@ -1,10 +1,11 @@
 // The record walkers of both picture families and the wait for a picture
 // frame, over list replies that the reply collection accepted from an
 // arbitrary stream and over well-formed frames carrying arbitrary data.
-// Invariants: records start after the count byte, follow each other without a
-// gap, are whole and never reach into the checksum; each copy is the frame's
-// bytes; the picture wait never asks for more than the frame still needs and
-// ends holding exactly the frame.
+// Invariants: a result code is read only from a data byte; records start
+// after the count byte, follow each other without a gap, are whole and never
+// reach into the checksum; each copy is the frame's bytes; the picture wait
+// never asks for more than the frame still needs and ends holding exactly
+// the frame.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -34,6 +35,11 @@ void walk(const camera::Bytes &frame, size_t idWidth) {
 }
 
 void walkBoth(const camera::Bytes &frame) {
+  // The result code of a capture, delete or picture reply is data byte 0; a
+  // frame without data has none (its checksum is no result).
+  const std::optional<uint8_t> result = camera::resultCode(frame);
+  fuzz::require(result.has_value() == (frame.size() > camera::kFrameOverhead), "a result code only from data");
+  if (result) fuzz::require(*result == frame[camera::kFrameHeaderSize], "the result code is data byte 0");
   walk<std::tuple_size<OriginPicInfo>::value>(frame, 1);
   walk<std::tuple_size<PicInfoV1>::value>(frame, 2);
 }

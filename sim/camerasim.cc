@@ -161,10 +161,14 @@ void CameraSim::injectFault(Fault fault, int count) {
 }
 
 void CameraSim::clearFaults() {
-  std::lock_guard<std::mutex> lock(faultMutex_);
-  faults_.clear();
-  everyReply_.reset();
-  scripted_.clear();
+  {
+    std::lock_guard<std::mutex> lock(faultMutex_);
+    faults_.clear();
+    everyReply_.reset();
+    scripted_.clear();
+  }
+  std::lock_guard<std::mutex> lock(stateMutex_);
+  hangUpAt_.reset();
 }
 
 void CameraSim::scriptReply(Bytes raw) {

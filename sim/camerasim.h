@@ -118,7 +118,7 @@ class CameraSim {
   const Options &options() const { return options_; }
 
   void injectFault(Fault fault, int count = 1);  // count < 0: every reply until cleared
-  void clearFaults();
+  void clearFaults();  // also scripted replies and a hang-up still waiting for its bytes
   // The next request addressed to the camera is answered with these bytes
   // instead of its handler's reply.
   void scriptReply(Bytes raw);

@@ -25,6 +25,7 @@
 #include <deque>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -44,7 +45,9 @@
 #include "sim/camerasim.h"
 #include "sim/picturereplies.h"
 #include "sim/simmd5.h"
+#include "sim/uploadmd5.h"
 #include "support/simcamera.h"
+#include "support/testfiles.h"
 
 namespace {
 
@@ -60,6 +63,7 @@ enum class Reading {
   heartbeat,       // one read, compared whole but for address and checksum
   originPicture,   // size + 11 bytes as they lie; the result code decides whether the file is written
   writtenPicture,  // the same, written whatever the result code (the V1 transfer, takePic)
+  stream,          // no reply: the raw bytes of an upload (the only fault here is a hang-up)
 };
 
 enum class Fault {
@@ -152,12 +156,26 @@ struct Reply {
   Reading reading;
   int worstMs;
   int readMs;
+  // The rules send the request again when this reply fails (the V1 update's
+  // query passes, chunk acknowledgements and end passes), so a fault here
+  // does not fail the exchange.
+  bool retried = false;
 };
 
 Reply collected(int attempts, int readMs) { return {Reading::collected, attempts * readMs, readMs}; }
+Reply retried(Reply r) {
+  r.retried = true;
+  return r;
+}
 Reply heartbeatReply() { return {Reading::heartbeat, 200, 200}; }
 // A stopped picture ends after 2 s without a byte.
 Reply pictureReply(Reading reading) { return {reading, camera::kPictureSilenceMs + 500, 50}; }
+// Raw upload bytes, 512 a chunk with a pause of at least 1 ms after each; a
+// camera that stops reading holds each write up to its 1000 ms limit.
+Reply streamOf(size_t bytes) {
+  const int chunks = int((bytes + 511) / 512);
+  return {Reading::stream, 1000 * chunks, 3 * chunks + 5};
+}
 
 // Operations that set no timeouts run with those the operation before them
 // left; 1000 ms is the longest any leaves.
@@ -184,6 +202,9 @@ struct Session {
     o.rebootSilenceMs = 400;
     o.restartSilenceMs = 400;
     sim = std::make_unique<sim::CameraSim>(o);
+    // A camera asked for a file it holds whole checks it before it answers;
+    // the tool listens for that answer only after its 2 s pause.
+    sim->withState([](sim::CameraState &st) { st.uploads.checkMs = 2500; });
     connect();
   }
   void connect() {
@@ -216,6 +237,7 @@ struct Plan {
   size_t reply = 0;  // which of the exchange's replies the fault hits
   bool plain = false;
   Verdict verdict = Verdict::accepted;
+  bool lineClean = true;  // nothing of an earlier reply waited on the line
 };
 
 // Chosen before the exchange runs.
@@ -233,6 +255,8 @@ struct Draw {
   std::vector<uint32_t> before;  // picture ids before a capture
   std::string file;  // the picture file the exchange may write (removed before it runs)
   size_t fileKeptFrom = SIZE_MAX;  // replies from here on come after the file is written
+  int extraPauseMs = 0;            // pauses of this exchange beyond the kind's
+  size_t hangUpAfter = 0;          // a hang-up in an upload's raw bytes: after this many bytes
 };
 
 struct Outcome {
@@ -252,6 +276,10 @@ struct Kind {
   // Makes the camera refuse the given reply; empty when it cannot be refused.
   std::function<void(sim::CameraState &, const Draw &, size_t reply)> refuse;
   std::function<Outcome(Session &, const Draw &, const Plan &)> run;
+  // What must hold once the operation has been repeated until it succeeds
+  // (uploads resume: the camera then holds the exact file); empty: nothing.
+  // Returns what is wrong.
+  std::function<std::string(Session &, const Draw &)> settle = nullptr;
 };
 
 bool fileExists(const std::string &name) { return std::ifstream(name).good(); }
@@ -364,11 +392,12 @@ Outcome judged(bool success, bool right, const std::string &what) {
   return o;
 }
 
-// The picture of a transfer the rules took whole is exactly the camera's.
+// The picture of a transfer the rules took whole is exactly the camera's,
+// unless bytes of an earlier reply came first (a picture is taken as it lies).
 Outcome pictureFile(const Draw &d, const Plan &plan) {
   Outcome o;
   o.success = fileExists(d.file);
-  if (o.success && plan.verdict != Verdict::open && fileBytes(d.file) != d.expected)
+  if (o.success && plan.lineClean && plan.verdict != Verdict::open && fileBytes(d.file) != d.expected)
     o.wrong = d.file + " differs from the camera's picture";
   return o;
 }
@@ -416,6 +445,87 @@ Kind textRead(const char *name, int pauseMs, Reply reply, uint8_t refusedItem, b
 }
 
 std::string upToZero(const std::string &s) { return s.substr(0, s.find('\0')); }
+
+enum class Upload { firmware, app, model, appV1 };
+
+const char *uploadName(Upload kind) {
+  switch (kind) {
+    case Upload::firmware: return "firmware upload";
+    case Upload::app: return "app upload";
+    case Upload::model: return "model upload";
+    case Upload::appV1: return "V1 app upload";
+  }
+  return "?";
+}
+
+constexpr char kModelName[] = "model_v1";
+constexpr char kV1FileName[] = "app_v1.bin";
+constexpr char kUploadPath[] = "upload.bin";
+
+sim::UploadStore &storeOf(sim::UploadState &up, Upload kind) {
+  switch (kind) {
+    case Upload::firmware: return up.firmware;
+    case Upload::app: return up.app;
+    case Upload::model: return up.model;
+    case Upload::appV1: return up.appV1;
+  }
+  return up.firmware;
+}
+
+// A new file now and then, else the one the camera has (part of) already;
+// returns how much of it the camera holds.
+size_t prepareUpload(Session &s, Draw &d, Rng &rng, Upload kind) {
+  return s.state([&](sim::CameraState &st) {
+    sim::UploadStore &store = storeOf(st.uploads, kind);
+    // The contents follow from the size: the same size is the same file.
+    const size_t size = store.size > 0 && uniform(rng, 0, 2) == 0 ? store.size : size_t(uniform(rng, 0, 40000));
+    d.expected = testsupport::testFile(size, uint32_t(size) + 1);
+    testsupport::writeFile(kUploadPath, d.expected);
+    d.refusalCode = uint8_t(uniform(rng, 1, 255));
+    const bool same = store.size == d.expected.size() && store.md5 == sim::uploadMd5(d.expected);
+    return same ? store.received.size() : size_t(0);
+  });
+}
+
+bool runUpload(Session &s, const Draw &, Upload kind) {
+  switch (kind) {
+    case Upload::firmware:
+      s.cam->setFirewareFilePath(kUploadPath);
+      return s.cam->firewareUpdate();
+    case Upload::app:
+      s.cam->setAppFilePath(kUploadPath);
+      return s.cam->appUpdate();
+    case Upload::model:
+      s.cam->setModelNameAndPath(kModelName, kUploadPath);
+      return s.cam->modelUpdate();
+    case Upload::appV1: return s.cam->appUpdateV1(kV1FileName, kUploadPath);
+  }
+  return false;
+}
+
+void waitUntilAwake(Session &s) { std::this_thread::sleep_until(s.silentUntil() + milliseconds(20)); }
+
+// The operator tries again until the upload succeeds; then the camera holds
+// exactly the file.
+std::string settleUpload(Session &s, const Draw &d, Upload kind) {
+  bool done = false;
+  for (int attempt = 0; attempt < 3 && !done; ++attempt) {
+    waitUntilAwake(s);
+    s.cam->setReplyCollection(CameraSp::ReplyCollection::frameAware);
+    try {
+      done = runUpload(s, d, kind);
+    } catch (const serial::IOException &) {
+      s.reconnect();
+    }
+  }
+  waitUntilAwake(s);
+  if (!done) return "the upload never succeeded when repeated";
+  const bool exact = s.state([&](sim::CameraState &st) {
+    const sim::UploadStore &store = storeOf(st.uploads, kind);
+    return store.verified && store.received == d.expected;
+  });
+  return exact ? "" : "the camera does not hold the exact file";
+}
 
 std::vector<Kind> buildKinds() {
   std::vector<Kind> kinds;
@@ -720,6 +830,50 @@ std::vector<Kind> buildKinds() {
                      if (ok != fileExists(d.file)) o.wrong = "the result and the picture file disagree";
                      return o;
                    }});
+  // ---- uploads: the camera keeps what arrived, so a repeated upload resumes
+  const std::vector<sim::Model> kUploads = {sim::Model::pell, sim::Model::dongxiaoDynamic};
+  for (Upload kind : {Upload::firmware, Upload::app, Upload::model}) {
+    const bool app = kind == Upload::app, model = kind == Upload::model;
+    kinds.push_back({uploadName(kind), kUploads, 5, 2000, false,
+                     [=](Session &s, Draw &d, Rng &rng) {
+                       const size_t held = prepareUpload(s, d, rng, kind);
+                       const size_t left = d.expected.size() - held;
+                       // The query frame: header, [0x01], size, MD5, [the name], checksum.
+                       const size_t query = 30 + (model ? 1 + std::strlen(kModelName) : 0);
+                       std::vector<Reply> replies{collected(10, 1000)};
+                       // The firmware drains before each chunk but reads nothing after the
+                       // last: a hang-up is noticed only with two chunks still to write.
+                       const size_t room = kind == Upload::firmware ? (left > 2048 ? left - 2048 : 0) : left;
+                       if (left > 0) replies.push_back(streamOf(left));
+                       if (room > 0) d.hangUpAfter = query + size_t(uniform(rng, 0, int(room) - 1));
+                       // Asked for a file it holds whole, the camera checks it first.
+                       if (left == 0 && kind != Upload::firmware) d.extraPauseMs = 500;
+                       if (app) replies.push_back(collected(10, 1000));
+                       if (model) replies.push_back(collected(30, 1000));
+                       return replies;
+                     },
+                     kind == Upload::firmware
+                         ? nullptr
+                         : std::function<void(sim::CameraState &, const Draw &, size_t)>(
+                               [model](sim::CameraState &s, const Draw &d, size_t) {
+                                 (model ? s.uploads.modelQueryStatus : s.uploads.queryStatus) = d.refusalCode;
+                               }),
+                     [kind](Session &s, const Draw &d, const Plan &) { return judged(runUpload(s, d, kind), true, ""); },
+                     [kind](Session &s, const Draw &d) { return settleUpload(s, d, kind); }});
+  }
+  kinds.push_back({uploadName(Upload::appV1), kV1, 5, 1000 + 30 + 16 * 50, false,
+                   [](Session &s, Draw &d, Rng &rng) {
+                     const size_t held = prepareUpload(s, d, rng, Upload::appV1);
+                     std::vector<Reply> replies;
+                     for (int pass = 1; pass <= 5; ++pass)
+                       replies.push_back(pass < 5 ? retried(collected(10, 1000)) : collected(10, 1000));
+                     for (size_t at = held; at < d.expected.size(); at += 1024) replies.push_back(retried(collected(10, 200)));
+                     for (int pass = 0; pass < 11; ++pass) replies.push_back(retried(collected(30, 200)));
+                     return replies;
+                   },
+                   [](sim::CameraState &s, const Draw &d, size_t) { s.uploads.v1QueryStatus = d.refusalCode; },
+                   [](Session &s, const Draw &d, const Plan &) { return judged(runUpload(s, d, Upload::appV1), true, ""); },
+                   [](Session &s, const Draw &d) { return settleUpload(s, d, Upload::appV1); }});
   return kinds;
 }
 
@@ -805,7 +959,7 @@ class FaultSoak : public ::testing::Test {
   // read limit), one that never completes all its attempts.
   static double replyCostMs(const Reply &r, const Plan &p, bool hit) {
     const bool framed = r.reading == Reading::collected || r.reading == Reading::heartbeat;
-    const double whole = r.reading == Reading::heartbeat || p.plain ? r.readMs : 5;
+    const double whole = r.reading == Reading::heartbeat || r.reading == Reading::stream || p.plain ? r.readMs : 5;
     if (!hit) return whole;
     switch (p.fault) {
       case Fault::silence:
@@ -817,18 +971,21 @@ class FaultSoak : public ::testing::Test {
     }
   }
 
-  static double costMs(const Kind &k, const std::vector<Reply> &replies, const Plan &p) {
-    double ms = k.pauseMs + 30.0 * double(replies.size());
+  static double costMs(const Kind &k, const Draw &d, const std::vector<Reply> &replies, const Plan &p) {
+    const double clean = k.pauseMs + d.extraPauseMs + 30.0 * double(replies.size());
+    double ms = clean;
     for (size_t i = 0; i < replies.size(); ++i) {
       const bool hit = i == p.reply && p.fault != Fault::none;
       ms += replyCostMs(replies[i], p, hit);
       if (hit && (p.verdict == Verdict::rejected || p.verdict == Verdict::linkLost)) break;
     }
+    // A failed upload is repeated once more at least.
+    if (k.settle && p.verdict != Verdict::accepted && p.verdict != Verdict::unexamined) ms += clean + 500;
     return ms;
   }
 
-  static double worstMs(const Kind &k, const std::vector<Reply> &replies) {
-    double ms = k.pauseMs + 30.0 * double(replies.size());
+  static double worstMs(const Kind &k, const Draw &d, const std::vector<Reply> &replies) {
+    double ms = k.pauseMs + d.extraPauseMs + 30.0 * double(replies.size());
     for (const Reply &r : replies) ms += r.worstMs;
     return ms;
   }
@@ -838,7 +995,8 @@ class FaultSoak : public ::testing::Test {
   // kCheapMs / cost: every kind and fault comes up, and the budget still holds
   // a thousand exchanges or more.
   static constexpr double kCheapMs = 200;
-  std::optional<Plan> drawPlan(const Kind &k, const Session &s, const std::vector<Reply> &replies, double leftMs) {
+  std::optional<Plan> drawPlan(const Kind &k, const Session &s, const Draw &d, const std::vector<Reply> &replies,
+                               double leftMs) {
     std::vector<Fault> faults{Fault::noise, Fault::split,    Fault::trailing, Fault::checksum,
                               Fault::truncate, Fault::silence, Fault::hangUp};
     if (!s.kolva()) faults.insert(faults.end(), {Fault::address, Fault::command});
@@ -848,19 +1006,33 @@ class FaultSoak : public ::testing::Test {
     if (!replies.empty() && uniform(rng_, 0, 3) != 0) {
       p.fault = pick(rng_, faults);
       p.reply = size_t(uniform(rng_, 0, int(replies.size()) - 1));
+      // Raw bytes get no reply to spoil: the camera goes away in the middle.
+      if (replies[p.reply].reading == Reading::stream) p.fault = d.hangUpAfter > 0 ? Fault::hangUp : Fault::none;
     }
-    p.verdict = replies.empty() ? Verdict::accepted : judge(p.fault, replies[p.reply].reading);
-    const double cost = costMs(k, replies, p);
+    if (!replies.empty()) {
+      const Reply &r = replies[p.reply];
+      p.verdict = judge(p.fault, r.reading);
+      // A refusal stays for the repeats; any other fault hits one reply.
+      if (p.verdict == Verdict::rejected && r.retried && p.fault != Fault::refusal) p.verdict = Verdict::accepted;
+    }
+    const double cost = costMs(k, d, replies, p);
     if (cost > std::min(12000.0, leftMs)) return std::nullopt;
     if (std::uniform_real_distribution<double>(0, 1)(rng_) > kCheapMs / std::max(cost, kCheapMs)) return std::nullopt;
     return p;
   }
 
-  void inject(Session &s, const Kind &k, const Draw &d, const Plan &p) {
+  void inject(Session &s, const Kind &k, const Draw &d, const std::vector<Reply> &replies, const Plan &p) {
     if (p.fault == Fault::refusal) {
       s.state([&](sim::CameraState &st) { k.refuse(st, d, p.reply); });
     } else if (p.fault != Fault::none && p.fault != Fault::rebootSilence) {
-      if (p.reply > 0) s.sim->injectFault(sim::Fault::none, int(p.reply));
+      if (replies[p.reply].reading == Reading::stream) {
+        s.sim->hangUpAfterReceiving(d.hangUpAfter);
+        return;
+      }
+      // The camera's replies before the one the fault hits, raw bytes apart.
+      const auto before = std::count_if(replies.begin(), replies.begin() + std::ptrdiff_t(p.reply),
+                                        [](const Reply &r) { return r.reading != Reading::stream; });
+      if (before > 0) s.sim->injectFault(sim::Fault::none, int(before));
       s.sim->injectFault(simFault(p.fault), 1);
     }
   }
@@ -874,6 +1046,9 @@ class FaultSoak : public ::testing::Test {
       st.kolva.replyWithoutMarker = -1;
       st.kolva.omitSize = false;
       st.kolva.sizeText.reset();
+      st.uploads.queryStatus = 0x00;
+      st.uploads.modelQueryStatus = 0x00;
+      st.uploads.v1QueryStatus = 0x00;
     });
   }
 
@@ -883,15 +1058,15 @@ class FaultSoak : public ::testing::Test {
     Draw d;
     const std::vector<Reply> replies = k.prepare(s, d, rng_);
     std::optional<Plan> drawn = asleep ? Plan{Fault::rebootSilence, 0, false, Verdict::rejected}
-                                       : drawPlan(k, s, replies, leftMs);
+                                       : drawPlan(k, s, d, replies, leftMs);
     if (!drawn) return false;
-    const Plan p = *drawn;
+    Plan p = *drawn;
+    p.lineClean = s.lineClean;
     if (!d.file.empty()) std::remove(d.file.c_str());
     s.sim->clearRequests();
     log_.clear();
     s.cam->setReplyCollection(p.plain ? CameraSp::ReplyCollection::plain : CameraSp::ReplyCollection::frameAware);
-    inject(s, k, d, p);
-    const bool lineWasClean = s.lineClean;
+    inject(s, k, d, replies, p);
 
     Outcome out;
     bool lost = false;
@@ -922,9 +1097,9 @@ class FaultSoak : public ::testing::Test {
       tally_.violations.push_back(what.str() + text + "\n  camera log:\n" + log_.text());
     };
 
-    const double bound = 1.5 * worstMs(k, replies) + 2000;
-    if (tookMs > bound)
-      violation("took " + std::to_string(int(tookMs)) + " ms, worst case " + std::to_string(int(worstMs(k, replies))));
+    const double worst = worstMs(k, d, replies);
+    if (tookMs > 1.5 * worst + 2000)
+      violation("took " + std::to_string(int(tookMs)) + " ms, worst case " + std::to_string(int(worst)));
     if (!raised.empty()) violation("raised " + raised);
     if (lost && p.verdict != Verdict::linkLost) violation("link lost without a hang-up");
     if (out.success && !out.wrong.empty()) violation(out.wrong);
@@ -941,7 +1116,7 @@ class FaultSoak : public ::testing::Test {
         break;
       case Verdict::accepted:
       case Verdict::unexamined:
-        if (!out.success && lineWasClean && raised.empty()) violation("failed on a reply the rules accept");
+        if (!out.success && p.lineClean && raised.empty()) violation("failed on a reply the rules accept");
         ++tally_.outcomes[p.verdict == Verdict::unexamined ? (out.success ? "unexamined fault, succeeded"
                                                                           : "unexamined fault, failed (line not clean)")
                                                            : (out.success ? "accepted reply, succeeded"
@@ -956,16 +1131,24 @@ class FaultSoak : public ::testing::Test {
     if (!d.file.empty() && failedBeforeFile && p.reply < d.fileKeptFrom && fileExists(d.file))
       violation("a failed transfer left " + d.file);
 
-    // Bytes of this reply may still wait on the line: a picture taken as it
-    // lies leaves what followed, a split reply the attempts gave up on comes
-    // late. Input purged or a frame taken whole clears it.
-    const Reading hit = replies.empty() ? Reading::collected : replies[p.reply].reading;
-    const bool picture = hit == Reading::originPicture || hit == Reading::writtenPicture;
-    if ((picture && (p.fault == Fault::noise || p.fault == Fault::trailing)) || (p.fault == Fault::split && !out.success))
+    // Bytes of a reply may still wait on the line: a picture taken as it lies
+    // leaves what followed it (and, on a line that held bytes before, its
+    // own tail), a split reply the attempts gave up on comes late. A frame
+    // taken whole by resynchronisation, or purged input, leaves the line clean.
+    const bool endsWithPicture = !replies.empty() && (replies.back().reading == Reading::originPicture ||
+                                                      replies.back().reading == Reading::writtenPicture);
+    const bool pictureSpoilt = p.reply + 1 == replies.size() && (p.fault == Fault::noise || p.fault == Fault::trailing);
+    if (p.fault == Fault::split && !out.success)
       s.lineClean = false;
+    else if (endsWithPicture)
+      s.lineClean = p.lineClean && !pictureSpoilt;
     else if (out.success && !replies.empty())
       s.lineClean = true;
     if (lost) s.reconnect();
+    if (k.settle) {
+      const std::string wrong = k.settle(s, d);
+      if (!wrong.empty()) violation(wrong);
+    }
     return true;
   }
 

@@ -22,10 +22,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <deque>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -202,9 +202,6 @@ struct Session {
     o.rebootSilenceMs = 400;
     o.restartSilenceMs = 400;
     sim = std::make_unique<sim::CameraSim>(o);
-    // A camera asked for a file it holds whole checks it before it answers;
-    // the tool listens for that answer only after its 2 s pause.
-    sim->withState([](sim::CameraState &st) { st.uploads.checkMs = 2500; });
     connect();
   }
   void connect() {
@@ -276,10 +273,10 @@ struct Kind {
   // Makes the camera refuse the given reply; empty when it cannot be refused.
   std::function<void(sim::CameraState &, const Draw &, size_t reply)> refuse;
   std::function<Outcome(Session &, const Draw &, const Plan &)> run;
-  // What must hold once the operation has been repeated until it succeeds
-  // (uploads resume: the camera then holds the exact file); empty: nothing.
-  // Returns what is wrong.
-  std::function<std::string(Session &, const Draw &)> settle = nullptr;
+  // What must hold once the operation, if it failed, has been repeated until
+  // it succeeds (uploads resume: the camera then holds the exact file);
+  // empty: nothing. Returns what is wrong.
+  std::function<std::string(Session &, const Draw &, bool succeeded)> settle = nullptr;
 };
 
 bool fileExists(const std::string &name) { return std::ifstream(name).good(); }
@@ -476,6 +473,9 @@ sim::UploadStore &storeOf(sim::UploadState &up, Upload kind) {
 // returns how much of it the camera holds.
 size_t prepareUpload(Session &s, Draw &d, Rng &rng, Upload kind) {
   return s.state([&](sim::CameraState &st) {
+    // Asked for a file it holds whole, the camera checks it before it
+    // answers; the tool listens for that answer only after its 2 s pause.
+    st.uploads.checkMs = 2500;
     sim::UploadStore &store = storeOf(st.uploads, kind);
     // The contents follow from the size: the same size is the same file.
     const size_t size = store.size > 0 && uniform(rng, 0, 2) == 0 ? store.size : size_t(uniform(rng, 0, 40000));
@@ -487,7 +487,7 @@ size_t prepareUpload(Session &s, Draw &d, Rng &rng, Upload kind) {
   });
 }
 
-bool runUpload(Session &s, const Draw &, Upload kind) {
+bool runUpload(Session &s, Upload kind) {
   switch (kind) {
     case Upload::firmware:
       s.cam->setFirewareFilePath(kUploadPath);
@@ -505,26 +505,30 @@ bool runUpload(Session &s, const Draw &, Upload kind) {
 
 void waitUntilAwake(Session &s) { std::this_thread::sleep_until(s.silentUntil() + milliseconds(20)); }
 
-// The operator tries again until the upload succeeds; then the camera holds
-// exactly the file.
-std::string settleUpload(Session &s, const Draw &d, Upload kind) {
-  bool done = false;
+// The operator tries a failed upload again until it succeeds; then the camera
+// holds exactly the file.
+std::string settleUpload(Session &s, const Draw &d, Upload kind, bool done) {
   for (int attempt = 0; attempt < 3 && !done; ++attempt) {
     waitUntilAwake(s);
-    s.cam->setReplyCollection(CameraSp::ReplyCollection::frameAware);
     try {
-      done = runUpload(s, d, kind);
+      done = runUpload(s, kind);
     } catch (const serial::IOException &) {
       s.reconnect();
     }
   }
-  waitUntilAwake(s);
   if (!done) return "the upload never succeeded when repeated";
-  const bool exact = s.state([&](sim::CameraState &st) {
-    const sim::UploadStore &store = storeOf(st.uploads, kind);
-    return store.verified && store.received == d.expected;
-  });
-  return exact ? "" : "the camera does not hold the exact file";
+  // A write returns once the bytes are in the pty (the firmware upload reads
+  // nothing after its last chunk): the camera takes them a moment later.
+  const auto until = Clock::now() + milliseconds(2000);
+  for (;;) {
+    const bool exact = s.state([&](sim::CameraState &st) {
+      const sim::UploadStore &store = storeOf(st.uploads, kind);
+      return store.verified && store.received == d.expected;
+    });
+    if (exact) return "";
+    if (Clock::now() > until) return "the camera does not hold the exact file";
+    std::this_thread::sleep_for(milliseconds(10));
+  }
 }
 
 std::vector<Kind> buildKinds() {
@@ -858,8 +862,8 @@ std::vector<Kind> buildKinds() {
                                [model](sim::CameraState &s, const Draw &d, size_t) {
                                  (model ? s.uploads.modelQueryStatus : s.uploads.queryStatus) = d.refusalCode;
                                }),
-                     [kind](Session &s, const Draw &d, const Plan &) { return judged(runUpload(s, d, kind), true, ""); },
-                     [kind](Session &s, const Draw &d) { return settleUpload(s, d, kind); }});
+                     [kind](Session &s, const Draw &, const Plan &) { return judged(runUpload(s, kind), true, ""); },
+                     [kind](Session &s, const Draw &d, bool done) { return settleUpload(s, d, kind, done); }});
   }
   kinds.push_back({uploadName(Upload::appV1), kV1, 5, 1000 + 30 + 16 * 50, false,
                    [](Session &s, Draw &d, Rng &rng) {
@@ -872,8 +876,8 @@ std::vector<Kind> buildKinds() {
                      return replies;
                    },
                    [](sim::CameraState &s, const Draw &d, size_t) { s.uploads.v1QueryStatus = d.refusalCode; },
-                   [](Session &s, const Draw &d, const Plan &) { return judged(runUpload(s, d, Upload::appV1), true, ""); },
-                   [](Session &s, const Draw &d) { return settleUpload(s, d, Upload::appV1); }});
+                   [](Session &s, const Draw &, const Plan &) { return judged(runUpload(s, Upload::appV1), true, ""); },
+                   [](Session &s, const Draw &d, bool done) { return settleUpload(s, d, Upload::appV1, done); }});
   return kinds;
 }
 
@@ -993,7 +997,7 @@ class FaultSoak : public ::testing::Test {
   // Plans are drawn so that a costly one (an exchange that waits out all its
   // attempts, or one with long pauses) is taken only with the probability
   // kCheapMs / cost: every kind and fault comes up, and the budget still holds
-  // a thousand exchanges or more.
+  // several hundred exchanges.
   static constexpr double kCheapMs = 200;
   std::optional<Plan> drawPlan(const Kind &k, const Session &s, const Draw &d, const std::vector<Reply> &replies,
                                double leftMs) {
@@ -1146,7 +1150,7 @@ class FaultSoak : public ::testing::Test {
       s.lineClean = true;
     if (lost) s.reconnect();
     if (k.settle) {
-      const std::string wrong = k.settle(s, d);
+      const std::string wrong = k.settle(s, d, out.success);
       if (!wrong.empty()) violation(wrong);
     }
     return true;

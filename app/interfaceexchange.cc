@@ -4,9 +4,13 @@
 #include "serial/serial.h"
 
 ExchangeOutcome runInterfaceExchange(CameraSp &camera, const std::function<void()> &steps) {
+  CameraSp::OperationGuard hold = camera.tryLockOperation();
+  if (!hold.owns_lock()) return {ExchangeOutcome::busy, {}};
+  return runWorkerExchange(camera, steps);
+}
+
+ExchangeOutcome runWorkerExchange(CameraSp &camera, const std::function<void()> &steps) {
   try {
-    CameraSp::OperationGuard hold = camera.tryLockOperation();
-    if (!hold.owns_lock()) return {ExchangeOutcome::busy, {}};
     steps();
     // Version and property reads end in an empty result on a lost link.
     if (camera.isLinkLost()) return {ExchangeOutcome::linkLost, "serial link lost"};

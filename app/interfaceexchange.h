@@ -25,6 +25,10 @@ struct ExchangeOutcome {
 // without waiting.
 ExchangeOutcome runInterfaceExchange(CameraSp &camera, const std::function<void()> &steps);
 
+// The same for a pool worker or a task thread, which may wait for the camera:
+// each operation of the steps takes the lock itself. Never busy.
+ExchangeOutcome runWorkerExchange(CameraSp &camera, const std::function<void()> &steps);
+
 // The text of the exception being handled: a standard exception, a plain
 // character string or a string object (the kinds the camera layer raises).
 // Call it only inside a catch block.

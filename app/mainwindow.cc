@@ -11,7 +11,15 @@
 #include "app/appversion.h"
 #include "app/interfaceexchange.h"
 #include "camera/camerasp.h"
+#include "dialogs/doorop.h"
+#include "dialogs/setcameralocation.h"
 #include "dialogs/setcameraprotocol.h"
+#include "dialogs/setcapturedegree.h"
+#include "dialogs/setpicrate.h"
+#include "dialogs/setpwmheat.h"
+#include "dialogs/setsn.h"
+#include "pictures/piclist.h"
+#include "pictures/piclistv1.h"
 #include "ui_mainwindow.h"
 
 namespace {
@@ -45,10 +53,30 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
   connect(ui->btn_open, &QPushButton::clicked, this, &MainWindow::openOrClosePort);
   connect(ui->btn_heartbeat, &QPushButton::clicked, this, &MainWindow::testHeartbeat);
   connect(ui->actionaddress, &QAction::triggered, this, &MainWindow::openProtocolWindow);
+  connect(ui->actionPicInfo, &QAction::triggered, this, [this] { openPictureList(new PicList(this, camera.get())); });
+  connect(ui->actionPicInfoV1, &QAction::triggered, this,
+          [this] { openPictureList(new PicListV1(this, camera.get())); });
+  connectCameraActions();
 
   ui->label_slaveinfo->setText(slaveInfo(slaveAddress));
 
   connect(ui->actionAbout, &QAction::triggered, this, &MainWindow::openAboutWindow);
+  // The settings windows, each with the camera of the moment it opens.
+  connect(ui->actionSnSet, &QAction::triggered, this, [this] { openSettingsWindow(new SetSN(this, camera.get())); });
+  connect(ui->actionPwmHeatSet, &QAction::triggered, this,
+          [this] { openSettingsWindow(new SetPwmHeat(this, camera.get())); });
+  connect(ui->actionactionPicRateSet, &QAction::triggered, this,
+          [this] { openSettingsWindow(new SetPicRate(this, camera.get())); });
+  connect(ui->actionOpenCloseDoor, &QAction::triggered, this,
+          [this] { openSettingsWindow(new DoorOp(this, camera.get())); });
+  connect(ui->actionInstallLocation, &QAction::triggered, this, [this] {
+    auto *window = new SetCameraLocation(this, camera.get());
+    openSettingsWindow(window, window->waitForWorkers());
+  });
+  connect(ui->actionCaptureDegree, &QAction::triggered, this, [this] {
+    auto *window = new SetCaptureDegree(this, camera.get());
+    openSettingsWindow(window, window->waitForWorkers());
+  });
   ui->btn_test->setVisible(true);
 
   updatePortControls();
@@ -218,6 +246,13 @@ void MainWindow::showToolWindow(QWidget *window) {
   window->show();
 }
 
+void MainWindow::openSettingsWindow(QWidget *window, CameraWindows::WaitForWorkers waitForWorkers) {
+  // A window opened while no port is open holds no camera: no port closing
+  // concerns it.
+  if (camera) cameraWindows.add(window, std::move(waitForWorkers));
+  showToolWindow(window);
+}
+
 void MainWindow::openProtocolWindow() {
   auto *window = new SetCameraProtocol(&slaveAddress, &cameraModel, this);
   showToolWindow(window);
@@ -235,4 +270,10 @@ void MainWindow::applyProtocolSettings() {
 void MainWindow::openAboutWindow() {
   qDebug() << "about";
   showToolWindow(new AboutDialog);
+}
+
+void MainWindow::openPictureList(QWidget *window) {
+  showToolWindow(window);
+  // Its viewers are its children and go with it.
+  if (camera) cameraWindows.add(window);
 }

@@ -13,8 +13,20 @@
 
 #include "app/camerahost.h"
 #include "app/camerawindows.h"
+#include "app/heartbeatwait.h"
 
 class CameraSp;
+class QCloseEvent;
+class QProgressBar;
+class QPushButton;
+class UpdateTask;
+class FirewareTask;
+class AppUpdateTask;
+class AppUpdateV1Task;
+class ModelUpdateTask;
+struct ExchangeOutcome;
+struct PictureFamily;
+struct PictureRun;
 
 namespace Ui {
 class MainWindow;
@@ -40,10 +52,17 @@ class MainWindow : public QMainWindow, public CameraHost {
   // false enters the busy state: nothing that starts a camera exchange can be
   // used. true leaves it, enabling all of those controls.
   void setControlsEnabled(bool enabled);
+  // How long the window waits for the camera to come back after a system
+  // firmware and an application upload (kFirmwareHeartbeatWait and
+  // kAppHeartbeatWait unless changed; tests shorten them).
+  void setHeartbeatWaits(HeartbeatWait afterFirmware, HeartbeatWait afterApp);
 
  protected:
   // Closes the port as btn_open would, then tells the operator.
   void handleLinkLost(const QString &error) override;
+  // Refused while an upload or the wait after it runs: they use the camera
+  // this window owns.
+  void closeEvent(QCloseEvent *event) override;
 
  private:
   void openOrClosePort();
@@ -56,11 +75,55 @@ class MainWindow : public QMainWindow, public CameraHost {
   // when it was refused or when it failed (a lost link closes the port).
   bool exchange(const std::function<void(CameraSp &)> &steps);
 
+  // The camera actions of the buttons and the 功能 menu (mainwindow_actions.cc).
+  void connectCameraActions();
+  void queryVersions();
+  void queryKolvaVersion();
+  void queryModelInfo();
+  void takePicture();
+  void takeKolvaPicture();
+  void startPictureRun(const PictureFamily &family);
+  void captureStep(PictureRun &run);
+  void listStep(PictureRun &run);
+  void showTakenPicture(PictureRun &run, const ExchangeOutcome &outcome);
+  void endPictureRun(PictureRun &run);
+  // Scaled into the picture area; a file that cannot be loaded leaves it empty.
+  void showPicture(const QString &file);
+  void confirmAndRestart(const QString &title, const QString &question, bool (CameraSp::*restart)(),
+                         const QString &doneText, const QString &failedText);
+  void chooseFile(const QString &caption, const QString &filter, const QString &logLabel, QString &path);
+  void updateFirmware();
+  void updateApp();
+  void updateModel();
+  void startTask(UpdateTask *task);
+  void firmwareEnded(const UpdateTask &task, bool result);
+  void appEnded(const UpdateTask &task, bool result);
+  void uploadEnded(const UpdateTask &task, QPushButton *button, const QString &message);
+  void waitForCameraBack(const HeartbeatWait &wait, const char *logLabel, QPushButton *button);
+  void endUpdate(QPushButton *button);
+  // Runs work on a pool worker, then ended on the interface thread (not at
+  // all once this window is gone). Closing the port runs callOff and waits
+  // for the worker before the camera goes.
+  void startWorker(std::function<void(CameraSp &)> work, std::function<void(const ExchangeOutcome &)> ended,
+                   std::function<void()> callOff = {});
+  // On a worker: the transfer with its progress shown in the status bar.
+  void runWithProgressShown(CameraSp &cam, const std::function<void()> &transfer);
+  void showProgress(const QString &kind, qint64 done, qint64 total);
+  // Leaves the busy state; controls that fit a closed port if it closed meanwhile.
+  void leaveBusy();
+  // A worker that raised: a lost link closes the port, anything else is shown.
+  void reportWorkerFailure(const ExchangeOutcome &outcome);
+
   void openProtocolWindow();
   void applyProtocolSettings();
   void openAboutWindow();
   // A separate top-level window that deletes itself when closed.
   void showToolWindow(QWidget *window);
+  // A picture list, ended with the port when it was opened with the camera.
+  void openPictureList(QWidget *window);
+  // A settings window opened with the camera: shown as a tool window and
+  // ended with the camera (after the workers it started).
+  void openSettingsWindow(QWidget *window, CameraWindows::WaitForWorkers waitForWorkers = {});
 
   Ui::MainWindow *ui;
   std::unique_ptr<CameraSp> camera;
@@ -69,7 +132,17 @@ class MainWindow : public QMainWindow, public CameraHost {
   QString firmwarePath;
   QString appPath;
   QString modelPath;
+  QString modelName;
+  FirewareTask *firmwareTask = nullptr;
+  AppUpdateTask *appTask = nullptr;
+  AppUpdateV1Task *appV1Task = nullptr;
+  ModelUpdateTask *modelTask = nullptr;
   int32_t slaveAddress = 1;
   int32_t cameraModel = 0;
   CameraWindows cameraWindows;
+  QProgressBar *transferProgress = nullptr;
+  HeartbeatWait firmwareHeartbeatWait = kFirmwareHeartbeatWait;
+  HeartbeatWait appHeartbeatWait = kAppHeartbeatWait;
+  // From the start of an upload until its result is shown.
+  bool updateRunning = false;
 };

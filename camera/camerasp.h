@@ -32,7 +32,7 @@ struct UploadFile;
 using OriginPicInfo = std::array<uint8_t, 27>;
 using PicInfoV1 = std::array<uint8_t, 33>;
 using OriginPicList = std::vector<std::unique_ptr<OriginPicInfo>>;
-using PicListV1 = std::vector<std::unique_ptr<PicInfoV1>>;
+using PicInfoV1List = std::vector<std::unique_ptr<PicInfoV1>>;
 
 class CameraSp {
  public:
@@ -102,7 +102,7 @@ class CameraSp {
 
   // V1 picture family.
   bool captureV1();
-  PicListV1 getPicInfosV1();
+  PicInfoV1List getPicInfosV1();
   void getTargetPicV1(uint16_t id, uint32_t size);
   bool delPicV1(uint16_t id, uint32_t date, uint8_t gid);
 

@@ -36,7 +36,7 @@ bool CameraSp::captureV1() {
   return camera::resultCode(reply) == 0;
 }
 
-PicListV1 CameraSp::getPicInfosV1() {
+PicInfoV1List CameraSp::getPicInfosV1() {
   std::lock_guard<std::recursive_mutex> hold(operationMutex);
   setReadWriteTimeouts(1000, 1000);
   port->flushInput();

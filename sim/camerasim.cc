@@ -94,7 +94,12 @@ void CameraSim::start() {
 }
 
 void CameraSim::stop() {
-  running_ = false;
+  {
+    // Under the writer's lock: between its test of running_ and its wait,
+    // the writer would otherwise miss the wake-up and wait for ever.
+    std::lock_guard<std::mutex> lock(outMutex_);
+    running_ = false;
+  }
   char c = 1;
   (void)!::write(wake_[1], &c, 1);
   outReady_.notify_all();

@@ -748,7 +748,7 @@ std::vector<Kind> buildKinds() {
                    },
                    nullptr,
                    [](Session &s, const Draw &, const Plan &) {
-                     PicListV1 list = s.cam->getPicInfosV1();
+                     PicInfoV1List list = s.cam->getPicInfosV1();
                      Bytes held = s.state([](sim::CameraState &st) { return v1Records(st); });
                      return judged(!list.empty(), joined(list) == held, "the records differ from the camera's pictures");
                    }});

@@ -32,10 +32,7 @@ const char *const kCameraControls[] = {
     "btn_appversion", "btn_heartbeat",      "rb_heartbeat",  "btn_takepic",   "btn_apppath",     "btn_appupdate",
     "btn_firewarepath", "btn_firewareupdate", "btn_modelinfo", "btn_modelpath", "btn_modelupdate", "et_modelname"};
 
-const char *const kLaterWindowActions[] = {"actionSnSet",         "actionPwmHeatSet",       "actionInstallLocation",
-                                           "actionCaptureDegree", "actionactionPicRateSet", "actionOpenCloseDoor",
-                                           "actionPicInfo",       "actionPicInfoV1",        "actionReboot",
-                                           "actionResetFactory"};
+const char *const kLaterWindowActions[] = {"actionReboot", "actionResetFactory"};
 
 }  // namespace
 

@@ -620,7 +620,7 @@ TEST_F(V1PictureTest, V1ListRepliesWalkedByWholeRecords) {
 TEST_F(V1PictureTest, V1ListCarriesTheStoredPictures) {
   Bytes a = addV1(513, 3000000000u, 7);
   Bytes b = addV1(2, 17, 3);
-  PicListV1 list = cam->getPicInfosV1();
+  PicInfoV1List list = cam->getPicInfosV1();
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(Bytes(list[0]->begin(), list[0]->end()),
             cat({le(513, 2), le(3000000000u, 4), {7, 1, 60}, le(3000000001u, 4), le(uint32_t(a.size()), 4),
@@ -694,7 +694,7 @@ TEST_F(V1PictureTest, V1CaptureWaitsBeforeReading) {
 TEST_F(V1PictureTest, V1CaptureListFetchGivesTheCamerasJpeg) {
   sim->withState([](sim::CameraState &s) { s.nextV1PictureId = 513; });
   ASSERT_TRUE(cam->captureV1());
-  PicListV1 list = cam->getPicInfosV1();
+  PicInfoV1List list = cam->getPicInfosV1();
   ASSERT_EQ(list.size(), 1u);
   const uint16_t id = static_cast<uint16_t>(camera::littleEndian(list[0]->data(), 2));
   EXPECT_EQ(id, 513);

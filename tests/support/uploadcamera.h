@@ -83,7 +83,9 @@ class UploadCameraTest : public SimCameraTest {
     return false;
   }
 
+  // What the camera holds once it has read everything written to it.
   Bytes held(Kind kind) {
+    waitUntilQuiet();
     return sim->withState([&](sim::CameraState &s) { return storeOf(s.uploads, kind).received; });
   }
 
@@ -101,6 +103,17 @@ class UploadCameraTest : public SimCameraTest {
     sim->withState([&](sim::CameraState &s) { f(s.uploads); });
   }
 
+  // A write returns once the bytes are in the pty; the camera reads them a
+  // moment later (a firmware upload ends with its last write). Waits until
+  // nothing more arrives.
+  void waitUntilQuiet() {
+    for (int quiet = 0, i = 0; quiet < 5 && i < 300; ++i) {
+      const size_t before = sim->bytesReceived();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      quiet = sim->bytesReceived() == before ? quiet + 1 : 0;
+    }
+  }
+
   // Starts counting what the camera is sent.
   void markSent() {
     sim->clearRequests();
@@ -112,13 +125,7 @@ class UploadCameraTest : public SimCameraTest {
   size_t dataSent(Kind kind) {
     size_t total = 0;
     if (isRaw(kind)) {
-      // A write returns once the bytes are in the pty; the camera reads them a
-      // moment later. Wait until nothing more arrives.
-      for (int quiet = 0, i = 0; quiet < 5 && i < 300; ++i) {
-        const size_t before = sim->bytesReceived();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        quiet = sim->bytesReceived() == before ? quiet + 1 : 0;
-      }
+      waitUntilQuiet();
       size_t framed = 0;
       for (const auto &r : sim->requests()) framed += r.raw.size();
       return sim->bytesReceived() - receivedMark - framed;

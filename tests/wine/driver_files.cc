@@ -1,6 +1,5 @@
 // Files named by UTF-8 paths under Wine (Windows side: wincases_files.cc).
 #include <filesystem>
-#include <fstream>
 
 #include "winedriver.h"
 
@@ -9,11 +8,6 @@ namespace winedriver {
 namespace {
 
 const std::string kChineseFile = "固件/应用程序.bin";
-
-void writeFile(const std::string &path, const Bytes &bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 const WineCase kFileCases[] = {
     {"FileUnderAChineseFolderIsRead", "ReadWholeFile", {"固件\\应用程序.bin"}, camera(),

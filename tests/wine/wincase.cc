@@ -45,6 +45,13 @@ int intArg(size_t index, int fallback) {
   return text.empty() ? fallback : std::stoi(text, nullptr, 0);
 }
 
+unsigned long long unsignedArg(size_t index, unsigned long long fallback) {
+  std::string text = arg(index);
+  return text.empty() ? fallback : std::stoull(text, nullptr, 0);
+}
+
+std::vector<uint8_t> bytesArg(size_t index) { return hexTextBytes(arg(index)); }
+
 void result(const std::string &key, const std::string &value) {
   std::printf("result %s=%s\n", key.c_str(), value.c_str());
   std::fflush(stdout);

@@ -19,10 +19,14 @@ const std::string &port();
 // The case's own arguments, after the port; empty when not given.
 std::string arg(size_t index);
 int intArg(size_t index, int fallback);
+unsigned long long unsignedArg(size_t index, unsigned long long fallback);
+// An argument given as hexadecimal text, two digits a byte.
+std::vector<uint8_t> bytesArg(size_t index);
 
 void result(const std::string &key, const std::string &value);
 void result(const std::string &key, long long value);
 inline std::string hex(const std::vector<uint8_t> &bytes) { return hexText(bytes); }
+inline std::string hex(const std::string &bytes) { return hexText(std::vector<uint8_t>(bytes.begin(), bytes.end())); }
 
 // Milliseconds on a steady clock, for the driver's generous time bounds.
 long long nowMs();

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <thread>
 
@@ -92,6 +94,18 @@ int runCollecting(const std::vector<std::string> &argv, const std::string &dir, 
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A write returns once its bytes are in the pty; the camera reads and
+// handles them a moment later (a door notification, the end of a firmware
+// upload: nothing the Windows side waits for). Returns once nothing more has
+// arrived for 100 ms, or after a few seconds of a camera that keeps reading.
+void waitUntilTheLineIsQuiet(const sim::CameraSim &camera) {
+  for (int quiet = 0, steps = 0; quiet < 5 && steps < 250; ++steps) {
+    const size_t before = camera.bytesReceived();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    quiet = camera.bytesReceived() == before ? quiet + 1 : 0;
+  }
+}
+
 std::string lowerCase(std::string text) {
   for (char &c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
@@ -127,6 +141,46 @@ std::vector<std::string> splitLines(const std::string &text) {
 const Bytes kHeartbeatRequest = {0xAA, 0x5A, 0x01, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x5E, 0xFA};
 
 Bytes heartbeatReply(uint8_t address) { return sim::encodeFrame(address, 0x01, Bytes{0x01}); }
+
+Bytes binaryPattern(size_t size) {
+  static const Bytes start = {0x0D, 0x0A, 0x1A, 0x00, 0x0A, 0x0D, 0x0D, 0x0A, 0xFF, 0x1A};
+  Bytes out(size);
+  for (size_t i = 0; i < size; ++i) {
+    uint8_t b = i < start.size() ? start[i] : static_cast<uint8_t>(i * 7 + (i >> 8));
+    out[i] = b == 0xAA ? 0x55 : b;
+  }
+  return out;
+}
+
+Bytes littleEndian(uint32_t value, int width) {
+  Bytes out;
+  for (int i = 0; i < width; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  return out;
+}
+
+Bytes cat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes &p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+void expectSameBytes(const Bytes &actual, const Bytes &expected, const std::string &what) {
+  if (actual == expected) return;
+  size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+  ADD_FAILURE() << what << ": " << actual.size() << " bytes where " << expected.size()
+                << " were expected, first difference at " << at;
+}
+
+Bytes readFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const std::string &path, const Bytes &bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
 
 sim::CameraSim::Options camera(sim::Model model, int address) { return testsupport::fastOptions(model, address); }
 
@@ -169,6 +223,16 @@ std::vector<sim::Request> CaseRun::requestsFor(uint8_t command) const {
   return out;
 }
 
+void expectRequests(const CaseRun &run, const std::vector<SentFrame> &expected) {
+  auto received = run.sim->requests();
+  ASSERT_EQ(received.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE("request " + std::to_string(i));
+    EXPECT_EQ(hex(received[i].raw), hex(sim::encodeFrame(0x01, expected[i].command, expected[i].data)));
+    EXPECT_TRUE(received[i].crcOk);
+  }
+}
+
 void PrintTo(const WineCase &c, std::ostream *out) { *out << c.label; }
 
 std::string caseName(const ::testing::TestParamInfo<WineCase> &info) { return info.param.label; }
@@ -199,6 +263,7 @@ void WineTest::run(const WineCase &c) {
   argv.insert(argv.end(), c.args.begin(), c.args.end());
   std::string output;
   run.exitCode = runCollecting(argv, run.dir, output);
+  waitUntilTheLineIsQuiet(simulated);
   run.lines = splitLines(output);
   for (const std::string &line : run.lines) {
     if (line.rfind("result ", 0) != 0) continue;

@@ -16,7 +16,10 @@
 //     (withState, injectFault, scriptReply) and files in run.dir (an upload's
 //     file under a Chinese folder name, passed as a relative path in args),
 //     and check judges run.result(KEY), run.requestsFor(command), what the
-//     camera holds (run.sim->withState) and the files in run.dir.
+//     camera holds (run.sim->withState) and the files in run.dir, once the
+//     camera has read everything the Windows side wrote. Helpers
+//     for both: changeState, expectRequests, expectSameBytes, binaryPattern,
+//     readFile and writeFile (below).
 //  3. A new file goes into tests/wine/CMakeLists.txt (the Windows files in
 //     the camera-wine-cases list, the driver files in camera-wine-driver),
 //     and a new driver table registers itself with WINE_CASES(Group, table).
@@ -30,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -77,6 +81,36 @@ extern const Bytes kHeartbeatRequest;
 Bytes heartbeatReply(uint8_t address = 1);
 
 inline std::string hex(const Bytes &bytes) { return hexText(bytes); }
+
+// Bytes that a file or stream opened in text mode on Windows would change or
+// cut short (CR, LF, Ctrl-Z, zero), then every byte value in turn: written
+// and read back, they show a missing binary mode. Never 0xAA, so no stretch of it can pass
+// for the start of a frame.
+Bytes binaryPattern(size_t size);
+Bytes littleEndian(uint32_t value, int width);
+Bytes cat(std::initializer_list<Bytes> parts);
+
+// Byte for byte; a difference is reported by the sizes and the first offset
+// that differs (what names the bytes compared).
+void expectSameBytes(const Bytes &actual, const Bytes &expected, const std::string &what);
+
+// Files in a case's working directory (Linux paths).
+Bytes readFile(const std::string &path);
+void writeFile(const std::string &path, const Bytes &bytes);
+
+// A setup that changes what the camera holds before the Windows side runs.
+template <typename F>
+std::function<void(CaseRun &)> changeState(F change) {
+  return [change](CaseRun &run) { run.sim->withState(change); };
+}
+
+// A request as the camera should receive it: a frame to address 1.
+struct SentFrame {
+  uint8_t command;
+  Bytes data;
+};
+// The camera received exactly these requests, in order, with good checksums.
+void expectRequests(const CaseRun &run, const std::vector<SentFrame> &expected);
 
 // gtest's parameter printer: the label.
 void PrintTo(const WineCase &c, std::ostream *out);

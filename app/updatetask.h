@@ -1,0 +1,39 @@
+// What the four upload tasks share: a thread of their own that runs one
+// upload on the camera, forwards its progress to the interface thread as
+// queued signals, and lets nothing raised leave the thread. A task runs once.
+#pragma once
+
+#include <QString>
+#include <QThread>
+#include <functional>
+
+class CameraSp;
+
+class UpdateTask : public QThread {
+  Q_OBJECT
+
+ public:
+  // What the serial layer said when the upload ended because the device went
+  // away; empty otherwise. Read it once the task's end signal has arrived.
+  QString lostLink() const { return lostLinkError; }
+
+ signals:
+  // Bytes of the file sent so far, of all; kind is what the camera layer
+  // calls the transfer ("upload").
+  void progressed(const QString &kind, qint64 done, qint64 total);
+
+ protected:
+  // The camera must outlive the thread: its owner waits for the thread
+  // before it destroys the camera.
+  UpdateTask(CameraSp *camera, const QString &filePath, QObject *parent);
+
+  // Runs upload on this thread with its progress forwarded. False when it
+  // raised; the raised text goes to the debug log.
+  bool runUpload(const std::function<bool(CameraSp &)> &upload);
+
+  CameraSp *camera;
+  QString filePath;
+
+ private:
+  QString lostLinkError;
+};

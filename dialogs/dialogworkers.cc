@@ -1,0 +1,126 @@
+#include "dialogs/dialogworkers.h"
+
+#include <QDebug>
+#include <QMetaObject>
+#include <QRunnable>
+#include <QString>
+#include <QThreadPool>
+#include <atomic>
+
+#include "app/interfaceexchange.h"
+
+namespace {
+
+// Whatever the interface thread wrote before it started a task is visible to
+// the task. The pool already orders it, with its own synchronisation inside
+// Qt; this release and acquire state the same order where ThreadSanitizer
+// sees it.
+std::atomic<unsigned> tasksStarted{0};
+
+}  // namespace
+
+// One task of the global pool: runs the holder's oldest job. A plain pointer:
+// the queued job keeps the holder alive until it has run.
+class DialogWorkers::Task : public QRunnable {
+ public:
+  explicit Task(DialogWorkers *holder) : holder(holder) {}
+  void run() override {
+    tasksStarted.load(std::memory_order_acquire);
+    holder->runJob();
+  }
+
+ private:
+  DialogWorkers *holder;
+};
+
+// Lives on the window's thread as its child; a queued call of deliverAll
+// wakes the holder there. Knows the holder weakly: it never keeps it alive.
+class DialogWorkers::Mailbox : public QObject {
+  Q_OBJECT
+
+ public:
+  Mailbox(QObject *window, std::weak_ptr<DialogWorkers> holder) : QObject(window), holder(std::move(holder)) {}
+
+  Q_INVOKABLE void deliverAll() {
+    if (std::shared_ptr<DialogWorkers> workers = holder.lock()) workers->deliverAll();
+  }
+
+ private:
+  std::weak_ptr<DialogWorkers> holder;
+};
+
+std::shared_ptr<DialogWorkers> DialogWorkers::create(QObject *window) {
+  auto workers = std::make_shared<DialogWorkers>(Passkey{});
+  workers->mailbox = new Mailbox(window, workers);
+  return workers;
+}
+
+void DialogWorkers::queueJob(std::function<void()> job) {
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    jobs.push_back(std::move(job));
+    ++running;
+  }
+  // One pool task per job; which job a task runs is decided under the lock.
+  auto *task = new Task(this);
+  tasksStarted.fetch_add(1, std::memory_order_release);
+  QThreadPool::globalInstance()->start(task);
+}
+
+void DialogWorkers::runJob() {
+  std::function<void()> job;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    job = std::move(jobs.front());
+    jobs.pop_front();
+  }
+  try {
+    job();
+  } catch (...) {
+    qDebug().noquote() << "worker failed:" << QString::fromStdString(raisedText());
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    --running;
+    allEnded.notify_all();
+  }
+  // The job may hold the last reference to this holder: it goes last.
+}
+
+void DialogWorkers::handBack(std::function<void()> call) {
+  std::lock_guard<std::mutex> lock(mutex);
+  if (!mailbox) return;
+  deliveries.push_back(std::move(call));
+  QMetaObject::invokeMethod(mailbox, "deliverAll", Qt::QueuedConnection);
+}
+
+void DialogWorkers::deliverAll() {
+  std::vector<std::function<void()>> calls;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    calls.swap(deliveries);
+  }
+  for (std::function<void()> &call : calls) call();
+}
+
+void DialogWorkers::windowGone() {
+  std::lock_guard<std::mutex> lock(mutex);
+  mailbox = nullptr;
+  deliveries.clear();
+}
+
+bool DialogWorkers::windowAlive() const {
+  std::lock_guard<std::mutex> lock(mutex);
+  return mailbox != nullptr;
+}
+
+void DialogWorkers::waitForAll() {
+  std::unique_lock<std::mutex> lock(mutex);
+  allEnded.wait(lock, [this] { return running == 0; });
+}
+
+std::function<void()> DialogWorkers::waitHook() {
+  return [self = shared_from_this()] { self->waitForAll(); };
+}
+
+#include "dialogworkers.moc"

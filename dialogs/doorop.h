@@ -1,0 +1,28 @@
+// The door window: tells the camera that the cabinet door opened or closed,
+// so that its door-driven behaviour can be tried without a real door. The
+// camera does not answer; the window shows nothing.
+#pragma once
+
+#include <QWidget>
+
+class CameraSp;
+
+namespace Ui {
+class DoorOp;
+}
+
+class DoorOp : public QWidget {
+  Q_OBJECT
+
+ public:
+  // camera is not owned; null when no port is open (the buttons do nothing then).
+  DoorOp(QWidget *parent, CameraSp *camera);
+  ~DoorOp() override;
+
+ private:
+  // One notification per press, in any order: the window keeps no door state.
+  void notify(bool open);
+
+  Ui::DoorOp *ui;
+  CameraSp *camera;
+};

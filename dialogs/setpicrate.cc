@@ -1,0 +1,45 @@
+#include "dialogs/setpicrate.h"
+
+#include <QDebug>
+#include <utility>
+
+#include "dialogs/bytesetting.h"
+#include "dialogs/setwithcountdown.h"
+#include "ui_setpicrate.h"
+
+namespace {
+
+const ByteSetting kCompressionRate{0x06, QStringLiteral("获取图片压缩率失败"), QStringLiteral("当前图片压缩率:  ")};
+
+}  // namespace
+
+SetPicRate::SetPicRate(QWidget *parent, CameraSp *camera)
+    : QWidget(parent), ui(new Ui::SetPicRate), camera(camera) {
+  ui->setupUi(this);
+  setWindowTitle(QStringLiteral("图片压缩率设置窗口"));
+
+  // Free text: no range check, only the low 8 bits of the number are sent.
+  SetWithCountdown::Setting setting;
+  setting.inputs = {ui->et_setsn, ui->btn_setsn, ui->btn_getsn};
+  setting.hint = ui->label_hint;
+  setting.getButton = ui->btn_getsn;
+  setting.entry = [this] { return ui->et_setsn->text(); };
+  setting.emptyRefusal = QStringLiteral("字符串为空,请填写后下发");
+  setting.writtenPrefix = QStringLiteral("开始设置图片压缩率:");
+  setting.resultLine = "qt set rate result:";
+  setting.failedText = QStringLiteral("设置图片压缩率失败，请重试");
+  setting.countdownText = QStringLiteral("设置中，倒计时:%1%2,请勿断电!");
+  setting.countdownFrom = 2;
+  setting.write = [](CameraSp &cam, const QString &entry) { return kCompressionRate.write(cam, entry); };
+  countdownSet = new SetWithCountdown(this, camera, std::move(setting));
+
+  connect(ui->btn_setsn, &QPushButton::clicked, countdownSet, &SetWithCountdown::set);
+  connect(ui->btn_getsn, &QPushButton::clicked, this, &SetPicRate::getRate);
+}
+
+SetPicRate::~SetPicRate() {
+  delete ui;
+  qDebug() << "picrate destroyed";
+}
+
+void SetPicRate::getRate() { kCompressionRate.readBack(this, camera, ui->label_setsn, ui->label_hint); }

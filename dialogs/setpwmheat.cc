@@ -1,0 +1,46 @@
+#include "dialogs/setpwmheat.h"
+
+#include <QDebug>
+#include <utility>
+
+#include "dialogs/bytesetting.h"
+#include "dialogs/setwithcountdown.h"
+#include "ui_setpwmheat.h"
+
+namespace {
+
+const ByteSetting kHeaterDuty{0x0F, QStringLiteral("获取占空比失败"), QStringLiteral("当前占空比:  ")};
+
+}  // namespace
+
+SetPwmHeat::SetPwmHeat(QWidget *parent, CameraSp *camera)
+    : QWidget(parent), ui(new Ui::SetPwmHeat), camera(camera) {
+  ui->setupUi(this);
+  setWindowTitle(QStringLiteral("加热丝占空比设置窗口"));
+  // Not editable: these are the only duties that can be sent.
+  for (const char *duty : {"30", "40", "50", "60"}) ui->cb_setheat->addItem(duty);
+  ui->cb_setheat->setCurrentIndex(0);
+
+  SetWithCountdown::Setting setting;
+  setting.inputs = {ui->cb_setheat, ui->btn_setheat, ui->btn_getheat};
+  setting.hint = ui->label_hint;
+  setting.getButton = ui->btn_getheat;
+  setting.entry = [this] { return ui->cb_setheat->currentText(); };
+  setting.writtenPrefix = QStringLiteral("开始设置加热丝占空比:");
+  setting.resultLine = "qt set heat result:";
+  setting.failedText = QStringLiteral("设置占空比失败，请重试");
+  setting.countdownText = QStringLiteral("设置中，倒计时:%1%2,请勿断电!");
+  setting.countdownFrom = 2;
+  setting.write = [](CameraSp &cam, const QString &entry) { return kHeaterDuty.write(cam, entry); };
+  countdownSet = new SetWithCountdown(this, camera, std::move(setting));
+
+  connect(ui->btn_setheat, &QPushButton::clicked, countdownSet, &SetWithCountdown::set);
+  connect(ui->btn_getheat, &QPushButton::clicked, this, &SetPwmHeat::getHeat);
+}
+
+SetPwmHeat::~SetPwmHeat() {
+  delete ui;
+  qDebug() << "pwmHeatUi destroyed";
+}
+
+void SetPwmHeat::getHeat() { kHeaterDuty.readBack(this, camera, ui->label_setheat, ui->label_hint); }

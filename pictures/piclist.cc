@@ -1,0 +1,3 @@
+#include "pictures/piclist.h"
+
+PicList::PicList(QWidget *parent, CameraSp *camera) : PicListWindow<OriginFamily>(parent, camera) {}

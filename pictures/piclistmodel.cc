@@ -1,0 +1,10 @@
+#include "pictures/piclistmodel.h"
+
+namespace {
+
+constexpr int kSizeColumn = 4;
+
+}  // namespace
+
+PicListModel::PicListModel(QObject *parent)
+    : PicRowsModel(kColumns, kSizeColumn, QStringLiteral("项目:"), true, parent) {}

@@ -1,0 +1,442 @@
+// The main window's camera actions against the simulated camera: the version
+// query, the model information, taking a picture with each flow, reboot and
+// factory reset, and what a lost link or a worker that raised does to them.
+#include <QFile>
+#include <QLabel>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QtTest>
+#include <memory>
+
+#include "sim/camerasim.h"
+#include "sim/testcard.h"
+#include "support/cameraanswer.h"
+#include "support/messageboxanswerer.h"
+#include "support/qtestmain.h"
+#include "support/qtlogcapture.h"
+#include "support/mainwindowdriver.h"
+
+Q_DECLARE_METATYPE(sim::Model)
+
+namespace {
+
+using testsupport::Bytes;
+
+// The controls the busy state disables, a few of each kind.
+const char *const kBusyControls[] = {"btn_open", "btn_appversion", "btn_takepic", "btn_modelinfo",
+                                     "btn_appupdate", "menu_2"};
+
+// The picture commands of a family: clear, capture, list, fetch.
+struct PictureCommands {
+  uint8_t clear, capture, list, fetch;
+};
+constexpr PictureCommands kOrigin{0x08, 0x06, 0x07, 0x09};
+constexpr PictureCommands kOrlo{0x18, 0x16, 0x17, 0x19};
+constexpr PictureCommands kV1{0xC8, 0xC6, 0xC7, 0xC9};
+
+QByteArray fileBytes(const QString &name) {
+  QFile file(name);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray asQBytes(const Bytes &bytes) {
+  return QByteArray(reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(PictureCommands)
+
+class MainActionsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void kolvaVersionIsReadFromTheJsonAnswer_data();
+  void kolvaVersionIsReadFromTheJsonAnswer();
+  void versionsOfTheOtherModelsComeFromAWorkerInsideTheBusyState_data();
+  void versionsOfTheOtherModelsComeFromAWorkerInsideTheBusyState();
+  void modelInformationIsShown();
+  void takenPictureIsFetchedStoredAndShown_data();
+  void takenPictureIsFetchedStoredAndShown();
+  void kolvaPictureIsFetchedStoredAndShown();
+  void aFailedClearEndsTheRunSilently();
+  void aFailedCaptureKeepsTheRunBusyUntilTheList_data();
+  void aFailedCaptureKeepsTheRunBusyUntilTheList();
+  void aWorkerThatRaisesLeavesTheBusyStateAndTellsTheOperator();
+  void aLinkLostDuringATakeClosesThePortAndItOpensAgain();
+  void rebootAndResetAskFirst_data();
+  void rebootAndResetAskFirst();
+  void rebootAndResetDoNothingWithoutAPort();
+
+ private:
+  bool busy() const;
+  bool idle() const;
+  // Answers every message box with the button given, recording the texts.
+  void answerBoxesWith(QMessageBox::StandardButton button) {
+    boxes = std::make_unique<testsupport::MessageBoxAnswerer>(button);
+  }
+  QLabel *pictureArea() const { return drive.widget<QLabel>("label"); }
+  // The picture area shows the file's picture, scaled into it.
+  bool showsPictureOf(const QString &file) const;
+
+  testsupport::MainWindowDriver drive;
+  std::unique_ptr<testsupport::MessageBoxAnswerer> boxes;
+  std::unique_ptr<testsupport::QtLogCapture> log;
+};
+
+void MainActionsTest::init() {
+  answerBoxesWith(QMessageBox::Ok);
+  log = std::make_unique<testsupport::QtLogCapture>();
+}
+
+void MainActionsTest::cleanup() {
+  drive.reset();
+  log.reset();
+  boxes.reset();
+}
+
+bool MainActionsTest::busy() const {
+  for (const char *name : kBusyControls)
+    if (drive.enabled(name)) return false;
+  return true;
+}
+
+bool MainActionsTest::idle() const {
+  for (const char *name : kBusyControls)
+    if (!drive.enabled(name)) return false;
+  return true;
+}
+
+bool MainActionsTest::showsPictureOf(const QString &file) const {
+  const QImage image(file);
+  const QPixmap shown = pictureArea()->pixmap();
+  if (image.isNull() || shown.isNull()) return false;
+  // Scaled to the width, then to the height of the area, keeping the aspect.
+  const QImage expected = image.scaledToWidth(pictureArea()->width(), Qt::FastTransformation)
+                              .scaledToHeight(pictureArea()->height(), Qt::FastTransformation);
+  return shown.toImage().convertToFormat(expected.format()) == expected;
+}
+
+void MainActionsTest::kolvaVersionIsReadFromTheJsonAnswer_data() {
+  QTest::addColumn<QByteArray>("answer");  // empty: the camera's own
+  QTest::addColumn<QString>("shown");
+  QTest::addColumn<bool>("parseError");
+
+  QTest::newRow("the camera's own") << QByteArray() << "APP版本:KV-2.3.1" << false;
+  QTest::newRow("no result") << QByteArray(R"({"timestamp":1,"cmdType":145})") << "APP版本:" << false;
+  QTest::newRow("version not a string") << QByteArray(R"({"result":{"version":7}})") << "APP版本:" << false;
+  QTest::newRow("not JSON") << QByteArray("version KV-2") << "。。。。" << true;
+}
+
+void MainActionsTest::kolvaVersionIsReadFromTheJsonAnswer() {
+  QFETCH(QByteArray, answer);
+  QFETCH(QString, shown);
+  QFETCH(bool, parseError);
+
+  drive.startSim(sim::Model::kolva);
+  QVERIFY(drive.startWindowAndOpen());
+  if (!answer.isEmpty())
+    drive.sim->scriptReply(sim::encodeKolvaReply(Bytes(answer.begin(), answer.end())));
+
+  drive.click("btn_appversion");
+  // On the interface thread: done when the handler returns.
+  QCOMPARE(drive.widget<QLabel>("tv_appversion")->text(), shown);
+  QCOMPARE(drive.sim->requests().size(), size_t{1});
+  bool warned = false;
+  for (const QString &line : log->lines()) warned |= line.startsWith("解析失败:");
+  QCOMPARE(warned, parseError);
+  QVERIFY(idle());
+  QVERIFY(boxes->texts().isEmpty());
+}
+
+void MainActionsTest::versionsOfTheOtherModelsComeFromAWorkerInsideTheBusyState_data() {
+  QTest::addColumn<sim::Model>("model");
+  QTest::addColumn<QString>("app");
+  QTest::addColumn<QString>("system");
+  QTest::addColumn<QString>("vt");
+
+  QTest::newRow("Pell") << sim::Model::pell << "SDK_V2.6.14" << "SYS_V1.4.2_20231102" << "VT_APP_V1.8.3";
+  QTest::newRow("动销-动态, empty texts") << sim::Model::dongxiaoDynamic << "" << "SYS_2" << "";
+}
+
+void MainActionsTest::versionsOfTheOtherModelsComeFromAWorkerInsideTheBusyState() {
+  QFETCH(sim::Model, model);
+  QFETCH(QString, app);
+  QFETCH(QString, system);
+  QFETCH(QString, vt);
+
+  drive.startSim(model);
+  drive.sim->withState([&](sim::CameraState &s) {
+    s.appVersion = app.toStdString();
+    s.systemVersion = system.toStdString();
+    s.vtVersion = vt.toStdString();
+  });
+  QVERIFY(drive.startWindowAndOpen());
+
+  auto *versions = drive.widget<QLabel>("tv_appversion");
+  drive.click("btn_appversion");
+  QCOMPARE(versions->text(), QString("。。。。"));
+  QVERIFY(busy());
+  const QString expected = "SDK版本:" + app + "\n系统版本:" + system + "\nVT-APP版本:" + vt;
+  QTRY_COMPARE(versions->text(), expected);
+  QVERIFY(idle());
+  QVERIFY(log->has(app + "  version1" + system + " version2" + vt + "  version3"));
+  QVERIFY(boxes->texts().isEmpty());
+}
+
+void MainActionsTest::modelInformationIsShown() {
+  drive.startSim(sim::Model::pell);
+  drive.sim->withState([](sim::CameraState &s) { s.modelInfo = "shelf-det-v6"; });
+  QVERIFY(drive.startWindowAndOpen());
+  auto *info = drive.widget<QLabel>("label_modelinfo");
+
+  drive.click("btn_modelinfo");
+  QCOMPARE(info->text(), QString("模型信息:shelf-det-v6"));
+  QVERIFY(log->has("modelInfo: shelf-det-v6"));
+
+  // A silent camera: an empty answer, shown as it is.
+  drive.sim->injectFault(sim::Fault::silence);
+  drive.click("btn_modelinfo");
+  QCOMPARE(info->text(), QString("模型信息:"));
+  QVERIFY(idle());
+}
+
+void MainActionsTest::takenPictureIsFetchedStoredAndShown_data() {
+  QTest::addColumn<sim::Model>("model");
+  QTest::addColumn<int>("firstId");
+  QTest::addColumn<PictureCommands>("commands");
+
+  QTest::newRow("Pell") << sim::Model::pell << 1 << kOrigin;
+  QTest::newRow("Orlo, extra-add 16") << sim::Model::orlo << 1 << kOrlo;
+  // Code 2 only changes which picture list the menu shows.
+  QTest::newRow("动销-静态 takes the origin way") << sim::Model::dongxiaoStatic << 1 << kOrigin;
+  QTest::newRow("动销-动态") << sim::Model::dongxiaoDynamic << 1 << kV1;
+  // Fetched as 513, not as its low byte 1.
+  QTest::newRow("动销-动态, id 513") << sim::Model::dongxiaoDynamic << 513 << kV1;
+}
+
+void MainActionsTest::takenPictureIsFetchedStoredAndShown() {
+  QFETCH(sim::Model, model);
+  QFETCH(int, firstId);
+  QFETCH(PictureCommands, commands);
+
+  drive.startSim(model);
+  drive.sim->withState([&](sim::CameraState &s) {
+    s.nextOriginPictureId = static_cast<uint8_t>(firstId);
+    s.nextV1PictureId = static_cast<uint16_t>(firstId);
+  });
+  QVERIFY(drive.startWindowAndOpen());
+  // A file of an earlier picture of that number is replaced.
+  const QString file = QString::number(firstId) + ".jpg";
+  QFile::remove("1.jpg");
+  {
+    QFile old(file);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old");
+  }
+  QList<int> progress;
+  connect(drive.widget<QProgressBar>("pb_transfer"), &QProgressBar::valueChanged, this,
+          [&progress](int value) { progress << value; });
+
+  drive.click("btn_takepic");
+  QVERIFY(busy());
+  QTRY_VERIFY_WITH_TIMEOUT(idle(), 10000);
+
+  const Bytes jpeg = drive.sim->withState([&](sim::CameraState &s) {
+    return model == sim::Model::dongxiaoDynamic ? s.v1Pictures.at(0).jpeg : s.originPictures.at(0).jpeg;
+  });
+  QCOMPARE(fileBytes(file), asQBytes(jpeg));
+  QVERIFY(showsPictureOf(file));
+  if (firstId != 1) QVERIFY(!QFile::exists("1.jpg"));
+  QCOMPARE(drive.commandsReceived(),
+           (std::vector<uint8_t>{commands.clear, commands.capture, commands.list, commands.fetch}));
+  const Bytes fetch = drive.requestsFor(commands.fetch).at(0).data;
+  QCOMPARE(int(fetch[0]) | (model == sim::Model::dongxiaoDynamic ? int(fetch[1]) << 8 : 0), firstId);
+  QVERIFY(log->has(" picture infos: " + QString::number(firstId) + "   size: " + QString::number(jpeg.size())));
+  QVERIFY(log->has("in timer"));
+  // The transfer's progress reached its end; the bar is hidden once the run is over.
+  QVERIFY(!progress.isEmpty());
+  QCOMPARE(progress.last(), drive.widget<QProgressBar>("pb_transfer")->maximum());
+  QVERIFY(!drive.widget<QProgressBar>("pb_transfer")->isVisible());
+  QVERIFY(boxes->texts().isEmpty());
+}
+
+void MainActionsTest::kolvaPictureIsFetchedStoredAndShown() {
+  drive.startSim(sim::Model::kolva);
+  QVERIFY(drive.startWindowAndOpen());
+  QStringList progressTexts;
+  auto *bar = drive.widget<QProgressBar>("pb_transfer");
+  connect(bar, &QProgressBar::valueChanged, this, [&] { progressTexts << bar->text(); });
+
+  drive.click("btn_takepic");
+  QVERIFY(busy());
+  QTRY_VERIFY_WITH_TIMEOUT(idle(), 10000);
+
+  const Bytes jpeg = drive.sim->withState([](sim::CameraState &s) { return s.kolva.picture; });
+  QCOMPARE(fileBytes("1.jpg"), asQBytes(jpeg));
+  QVERIFY(showsPictureOf("1.jpg"));
+  QVERIFY(log->has("kolva pic start"));
+  QVERIFY(log->has("in kolva timer"));
+  const QString total = QString::number(jpeg.size());
+  QVERIFY2(!progressTexts.isEmpty() && progressTexts.last().endsWith(total + "/" + total),
+           qPrintable(progressTexts.join('|')));
+
+  // A transfer that fails shows nothing and says nothing; the old file is gone.
+  drive.sim->withState([](sim::CameraState &s) { s.kolva.replyWithoutMarker = 0; });
+  pictureArea()->setText("图片显示区");
+  drive.click("btn_takepic");
+  QTRY_VERIFY_WITH_TIMEOUT(idle(), 10000);
+  QVERIFY(!QFile::exists("1.jpg"));
+  QCOMPARE(pictureArea()->text(), QString("图片显示区"));
+  QVERIFY(boxes->texts().isEmpty());
+}
+
+void MainActionsTest::aFailedClearEndsTheRunSilently() {
+  drive.startSim(sim::Model::pell);
+  drive.sim->withState([](sim::CameraState &s) { s.pictureRefusals[kOrigin.clear] = 1; });
+  QVERIFY(drive.startWindowAndOpen());
+
+  drive.click("btn_takepic");
+  QVERIFY(idle());
+  QTest::qWait(1500);
+  QCOMPARE(drive.commandsReceived(), std::vector<uint8_t>{kOrigin.clear});
+  QCOMPARE(pictureArea()->text(), QString("图片显示区"));
+  QVERIFY(boxes->texts().isEmpty());
+}
+
+void MainActionsTest::aFailedCaptureKeepsTheRunBusyUntilTheList_data() {
+  QTest::addColumn<sim::Model>("model");
+  QTest::addColumn<int>("storedBefore");  // 0: none
+  QTest::addColumn<PictureCommands>("commands");
+
+  QTest::newRow("origin, nothing listed") << sim::Model::pell << 0 << kOrigin;
+  QTest::newRow("V1, nothing listed") << sim::Model::dongxiaoDynamic << 0 << kV1;
+  // The V1 clear deletes picture 255 only: an older picture is still listed.
+  QTest::newRow("V1, an older picture listed") << sim::Model::dongxiaoDynamic << 7 << kV1;
+}
+
+void MainActionsTest::aFailedCaptureKeepsTheRunBusyUntilTheList() {
+  QFETCH(sim::Model, model);
+  QFETCH(int, storedBefore);
+  QFETCH(PictureCommands, commands);
+
+  drive.startSim(model);
+  drive.sim->withState([&](sim::CameraState &s) {
+    s.pictureRefusals[commands.capture] = 1;
+    if (storedBefore == 0) return;
+    sim::V1Picture old;
+    old.id = static_cast<uint16_t>(storedBefore);
+    old.jpeg = sim::makeTestCard(old.id, 1700000000);
+    s.v1Pictures.push_back(old);
+  });
+  QVERIFY(drive.startWindowAndOpen());
+
+  drive.click("btn_takepic");
+  QTRY_VERIFY(log->has("take failed"));
+  // No second run can start on top of this one before its list step.
+  QVERIFY(busy());
+  QTRY_VERIFY_WITH_TIMEOUT(idle(), 10000);
+
+  if (storedBefore == 0) {
+    QCOMPARE(drive.requestsFor(commands.list).size(), size_t{2});
+    QTest::qWait(1200);  // the worker's passes are over
+    QVERIFY(drive.requestsFor(commands.fetch).empty());
+    QCOMPARE(pictureArea()->text(), QString("图片显示区"));
+  } else {
+    QCOMPARE(drive.requestsFor(commands.list).size(), size_t{1});
+    QVERIFY(showsPictureOf(QString::number(storedBefore) + ".jpg"));
+  }
+  QVERIFY(boxes->texts().isEmpty());
+}
+
+void MainActionsTest::aWorkerThatRaisesLeavesTheBusyStateAndTellsTheOperator() {
+  // No port listed: the port opens with an empty name and every exchange
+  // raises (the port is not open).
+  QVERIFY(drive.startWindow(sim::Model::kolva));
+  drive.click("btn_open");
+  QVERIFY(drive.enabled("btn_takepic"));
+
+  drive.click("btn_takepic");
+  QTRY_COMPARE(boxes->texts().size(), 1);
+  QVERIFY2(boxes->texts().front().contains("PortNotOpenedException"), qPrintable(boxes->texts().front()));
+  QTRY_VERIFY(idle());
+  QCOMPARE(pictureArea()->text(), QString("图片显示区"));
+}
+
+void MainActionsTest::aLinkLostDuringATakeClosesThePortAndItOpensAgain() {
+  drive.startSim(sim::Model::pell);
+  QVERIFY(drive.startWindowAndOpen());
+
+  // The line goes away once the fetch request is in: the clear (11 bytes),
+  // the capture and the list (10 each) and the fetch (19).
+  drive.sim->hangUpAfterReceiving(11 + 10 + 10 + 19);
+  drive.click("btn_takepic");
+  QTRY_COMPARE_WITH_TIMEOUT(boxes->texts(), QStringList{"串口连接已断开"}, 10000);
+  QCOMPARE(drive.widget<QPushButton>("btn_open")->text(), QString("打开串口"));
+  QVERIFY(drive.enabled("btn_open"));
+  QVERIFY(!drive.enabled("btn_takepic"));
+  QVERIFY(drive.enabled("sel_ports"));
+
+  drive.sim->reopen();
+  drive.click("btn_open");
+  QCOMPARE(drive.widget<QPushButton>("btn_open")->text(), QString("关闭串口"));
+  drive.click("btn_takepic");
+  QTRY_VERIFY_WITH_TIMEOUT(idle(), 10000);
+  QVERIFY(showsPictureOf("2.jpg"));
+  QCOMPARE(boxes->texts().size(), 1);
+}
+
+void MainActionsTest::rebootAndResetAskFirst_data() {
+  QTest::addColumn<QString>("action");
+  QTest::addColumn<uint8_t>("command");
+  QTest::addColumn<bool>("yes");
+  QTest::addColumn<bool>("refused");
+  QTest::addColumn<QStringList>("texts");
+
+  const QString reboot = "是否重启摄像头？", reset = "是否初始化摄像头？";
+  QTest::newRow("reboot, no") << "actionReboot" << uint8_t{0x05} << false << false << QStringList{reboot};
+  QTest::newRow("reboot, yes") << "actionReboot" << uint8_t{0x05} << true << false
+                               << QStringList{reboot, "重启摄像头成功，请稍等摄像头进行重启"};
+  QTest::newRow("reboot, refused") << "actionReboot" << uint8_t{0x05} << true << true
+                                   << QStringList{reboot, "摄像头重启失败"};
+  QTest::newRow("reset, no") << "actionResetFactory" << uint8_t{0x04} << false << false << QStringList{reset};
+  QTest::newRow("reset, yes") << "actionResetFactory" << uint8_t{0x04} << true << false
+                              << QStringList{reset, "初始化成功,请稍等10秒待摄像头初始化"};
+  QTest::newRow("reset, refused") << "actionResetFactory" << uint8_t{0x04} << true << true
+                                  << QStringList{reset, "初始化失败"};
+}
+
+void MainActionsTest::rebootAndResetAskFirst() {
+  QFETCH(QString, action);
+  QFETCH(uint8_t, command);
+  QFETCH(bool, yes);
+  QFETCH(bool, refused);
+  QFETCH(QStringList, texts);
+
+  drive.startSim(sim::Model::pell);
+  if (refused) drive.sim->withState([&](sim::CameraState &s) { s.refusedCommands.insert(command); });
+  QVERIFY(drive.startWindowAndOpen());
+  answerBoxesWith(yes ? QMessageBox::Yes : QMessageBox::No);
+
+  drive.action(qPrintable(action))->trigger();
+  QCOMPARE(boxes->texts(), texts);
+  QCOMPARE(drive.sim->requests().size(), size_t(yes ? 1 : 0));
+  if (yes) QCOMPARE(drive.sim->requests().front().command, command);
+}
+
+void MainActionsTest::rebootAndResetDoNothingWithoutAPort() {
+  drive.startSim(sim::Model::pell);
+  QVERIFY(drive.startWindow());
+  answerBoxesWith(QMessageBox::Yes);
+  drive.action("actionReboot")->trigger();
+  drive.action("actionResetFactory")->trigger();
+  QTest::qWait(100);
+  QVERIFY(boxes->texts().isEmpty());
+  QVERIFY(drive.sim->requests().empty());
+}
+
+CAMERA_QTEST_MAIN(MainActionsTest)
+#include "mainactions_test.moc"

@@ -1,0 +1,779 @@
+// The two picture list windows against the simulated camera: the lines of
+// its store, take, delete one or all, view, a busy camera, no camera, and the
+// lists opened from the main window.
+#include <QAction>
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+#include <future>
+#include <memory>
+#include <thread>
+
+#include "app/mainwindow.h"
+#include "dialogs/setcameraprotocol.h"
+#include "pictures/imgdialog.h"
+#include "pictures/piclist.h"
+#include "pictures/piclistmodel.h"
+#include "pictures/piclistmodeldelegate.h"
+#include "pictures/piclistv1.h"
+#include "pictures/piclistv1model.h"
+#include "pictures/piclistv1modeldelegate.h"
+#include "serial/serial.h"
+#include "sim/camerasim.h"
+#include "sim/testcard.h"
+#include "support/logcapture.h"
+#include "support/messageboxanswerer.h"
+#include "support/qtestmain.h"
+#include "support/qtlogcapture.h"
+#include "support/simcamera.h"
+
+namespace {
+
+using testsupport::Bytes;
+using Lines = QList<QStringList>;
+
+const QString kMissingText = QStringLiteral("图片不存在或者图片数据错误");
+
+// What tells the two families apart, as seen from outside the windows.
+struct Family {
+  const char *name;
+  sim::Model model;
+  uint8_t capture, list, remove, data;
+  const char *deleteAllButton;
+  const char *takeButton;
+  const char *action;  // in the main window
+};
+
+const Family kOrigin{"origin", sim::Model::pell, 0x06, 0x07, 0x08, 0x09, "btn_delete_all", "btn_takepic",
+                     "actionPicInfo"};
+const Family kV1{"V1", sim::Model::dongxiaoDynamic, 0xC6, 0xC7, 0xC8, 0xC9, "btn_deleteall", "btn_capture",
+                 "actionPicInfoV1"};
+
+const Family &familyNamed(const QString &name) { return name == "V1" ? kV1 : kOrigin; }
+
+void addFamilies() {
+  QTest::addColumn<QString>("family");
+  QTest::newRow("origin") << "origin";
+  QTest::newRow("V1") << "V1";
+}
+
+QString md5Hex(const Bytes &bytes) {
+  return QString::fromLatin1(
+      QCryptographicHash::hash(QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size())),
+                               QCryptographicHash::Md5)
+          .toHex());
+}
+
+Bytes fileBytes(const QString &name) {
+  QFile file(name);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray all = file.readAll();
+  return Bytes(all.begin(), all.end());
+}
+
+// Holds the camera from another thread, as an upload or a worker does.
+class CameraHolder {
+ public:
+  explicit CameraHolder(CameraSp &camera) {
+    std::promise<void> held;
+    std::future<void> heldNow = held.get_future();
+    thread_ = std::thread([&camera, &held, released = release_.get_future()] {
+      CameraSp::OperationGuard hold = camera.tryLockOperation();
+      held.set_value();
+      released.wait();
+    });
+    heldNow.wait();
+  }
+  ~CameraHolder() {
+    release_.set_value();
+    thread_.join();
+  }
+
+ private:
+  std::promise<void> release_;
+  std::thread thread_;
+};
+
+}  // namespace
+
+class PicListTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void formsCarryTheirNamesCaptionsAndProportions_data() { addFamilies(); }
+  void formsCarryTheirNamesCaptionsAndProportions();
+  void linesShowTheCameraStore_data() { addFamilies(); }
+  void linesShowTheCameraStore();
+  void anEmptyStoreShowsAnEmptyList_data() { addFamilies(); }
+  void anEmptyStoreShowsAnEmptyList();
+  void takeRefreshesOneSecondAfterTheBoxIsClosed_data();
+  void takeRefreshesOneSecondAfterTheBoxIsClosed();
+  void deleteByTheContextMenuNamesThePictureExactly_data();
+  void deleteByTheContextMenuNamesThePictureExactly();
+  void rightClickWithoutASelectedLineOpensNoMenu();
+  void deleteAllEmptiesTheListAndReloadsItASecondLater_data();
+  void deleteAllEmptiesTheListAndReloadsItASecondLater();
+  void closingWithinTheSecondCancelsTheReload_data() { addFamilies(); }
+  void closingWithinTheSecondCancelsTheReload();
+  void viewFetchesThePictureIntoAViewer_data() { addFamilies(); }
+  void viewFetchesThePictureIntoAViewer();
+  void aFailedFetchShowsTheMissingTextNotAnOlderPicture_data() { addFamilies(); }
+  void aFailedFetchShowsTheMissingTextNotAnOlderPicture();
+  void aBusyCameraIsRefusedAtOnce_data() { addFamilies(); }
+  void aBusyCameraIsRefusedAtOnce();
+  void withoutACameraTheWindowIsEmptyAndInert_data() { addFamilies(); }
+  void withoutACameraTheWindowIsEmptyAndInert();
+
+  void mainWindowOpensTheListsAndClosingThePortEndsThemWithTheirViewers_data() { addFamilies(); }
+  void mainWindowOpensTheListsAndClosingThePortEndsThemWithTheirViewers();
+  void aLostLinkInAListClosesThePort();
+
+ private:
+  void startSim(const Family &family, bool published = false);
+  void openCamera() { cam = std::make_unique<CameraSp>(sim->portPath(), 460800); }
+  // Two pictures in the camera's store; the lines the window should show for them.
+  Lines preload(const Family &family);
+  QWidget *openList(const Family &family, CameraSp *camera);
+
+  QListView *view() const { return list->findChild<QListView *>("listview"); }
+  QPushButton *button(const char *name) const { return list->findChild<QPushButton *>(name); }
+  Lines lines() const;
+  void viewPic(const Family &family, int row) const;
+  size_t requestCount(uint8_t command) const;
+  static QMessageBox *shownBox();
+  static QMenu *shownMenu();
+  // Selects the line and asks for the menu as the view does on a right click.
+  void requestMenuOn(int row) const;
+  static void choose(QMenu *menu, const QString &entry);
+
+  // The main window with the port open (or not).
+  void startMainWindow(bool openPort);
+
+  std::unique_ptr<testsupport::QtLogCapture> log;
+  std::unique_ptr<sim::CameraSim> sim;
+  std::unique_ptr<CameraSp> cam;
+  QPointer<QWidget> list;
+  std::unique_ptr<MainWindow> mainWindow;
+};
+
+void PicListTest::init() { log = std::make_unique<testsupport::QtLogCapture>(); }
+
+void PicListTest::cleanup() {
+  delete list.data();
+  mainWindow.reset();
+  cam.reset();
+  sim.reset();
+  log.reset();
+  for (const char *name : {"7.jpg", "200.jpg", "513.jpg", "9.jpg"}) QFile::remove(name);
+}
+
+void PicListTest::startSim(const Family &family, bool published) {
+  sim::CameraSim::Options options = testsupport::fastOptions(family.model);
+  if (published) options.publishFolder = serial::virtualPortDir();
+  sim = std::make_unique<sim::CameraSim>(options);
+}
+
+Lines PicListTest::preload(const Family &family) {
+  Lines expected;
+  if (&family == &kOrigin) {
+    sim::OriginPicture first{7, 2, 45, 1700000000, sim::makeTestCard(7, 1700000000)};
+    sim::OriginPicture second{200, 1, 90, 4000000000u, sim::makeTestCard(200, 1700000100)};
+    for (const sim::OriginPicture &p : {first, second})
+      expected << QStringList{QString::number(p.id), QString::number(p.triggerMode), QString::number(p.triggerAngle),
+                              QString::number(p.createTime), QString::number(p.jpeg.size()), md5Hex(p.jpeg)};
+    sim->withState([&](sim::CameraState &s) { s.originPictures = {first, second}; });
+  } else {
+    sim::V1Picture first{513, 17, 3, 2, 45, 1700000000, sim::makeTestCard(513, 1700000000)};
+    sim::V1Picture second{9, 3000000000u, 250, 1, 90, 4000000000u, sim::makeTestCard(9, 1700000100)};
+    expected << QStringList{"513", "17-3", "2", "45", "1700000000", QString::number(first.jpeg.size()),
+                            md5Hex(first.jpeg)};
+    // A date of 2^31 or more shows as a negative number.
+    expected << QStringList{"9", "-1294967296-250", "1", "90", "4000000000", QString::number(second.jpeg.size()),
+                            md5Hex(second.jpeg)};
+    sim->withState([&](sim::CameraState &s) { s.v1Pictures = {first, second}; });
+  }
+  return expected;
+}
+
+QWidget *PicListTest::openList(const Family &family, CameraSp *camera) {
+  if (&family == &kOrigin)
+    list = new PicList(nullptr, camera);
+  else
+    list = new PicListV1(nullptr, camera);
+  list->show();
+  return list;
+}
+
+Lines PicListTest::lines() const {
+  Lines out;
+  QAbstractItemModel *model = view()->model();
+  if (!model) return out;
+  for (int row = 0; row < model->rowCount(); ++row) {
+    QStringList texts;
+    for (int column = 0; column < model->columnCount(); ++column)
+      texts << model->index(row, column).data().toString();
+    out << texts;
+  }
+  return out;
+}
+
+void PicListTest::viewPic(const Family &family, int row) const {
+  if (&family == &kOrigin)
+    static_cast<PicList *>(list.data())->viewPic(row);
+  else
+    static_cast<PicListV1 *>(list.data())->viewPic(row);
+}
+
+size_t PicListTest::requestCount(uint8_t command) const {
+  size_t n = 0;
+  for (const sim::Request &r : sim->requests())
+    if (r.command == command) ++n;
+  return n;
+}
+
+QMessageBox *PicListTest::shownBox() {
+  for (QWidget *window : QApplication::topLevelWidgets())
+    if (auto *box = qobject_cast<QMessageBox *>(window); box && box->isVisible()) return box;
+  return nullptr;
+}
+
+QMenu *PicListTest::shownMenu() { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); }
+
+void PicListTest::requestMenuOn(int row) const {
+  const QModelIndex line = view()->model()->index(row, 0);
+  view()->setCurrentIndex(line);
+  emit view()->customContextMenuRequested(view()->visualRect(line).center());
+}
+
+void PicListTest::choose(QMenu *menu, const QString &entry) {
+  for (QAction *action : menu->actions())
+    if (action->text() == entry) {
+      QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+      return;
+    }
+  QFAIL(qPrintable("no menu entry " + entry));
+}
+
+void PicListTest::startMainWindow(bool openPort) {
+  mainWindow = std::make_unique<MainWindow>();
+  mainWindow->show();
+  // The protocol window opens by itself 100 ms after start-up.
+  QTRY_VERIFY(mainWindow->findChild<SetCameraProtocol *>());
+  for (SetCameraProtocol *protocol : mainWindow->findChildren<SetCameraProtocol *>()) delete protocol;
+  if (openPort) QTest::mouseClick(mainWindow->findChild<QPushButton *>("btn_open"), Qt::LeftButton);
+}
+
+void PicListTest::formsCarryTheirNamesCaptionsAndProportions() {
+  QFETCH(QString, family);
+  struct Form {
+    const char *window;
+    QString title;
+    const char *headerLayout;
+    QList<QPair<const char *, QString>> header;
+    QList<int> stretch;
+    const char *buttonLayout;
+    QList<QPair<const char *, QString>> buttons;
+  };
+  const Form origin{"PicList",
+                    "查看排面图片",
+                    "horizontalLayout_2",
+                    {{"label_6", "图片id"},
+                     {"label_5", "触发方式"},
+                     {"label_4", "触发角度"},
+                     {"label_3", "创建时间"},
+                     {"label_2", "文件大小"},
+                     {"label", "MD5"}},
+                    {1, 1, 1, 1, 2, 4},
+                    "horizontalLayout",
+                    {{"btn_delete_all", "删除全部图片"}, {"btn_takepic", "拍照"}, {"btn_refresh", "刷新列表"}}};
+  const Form v1{"PicListV1",
+                "Form",
+                "horizontalLayout",
+                {{"label_7", "图片id"},
+                 {"label_6", "actionid"},
+                 {"label_5", "触发方式"},
+                 {"label_4", "触发角度"},
+                 {"label_3", "创建时间"},
+                 {"label", "图片大小"},
+                 {"label_2", "MD5"}},
+                {1, 1, 1, 1, 1, 1, 4},
+                "horizontalLayout_2",
+                {{"btn_deleteall", "删除全部图片"}, {"btn_capture", "拍照"}, {"btn_refresh", "刷新列表"}}};
+  const Form &form = family == "V1" ? v1 : origin;
+  openList(familyNamed(family), nullptr);
+
+  QCOMPARE(list->objectName(), QString(form.window));
+  QCOMPARE(list->windowTitle(), form.title);
+  QCOMPARE(list->size(), QSize(800, 600));
+  auto *header = list->findChild<QHBoxLayout *>(form.headerLayout);
+  QVERIFY(header);
+  QCOMPARE(header->parentWidget()->objectName(), QString("frame_3"));
+  QCOMPARE(header->spacing(), 0);
+  QCOMPARE(header->contentsMargins(), QMargins());
+  QCOMPARE(header->count(), int(form.header.size()));
+  for (int i = 0; i < form.header.size(); ++i) {
+    auto *label = qobject_cast<QLabel *>(header->itemAt(i)->widget());
+    QVERIFY(label);
+    QCOMPARE(label->objectName(), QString(form.header[i].first));
+    QCOMPARE(label->text(), form.header[i].second);
+    QCOMPARE(header->stretch(i), form.stretch[i]);
+  }
+  auto *buttons = list->findChild<QHBoxLayout *>(form.buttonLayout);
+  QVERIFY(buttons);
+  QCOMPARE(buttons->parentWidget()->objectName(), QString("frame_2"));
+  for (int i = 0; i < form.buttons.size(); ++i) {
+    auto *b = qobject_cast<QPushButton *>(buttons->itemAt(i)->widget());
+    QVERIFY(b);
+    QCOMPARE(b->objectName(), QString(form.buttons[i].first));
+    QCOMPARE(b->text(), form.buttons[i].second);
+    QCOMPARE(b->minimumHeight(), 32);
+  }
+  QCOMPARE(view()->contextMenuPolicy(), Qt::CustomContextMenu);
+  QCOMPARE(view()->parentWidget()->objectName(), QString("frame"));
+  for (const char *frame : {"frame", "frame_2", "frame_3"}) {
+    auto *f = list->findChild<QFrame *>(frame);
+    QVERIFY(f);
+    QCOMPARE(f->frameShape(), QFrame::StyledPanel);
+    QCOMPARE(f->frameShadow(), QFrame::Raised);
+  }
+}
+
+void PicListTest::linesShowTheCameraStore() {
+  QFETCH(QString, family);
+  const Family &f = familyNamed(family);
+  startSim(f);
+  const Lines expected = preload(f);
+  openCamera();
+  openList(f, cam.get());
+
+  // Filled once when the window opens, in the camera's order.
+  QCOMPARE(requestCount(f.list), size_t{1});
+  QCOMPARE(lines(), expected);
+  if (&f == &kOrigin) {
+    QVERIFY(qobject_cast<PicListModel *>(view()->model()));
+    QVERIFY(qobject_cast<PicListModelDelegate *>(view()->itemDelegate()));
+  } else {
+    QVERIFY(qobject_cast<PicListV1Model *>(view()->model()));
+    QVERIFY(qobject_cast<PicListV1ModelDelegate *>(view()->itemDelegate()));
+  }
+  // Lines are painted 24 pixels high.
+  QCOMPARE(view()->visualRect(view()->model()->index(1, 0)).height(), 24);
+
+  // Refresh reads the store again and replaces the lines.
+  sim->withState([](sim::CameraState &s) {
+    if (!s.originPictures.empty()) s.originPictures.pop_back();
+    if (!s.v1Pictures.empty()) s.v1Pictures.pop_back();
+  });
+  QTest::mouseClick(button("btn_refresh"), Qt::LeftButton);
+  QCOMPARE(requestCount(f.list), size_t{2});
+  QCOMPARE(lines(), Lines{expected.front()});
+}
+
+void PicListTest::anEmptyStoreShowsAnEmptyList() {
+  QFETCH(QString, family);
+  const Family &f = familyNamed(family);
+  startSim(f);
+  openCamera();
+  testsupport::MessageBoxAnswerer boxes;
+  openList(f, cam.get());
+  QCOMPARE(requestCount(f.list), size_t{1});
+  QVERIFY(view()->model());
+  QCOMPARE(view()->model()->rowCount(), 0);
+  QVERIFY(boxes.texts().isEmpty());
+}
+
+void PicListTest::takeRefreshesOneSecondAfterTheBoxIsClosed_data() {
+  QTest::addColumn<QString>("family");
+  QTest::addColumn<bool>("refused");
+  QTest::newRow("origin") << "origin" << false;
+  QTest::newRow("V1") << "V1" << false;
+  QTest::newRow("origin refused") << "origin" << true;
+  QTest::newRow("V1 refused") << "V1" << true;
+}
+
+void PicListTest::takeRefreshesOneSecondAfterTheBoxIsClosed() {
+  QFETCH(QString, family);
+  QFETCH(bool, refused);
+  const Family &f = familyNamed(family);
+  startSim(f);
+  if (refused) sim->withState([&](sim::CameraState &s) { s.pictureRefusals[f.capture] = 1; });
+  openCamera();
+  openList(f, cam.get());
+  QCOMPARE(lines(), Lines{});
+
+  QTest::mouseClick(button(f.takeButton), Qt::LeftButton);
+  QCOMPARE(requestCount(f.capture), size_t{1});
+  QPointer<QMessageBox> box = shownBox();
+  QVERIFY(box);
+  QCOMPARE(box->parentWidget(), list.data());
+  QVERIFY(box->isModal());
+  QCOMPARE(box->windowTitle(), QString("拍照"));
+  QCOMPARE(box->text(), refused ? QString("拍照失败") : QString("拍照成功"));
+  QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Yes));
+
+  // Not while the box is open, however long.
+  QTest::qWait(1300);
+  QCOMPARE(requestCount(f.list), size_t{1});
+
+  QElapsedTimer sinceClosed;
+  box->button(QMessageBox::Yes)->click();
+  sinceClosed.start();
+  QTRY_VERIFY(box.isNull());
+  QTest::qWait(200);
+  QCOMPARE(requestCount(f.list), size_t{1});
+  QTRY_COMPARE_WITH_TIMEOUT(requestCount(f.list), size_t{2}, 5000);
+  QVERIFY2(sinceClosed.elapsed() >= 900, qPrintable(QString::number(sinceClosed.elapsed())));
+  QCOMPARE(lines().size(), refused ? 0 : 1);
+}
+
+void PicListTest::deleteByTheContextMenuNamesThePictureExactly_data() {
+  QTest::addColumn<QString>("family");
+  QTest::addColumn<bool>("refused");
+  QTest::addColumn<Bytes>("request");
+  QTest::addColumn<QString>("logLine");
+  // The second line: origin id 200; V1 id 9, date 3000000000, group 250.
+  QTest::newRow("origin") << "origin" << false << Bytes{200} << "dele?: 1   pid 200";
+  QTest::newRow("V1") << "V1" << false << Bytes{9, 0, 0x00, 0x5E, 0xD0, 0xB2, 250}
+                      << "dele?: 1   pid 9  date: 3000000000  gid: 250";
+  QTest::newRow("origin refused") << "origin" << true << Bytes{200} << "dele?: 1   pid 200";
+  QTest::newRow("V1 refused") << "V1" << true << Bytes{9, 0, 0x00, 0x5E, 0xD0, 0xB2, 250}
+                              << "dele?: 1   pid 9  date: 3000000000  gid: 250";
+}
+
+void PicListTest::deleteByTheContextMenuNamesThePictureExactly() {
+  QFETCH(QString, family);
+  QFETCH(bool, refused);
+  QFETCH(Bytes, request);
+  QFETCH(QString, logLine);
+  const Family &f = familyNamed(family);
+  startSim(f);
+  const Lines expected = preload(f);
+  if (refused) sim->withState([&](sim::CameraState &s) { s.pictureRefusals[f.remove] = 1; });
+  openCamera();
+  testsupport::MessageBoxAnswerer boxes;
+  openList(f, cam.get());
+
+  requestMenuOn(1);
+  QMenu *menu = shownMenu();
+  QVERIFY(menu);
+  QStringList entries;
+  for (QAction *action : menu->actions()) entries << action->text();
+  QCOMPARE(entries, QStringList({"删除", "查看"}));
+  choose(menu, "删除");
+
+  QCOMPARE(requestCount(f.remove), size_t{1});
+  QCOMPARE(sim->requests().back().data, request);
+  QVERIFY2(log->has(logLine), qPrintable(log->lines().join('|')));
+  QCOMPARE(lines(), refused ? expected : Lines{expected.front()});
+  // The camera deleted exactly that picture.
+  const size_t stored = sim->withState([](sim::CameraState &s) { return s.originPictures.size() + s.v1Pictures.size(); });
+  QCOMPARE(stored, refused ? size_t{2} : size_t{1});
+  QVERIFY(!shownMenu());
+  QVERIFY(view()->selectionModel()->selectedIndexes().isEmpty());
+  QVERIFY(!view()->currentIndex().isValid());
+  QVERIFY(boxes.texts().isEmpty());
+}
+
+void PicListTest::rightClickWithoutASelectedLineOpensNoMenu() {
+  startSim(kOrigin);
+  preload(kOrigin);
+  openCamera();
+  openList(kOrigin, cam.get());
+  emit view()->customContextMenuRequested(QPoint(10, 5));
+  QVERIFY(log->has("pos: QPoint(10,5)"));
+  QVERIFY(!shownMenu());
+
+  // The menu closes without a choice: nothing is sent, the selection goes.
+  requestMenuOn(0);
+  QMenu *menu = shownMenu();
+  QVERIFY(menu);
+  const size_t before = sim->requests().size();
+  menu->hide();
+  QVERIFY(view()->selectionModel()->selectedIndexes().isEmpty());
+  QCOMPARE(sim->requests().size(), before);
+  QCOMPARE(lines().size(), 2);
+}
+
+void PicListTest::deleteAllEmptiesTheListAndReloadsItASecondLater_data() {
+  QTest::addColumn<QString>("family");
+  QTest::addColumn<bool>("refused");
+  QTest::addColumn<Bytes>("request");
+  QTest::newRow("origin") << "origin" << false << Bytes{0xFF};
+  QTest::newRow("V1") << "V1" << false << Bytes{0xFF, 0xFF};
+  QTest::newRow("origin refused") << "origin" << true << Bytes{0xFF};
+  QTest::newRow("V1 refused") << "V1" << true << Bytes{0xFF, 0xFF};
+}
+
+void PicListTest::deleteAllEmptiesTheListAndReloadsItASecondLater() {
+  QFETCH(QString, family);
+  QFETCH(bool, refused);
+  QFETCH(Bytes, request);
+  const Family &f = familyNamed(family);
+  startSim(f);
+  const Lines expected = preload(f);
+  if (refused) sim->withState([&](sim::CameraState &s) { s.pictureRefusals[f.remove] = 1; });
+  openCamera();
+  testsupport::MessageBoxAnswerer boxes;
+  openList(f, cam.get());
+  QCOMPARE(lines().size(), 2);
+
+  QTest::mouseClick(button(f.deleteAllButton), Qt::LeftButton);
+  QElapsedTimer sinceDeleted;
+  sinceDeleted.start();
+  QCOMPARE(requestCount(f.remove), size_t{1});
+  QCOMPARE(sim->requests().back().data, request);
+  if (&f == &kV1) QVERIFY(log->has(refused ? "delV1 result ui: false" : "delV1 result ui: true"));
+
+  if (refused) {
+    // Nothing changes, nothing is shown, nothing is read again.
+    QCOMPARE(lines(), expected);
+    QTest::qWait(1500);
+    QCOMPARE(requestCount(f.list), size_t{1});
+    QVERIFY(boxes.texts().isEmpty());
+    return;
+  }
+  QCOMPARE(lines(), Lines{});
+  // A picture taken meanwhile shows in the reload.
+  sim->withState([](sim::CameraState &s) {
+    s.originPictures.push_back({5, 0, 0, 1, sim::makeTestCard(5, 1)});
+    s.v1Pictures.push_back({5, 1, 0, 0, 0, 1, sim::makeTestCard(5, 1)});
+  });
+  QTest::qWait(200);
+  QCOMPARE(requestCount(f.list), size_t{1});
+  QTRY_COMPARE_WITH_TIMEOUT(requestCount(f.list), size_t{2}, 5000);
+  QVERIFY2(sinceDeleted.elapsed() >= 900, qPrintable(QString::number(sinceDeleted.elapsed())));
+  QCOMPARE(lines().size(), 1);
+  QCOMPARE(lines().front().front(), QString("5"));
+  QVERIFY(boxes.texts().isEmpty());
+}
+
+void PicListTest::closingWithinTheSecondCancelsTheReload() {
+  QFETCH(QString, family);
+  const Family &f = familyNamed(family);
+  startSim(f);
+  preload(f);
+  openCamera();
+  openList(f, cam.get());
+  list->setAttribute(Qt::WA_DeleteOnClose);
+
+  QTest::mouseClick(button(f.deleteAllButton), Qt::LeftButton);
+  QCOMPARE(requestCount(f.remove), size_t{1});
+  list->close();
+  QTRY_VERIFY(list.isNull());
+  QTest::qWait(1500);
+  QCOMPARE(requestCount(f.list), size_t{1});
+}
+
+void PicListTest::viewFetchesThePictureIntoAViewer() {
+  QFETCH(QString, family);
+  const Family &f = familyNamed(family);
+  startSim(f);
+  const Lines expected = preload(f);
+  openCamera();
+  openList(f, cam.get());
+  const QString id = expected.front().front();
+  const QString size = expected.front()[&f == &kOrigin ? 4 : 5];
+
+  requestMenuOn(0);
+  QMenu *menu = shownMenu();
+  QVERIFY(menu);
+  choose(menu, "查看");
+
+  QCOMPARE(requestCount(f.data), size_t{1});
+  const Bytes stored = sim->withState([&](sim::CameraState &s) {
+    return &f == &kOrigin ? s.originPictures.front().jpeg : s.v1Pictures.front().jpeg;
+  });
+  QCOMPARE(fileBytes(id + ".jpg"), stored);
+  QVERIFY2(log->has("get picture: 0   size: " + size), qPrintable(log->lines().join('|')));
+  QVERIFY(log->has("get picture end"));
+  QVERIFY(log->has(id));
+
+  QList<ImgDialog *> viewers = list->findChildren<ImgDialog *>();
+  QCOMPARE(viewers.size(), qsizetype{1});
+  ImgDialog *viewer = viewers.front();
+  QVERIFY(viewer->isVisible());
+  QVERIFY(!viewer->isModal());
+  QVERIFY(viewer->testAttribute(Qt::WA_DeleteOnClose));
+  // The test card is 640 x 480.
+  QCOMPARE(viewer->findChild<QLabel *>()->pixmap().size(), QSize(533, 400));
+  QVERIFY(view()->selectionModel()->selectedIndexes().isEmpty());
+
+  // Every view opens one more viewer.
+  viewPic(f, 1);
+  QCOMPARE(list->findChildren<ImgDialog *>().size(), qsizetype{2});
+  QCOMPARE(requestCount(f.data), size_t{2});
+
+  // Closing a viewer deletes it; the list stays.
+  QPointer<ImgDialog> closed = viewer;
+  viewer->close();
+  QTRY_VERIFY(closed.isNull());
+  QVERIFY(log->has("imgDialog destroyed"));
+  QVERIFY(!list.isNull());
+}
+
+void PicListTest::aFailedFetchShowsTheMissingTextNotAnOlderPicture() {
+  QFETCH(QString, family);
+  const Family &f = familyNamed(family);
+  startSim(f);
+  const Lines expected = preload(f);
+  sim->withState([&](sim::CameraState &s) { s.pictureRefusals[f.data] = 1; });
+  openCamera();
+  openList(f, cam.get());
+  const QString file = expected.front().front() + ".jpg";
+  // An older picture under the same name.
+  QImage older(64, 48, QImage::Format_RGB32);
+  older.fill(Qt::red);
+  QVERIFY(older.save(file, "JPG"));
+
+  viewPic(f, 0);
+
+  QCOMPARE(requestCount(f.data), size_t{1});
+  ImgDialog *viewer = list->findChild<ImgDialog *>();
+  QVERIFY(viewer);
+  QCOMPARE(viewer->findChild<QLabel *>()->text(), kMissingText);
+  // The origin transfer writes nothing on a refusal; the V1 transfer writes
+  // what followed the result code, which is no picture.
+  if (&f == &kOrigin)
+    QVERIFY(!QFile::exists(file));
+  else
+    QCOMPARE(fileBytes(file), Bytes(expected.front()[5].toUInt(), 0));
+}
+
+void PicListTest::aBusyCameraIsRefusedAtOnce() {
+  QFETCH(QString, family);
+  const Family &f = familyNamed(family);
+  startSim(f);
+  const Lines expected = preload(f);
+  openCamera();
+  testsupport::MessageBoxAnswerer boxes;
+  openList(f, cam.get());
+  QCOMPARE(lines(), expected);
+  const size_t sent = sim->requests().size();
+  const QString busy = QStringLiteral("摄像头忙，请稍后再试");
+
+  {
+    CameraHolder holder(*cam);
+    for (const char *name : {"btn_refresh", f.takeButton, f.deleteAllButton}) {
+      boxes.clear();
+      QTest::mouseClick(button(name), Qt::LeftButton);
+      QTRY_COMPARE(boxes.texts(), QStringList{busy});
+    }
+    boxes.clear();
+    viewPic(f, 0);
+    QTRY_COMPARE(boxes.texts(), QStringList{busy});
+    requestMenuOn(1);
+    QMenu *menu = shownMenu();
+    QVERIFY(menu);
+    boxes.clear();
+    choose(menu, "删除");
+    QTRY_COMPARE(boxes.texts(), QStringList{busy});
+    // Nothing waited for the camera (it is held until the end of this
+    // block), nothing reached it, nothing changed.
+    QCOMPARE(sim->requests().size(), sent);
+    QCOMPARE(lines(), expected);
+    QVERIFY(!list->findChild<ImgDialog *>());
+    // No refresh follows a refused take.
+    QTest::qWait(1200);
+    QCOMPARE(sim->requests().size(), sent);
+
+    // Opened while the camera is busy: empty, and says so.
+    QWidget *first = list;
+    list = nullptr;
+    boxes.clear();
+    openList(f, cam.get());
+    QTRY_COMPARE(boxes.texts(), QStringList{busy});
+    QCOMPARE(lines(), Lines{});
+    delete first;
+  }
+  QTest::mouseClick(button("btn_refresh"), Qt::LeftButton);
+  QCOMPARE(lines(), expected);
+}
+
+void PicListTest::withoutACameraTheWindowIsEmptyAndInert() {
+  QFETCH(QString, family);
+  const Family &f = familyNamed(family);
+  startSim(f);
+  preload(f);
+  testsupport::MessageBoxAnswerer boxes;
+  openList(f, nullptr);
+  QVERIFY(!view()->model());
+  for (const char *name : {"btn_refresh", f.takeButton, f.deleteAllButton})
+    QTest::mouseClick(button(name), Qt::LeftButton);
+  emit view()->customContextMenuRequested(QPoint(5, 5));
+  viewPic(f, 0);
+  QTest::qWait(1200);
+  QVERIFY(!shownMenu());
+  QVERIFY(!list->findChild<ImgDialog *>());
+  QVERIFY(boxes.texts().isEmpty());
+  QVERIFY(sim->requests().empty());
+}
+
+void PicListTest::mainWindowOpensTheListsAndClosingThePortEndsThemWithTheirViewers() {
+  QFETCH(QString, family);
+  const Family &f = familyNamed(family);
+  testsupport::LogCapture cameraLog;
+  testsupport::MessageBoxAnswerer boxes;
+  startSim(f, true);
+  const Lines expected = preload(f);
+  startMainWindow(false);
+
+  // With the port closed the list opens without a camera.
+  mainWindow->findChild<QAction *>(f.action)->trigger();
+  QPointer<QWidget> inert = mainWindow->findChild<QWidget *>(&f == &kOrigin ? "PicList" : "PicListV1");
+  QVERIFY(inert);
+  QVERIFY(!inert->findChild<QListView *>("listview")->model());
+  delete inert.data();
+
+  QTest::mouseClick(mainWindow->findChild<QPushButton *>("btn_open"), Qt::LeftButton);
+  mainWindow->findChild<QAction *>(f.action)->trigger();
+  list = mainWindow->findChild<QWidget *>(&f == &kOrigin ? "PicList" : "PicListV1");
+  QVERIFY(list);
+  QCOMPARE(list->parentWidget(), mainWindow.get());
+  QVERIFY(list->isWindow());
+  QVERIFY(list->isVisible());
+  QVERIFY(list->testAttribute(Qt::WA_DeleteOnClose));
+  QCOMPARE(lines(), expected);
+
+  viewPic(f, 0);
+  QPointer<ImgDialog> viewer = list->findChild<ImgDialog *>();
+  QVERIFY(viewer);
+
+  // Closing the port ends the list and its viewer at once, and the camera with them.
+  QTest::mouseClick(mainWindow->findChild<QPushButton *>("btn_open"), Qt::LeftButton);
+  QVERIFY(list.isNull());
+  QVERIFY(viewer.isNull());
+  QVERIFY(cameraLog.has("in ~CameraSp"));
+  QVERIFY(boxes.texts().isEmpty());
+}
+
+void PicListTest::aLostLinkInAListClosesThePort() {
+  testsupport::MessageBoxAnswerer boxes;
+  startSim(kOrigin, true);
+  preload(kOrigin);
+  startMainWindow(true);
+  mainWindow->findChild<QAction *>("actionPicInfo")->trigger();
+  list = mainWindow->findChild<PicList *>();
+  QVERIFY(list);
+  QCOMPARE(lines().size(), 2);
+
+  sim->hangUp();
+  QTest::mouseClick(button("btn_refresh"), Qt::LeftButton);
+  QTRY_VERIFY(list.isNull());
+  QTRY_COMPARE(boxes.texts(), QStringList{"串口连接已断开"});
+  QCOMPARE(mainWindow->findChild<QPushButton *>("btn_open")->text(), QString("打开串口"));
+}
+
+CAMERA_QTEST_MAIN(PicListTest)
+#include "piclist_test.moc"

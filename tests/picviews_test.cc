@@ -1,0 +1,453 @@
+// The pieces of the picture windows that need no camera: the line models,
+// the painted columns and the image viewer.
+#include <QFile>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QSignalSpy>
+#include <QStyleOptionViewItem>
+#include <QVBoxLayout>
+#include <QtTest>
+#include <memory>
+#include <vector>
+
+#include "pictures/imgdialog.h"
+#include "pictures/piclistmodel.h"
+#include "pictures/piclistmodeldelegate.h"
+#include "pictures/piclistv1model.h"
+#include "pictures/piclistv1modeldelegate.h"
+#include "support/qtestmain.h"
+#include "support/qtlogcapture.h"
+
+namespace {
+
+using Spans = QList<QPair<int, int>>;  // left edge and width of each cell
+
+const QString kMissingText = QStringLiteral("图片不存在或者图片数据错误");
+
+QStringList originLine(const QString &id, const QString &size = "1000") {
+  return {id, "2", "45", "1700000000", size, "0123456789abcdef0123456789abcdef"};
+}
+
+QStringList v1Line(const QString &id, const QString &actionId, const QString &size = "1000") {
+  return {id, actionId, "2", "45", "1700000000", size, "0123456789abcdef0123456789abcdef"};
+}
+
+std::unique_ptr<PicColumnsDelegate> delegateOf(const QString &family) {
+  if (family == "origin") return std::make_unique<PicListModelDelegate>();
+  return std::make_unique<PicListV1ModelDelegate>();
+}
+
+void writeImage(const QString &name, int width, int height, const QColor &color) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(color);
+  QVERIFY(image.save(name, "JPG"));
+}
+
+void writeBytes(const QString &name, const QByteArray &bytes) {
+  QFile file(name);
+  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(bytes);
+}
+
+QLabel *labelOf(ImgDialog &dialog) { return dialog.findChild<QLabel *>(); }
+
+}  // namespace
+
+class PicViewsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void modelsGiveTheCellTextsByRole_data();
+  void modelsGiveTheCellTextsByRole();
+  void modelsAnnounceTheirChangesAndIgnoreBadRows();
+  void badIndexesGiveNothingAndOnlyTheOriginModelLogsThem();
+  void idAndSizeAreReadBackFromTheTexts();
+  void v1ActionIdRoundTripsEveryDate_data();
+  void v1ActionIdRoundTripsEveryDate();
+
+  void cellsKeepTheProportionsOfTheRowWidth_data();
+  void cellsKeepTheProportionsOfTheRowWidth();
+  void linesAre24PixelsHigh();
+  void selectionIsFilledWithTheCurrentHighlight();
+  void textsStayInsideTheirCells_data();
+  void textsStayInsideTheirCells();
+
+  void viewerShowsThePictureOrTheMissingText_data();
+  void viewerShowsThePictureOrTheMissingText();
+  void viewerReadsARewrittenFileAgain();
+  void viewerIsAPlainDialogThatLogsItsEnd();
+};
+
+void PicViewsTest::modelsGiveTheCellTextsByRole_data() {
+  QTest::addColumn<QString>("family");
+  QTest::addColumn<QStringList>("line");
+  QTest::addColumn<QString>("toolTipPrefix");
+  QTest::newRow("origin") << "origin" << originLine("7") << "项目:";
+  QTest::newRow("V1") << "V1" << v1Line("513", "17-3") << "当前图片信息:";
+}
+
+void PicViewsTest::modelsGiveTheCellTextsByRole() {
+  QFETCH(QString, family);
+  QFETCH(QStringList, line);
+  QFETCH(QString, toolTipPrefix);
+  std::unique_ptr<PicRowsModel> model;
+  if (family == "origin")
+    model = std::make_unique<PicListModel>();
+  else
+    model = std::make_unique<PicListV1Model>();
+
+  QCOMPARE(model->columnCount(), int(line.size()));
+  QVERIFY(model->appendPic(line));
+  QCOMPARE(model->rowCount(), 1);
+  for (int column = 0; column < line.size(); ++column) {
+    const QModelIndex cell = model->index(0, column);
+    QVERIFY(cell.isValid());
+    QCOMPARE(cell.data(Qt::DisplayRole).toString(), line[column]);
+    QCOMPARE(cell.data(Qt::EditRole).toString(), line[column]);
+    QCOMPARE(cell.data(Qt::ToolTipRole).toString(), toolTipPrefix + line[column]);
+    QVERIFY(!cell.data(Qt::DecorationRole).isValid());
+    QVERIFY(!cell.data(Qt::ForegroundRole).isValid());
+  }
+  // The line's tool tip, as the view shows it, names the picture by its id.
+  QCOMPARE(model->index(0, 0).data(Qt::ToolTipRole).toString(), toolTipPrefix + line[0]);
+  // A list model: no children.
+  QCOMPARE(model->rowCount(model->index(0, 0)), 0);
+}
+
+void PicViewsTest::modelsAnnounceTheirChangesAndIgnoreBadRows() {
+  PicListModel model;
+  QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+  QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+  QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+  for (const char *id : {"1", "2", "3"}) QVERIFY(model.appendPic(originLine(id)));
+  QCOMPARE(inserted.size(), 3);
+  QCOMPARE(inserted.last().at(1).toInt(), 2);  // one line, at the end
+  QCOMPARE(inserted.last().at(2).toInt(), 2);
+
+  // A line of the other family's width would leave cells the view asks for.
+  QVERIFY(!model.appendPic(v1Line("4", "1-1")));
+  QVERIFY(!model.appendPic({}));
+  QCOMPARE(model.rowCount(), 3);
+  QCOMPARE(inserted.size(), 3);
+
+  model.removePic(1);
+  QCOMPARE(removed.size(), 1);
+  QCOMPARE(removed.last().at(1).toInt(), 1);
+  QCOMPARE(model.index(1, 0).data().toString(), QString("3"));
+  for (int row : {-1, 2, 99}) model.removePic(row);
+  QCOMPARE(removed.size(), 1);
+  QCOMPARE(model.rowCount(), 2);
+
+  model.clearAll();
+  QCOMPARE(reset.size(), 1);
+  QCOMPARE(model.rowCount(), 0);
+}
+
+void PicViewsTest::badIndexesGiveNothingAndOnlyTheOriginModelLogsThem() {
+  testsupport::QtLogCapture log;
+  PicListModel origin;
+  PicListV1Model v1;
+  origin.appendPic(originLine("7"));
+  origin.appendPic(originLine("8"));
+  v1.appendPic(v1Line("7", "1-1"));
+  v1.appendPic(v1Line("8", "1-2"));
+
+  // An index kept across a removal points past the lines.
+  const QModelIndex staleOrigin = origin.index(1, 0);
+  const QModelIndex staleV1 = v1.index(1, 0);
+  origin.removePic(1);
+  v1.removePic(1);
+
+  QVERIFY(!origin.data(staleOrigin, Qt::DisplayRole).isValid());
+  QVERIFY(!origin.data(QModelIndex(), Qt::ToolTipRole).isValid());
+  QCOMPARE(log.lines().count("invilidddd"), 2);
+
+  log.clear();
+  QVERIFY(!v1.data(staleV1, Qt::DisplayRole).isValid());
+  QVERIFY(!v1.data(QModelIndex(), Qt::ToolTipRole).isValid());
+  QVERIFY2(log.lines().isEmpty(), qPrintable(log.lines().join('|')));
+
+  // Past the columns there is no index at all.
+  QVERIFY(!origin.index(0, 6).isValid());
+  QVERIFY(!v1.index(0, 7).isValid());
+}
+
+void PicViewsTest::idAndSizeAreReadBackFromTheTexts() {
+  PicListModel origin;
+  origin.appendPic(originLine("200", "4000000000"));
+  QCOMPARE(origin.picId(0), 200);
+  QCOMPARE(origin.picSize(0), 4000000000u);
+  QCOMPARE(origin.picSize(1), 0xFFFFFFFFu);
+  QCOMPARE(origin.picSize(-1), 0xFFFFFFFFu);
+  QCOMPARE(origin.picId(1), -1);
+
+  PicListV1Model v1;
+  v1.appendPic(v1Line("513", "17-3", "123456"));
+  QCOMPARE(v1.picId(0), 513);
+  QCOMPARE(v1.picSize(0), 123456u);
+  QCOMPARE(v1.picDate(0), 17u);
+  QCOMPARE(v1.picGid(0), uint8_t{3});
+  QCOMPARE(v1.picSize(1), 0xFFFFFFFFu);
+  QCOMPARE(v1.picDate(1), 0u);
+  QCOMPARE(v1.picGid(1), uint8_t{0});
+
+  // The group is cut to 8 bits.
+  v1.appendPic(v1Line("1", "5-300"));
+  QCOMPARE(v1.picGid(1), uint8_t{44});
+}
+
+void PicViewsTest::v1ActionIdRoundTripsEveryDate_data() {
+  QTest::addColumn<uint>("date");
+  QTest::addColumn<uint>("gid");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("17-3") << 17u << 3u << "17-3";
+  QTest::newRow("zero") << 0u << 0u << "0-0";
+  QTest::newRow("2^31-1") << 2147483647u << 255u << "2147483647-255";
+  QTest::newRow("2^31") << 2147483648u << 1u << "-2147483648-1";
+  QTest::newRow("3000000000") << 3000000000u << 250u << "-1294967296-250";
+  QTest::newRow("2^32-1") << 4294967295u << 0u << "-1-0";
+}
+
+void PicViewsTest::v1ActionIdRoundTripsEveryDate() {
+  QFETCH(uint, date);
+  QFETCH(uint, gid);
+  QFETCH(QString, shown);
+  // Shown as a signed number; read back before the last "-", so the delete
+  // names the picture with the date the camera listed.
+  QCOMPARE(PicListV1Model::actionId(date, uint8_t(gid)), shown);
+  PicListV1Model model;
+  model.appendPic(v1Line("1", shown));
+  QCOMPARE(model.picDate(0), uint32_t(date));
+  QCOMPARE(model.picGid(0), uint8_t(gid));
+}
+
+void PicViewsTest::cellsKeepTheProportionsOfTheRowWidth_data() {
+  QTest::addColumn<QString>("family");
+  QTest::addColumn<int>("width");
+  QTest::addColumn<Spans>("cells");
+  // Columns of w/10 (w/5 for the origin size), integer parts, the last the
+  // rest; each cell 2 pixels inside its column on both sides.
+  QTest::newRow("origin 800") << "origin" << 800
+                              << Spans{{2, 76}, {82, 76}, {162, 76}, {242, 76}, {322, 156}, {482, 316}};
+  QTest::newRow("origin 1000") << "origin" << 1000
+                               << Spans{{2, 96}, {102, 96}, {202, 96}, {302, 96}, {402, 196}, {602, 396}};
+  QTest::newRow("origin 333") << "origin" << 333
+                              << Spans{{2, 29}, {35, 29}, {68, 29}, {101, 29}, {134, 62}, {200, 131}};
+  QTest::newRow("V1 800") << "V1" << 800
+                          << Spans{{2, 76}, {82, 76}, {162, 76}, {242, 76}, {322, 76}, {402, 76}, {482, 316}};
+  QTest::newRow("V1 333") << "V1" << 333
+                          << Spans{{2, 29}, {35, 29}, {68, 29}, {101, 29}, {134, 29}, {167, 29}, {200, 131}};
+  QTest::newRow("V1 1009") << "V1" << 1009
+                           << Spans{{2, 96}, {102, 96}, {202, 96}, {302, 96}, {402, 96}, {502, 96}, {602, 405}};
+}
+
+void PicViewsTest::cellsKeepTheProportionsOfTheRowWidth() {
+  QFETCH(QString, family);
+  QFETCH(int, width);
+  QFETCH(Spans, cells);
+  const std::unique_ptr<PicColumnsDelegate> delegate = delegateOf(family);
+  // The row lies where the view puts it: the cells follow it.
+  const QRect row(10, 48, width, 24);
+  const std::vector<QRect> got = delegate->cellRects(row);
+  QCOMPARE(int(got.size()), int(cells.size()));
+  for (size_t k = 0; k < got.size(); ++k) {
+    const QRect expected(row.left() + cells[int(k)].first, row.top(), cells[int(k)].second, row.height());
+    QVERIFY2(got[k] == expected, qPrintable(QString("cell %1: %2,%3 %4 wide, expected %5,%6 %7 wide")
+                                                .arg(k)
+                                                .arg(got[k].left())
+                                                .arg(got[k].top())
+                                                .arg(got[k].width())
+                                                .arg(expected.left())
+                                                .arg(expected.top())
+                                                .arg(expected.width())));
+  }
+}
+
+void PicViewsTest::linesAre24PixelsHigh() {
+  for (const char *family : {"origin", "V1"}) {
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 640, 5);
+    QCOMPARE(delegateOf(family)->sizeHint(option, QModelIndex()), QSize(640, 24));
+  }
+}
+
+void PicViewsTest::selectionIsFilledWithTheCurrentHighlight() {
+  PicListModel model;
+  model.appendPic({"", "", "", "", "", ""});
+  PicListModelDelegate delegate;
+
+  auto paintLine = [&](QStyle::State state, QPalette::ColorGroup group) {
+    QImage image(300, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 8, 300, 24);
+    option.state = state;
+    option.palette.setColor(QPalette::Active, QPalette::Highlight, Qt::red);
+    option.palette.setColor(QPalette::Inactive, QPalette::Highlight, Qt::green);
+    option.palette.setCurrentColorGroup(group);
+    QPainter painter(&image);
+    delegate.paint(&painter, option, model.index(0, 0));
+    return image;
+  };
+
+  const QImage active = paintLine(QStyle::State_Selected, QPalette::Active);
+  QCOMPARE(active.pixelColor(0, 8), QColor(Qt::red));
+  QCOMPARE(active.pixelColor(299, 31), QColor(Qt::red));
+  QCOMPARE(active.pixelColor(150, 20), QColor(Qt::red));
+  // Only the line's rectangle.
+  QCOMPARE(active.pixelColor(150, 7), QColor(Qt::white));
+  QCOMPARE(active.pixelColor(150, 32), QColor(Qt::white));
+
+  QCOMPARE(paintLine(QStyle::State_Selected, QPalette::Inactive).pixelColor(150, 20), QColor(Qt::green));
+  QCOMPARE(paintLine(QStyle::State_None, QPalette::Active).pixelColor(150, 20), QColor(Qt::white));
+}
+
+void PicViewsTest::textsStayInsideTheirCells_data() {
+  QTest::addColumn<QString>("family");
+  QTest::newRow("origin") << "origin";
+  QTest::newRow("V1") << "V1";
+}
+
+void PicViewsTest::textsStayInsideTheirCells() {
+  QFETCH(QString, family);
+  const std::unique_ptr<PicColumnsDelegate> delegate = delegateOf(family);
+  std::unique_ptr<PicRowsModel> model;
+  if (family == "origin")
+    model = std::make_unique<PicListModel>();
+  else
+    model = std::make_unique<PicListV1Model>();
+  const QString tooLong(80, QChar('W'));
+  model->appendPic(QStringList(model->columnCount(), tooLong));
+
+  QImage image(500, 24, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QStyleOptionViewItem option;
+  option.rect = image.rect();
+  {
+    QPainter painter(&image);
+    delegate->paint(&painter, option, model->index(0, 0));
+  }
+
+  const std::vector<QRect> cells = delegate->cellRects(option.rect);
+  auto inCell = [&](int x) {
+    for (const QRect &cell : cells)
+      if (x >= cell.left() && x <= cell.right()) return true;
+    return false;
+  };
+  auto inked = [&](int x) {
+    for (int y = 0; y < image.height(); ++y)
+      if (image.pixelColor(x, y) != QColor(Qt::white)) return true;
+    return false;
+  };
+  for (int x = 0; x < image.width(); ++x)
+    if (!inCell(x)) QVERIFY2(!inked(x), qPrintable(QString("ink at x=%1, between the cells").arg(x)));
+  // Every column is painted, up to the end of its cell: the texts are clipped, not left out.
+  for (const QRect &cell : cells) {
+    QVERIFY2(inked(cell.left() + 3), qPrintable(QString("no text in the cell at x=%1").arg(cell.left())));
+    QVERIFY2(inked(cell.right() - 1) || inked(cell.right()),
+             qPrintable(QString("text stops before the end of the cell at x=%1").arg(cell.left())));
+  }
+}
+
+void PicViewsTest::viewerShowsThePictureOrTheMissingText_data() {
+  QTest::addColumn<QString>("file");
+  QTest::addColumn<QByteArray>("content");  // empty: an image of the size below
+  QTest::addColumn<QSize>("imageSize");
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QSize>("shown");  // empty: the missing-picture text
+
+  QTest::newRow("0-byte file") << "1.jpg" << QByteArray("", 0) << QSize() << "1" << QSize();
+  QTest::newRow("not an image") << "2.jpg" << QByteArray(500, '\0') << QSize() << "2" << QSize();
+  QTest::newRow("text") << "3.jpg" << QByteArray("no picture here") << QSize() << "3.jpg" << QSize();
+  QTest::newRow("no file") << QString() << QByteArray() << QSize() << "4" << QSize();
+  QTest::newRow("twice as wide") << "5.jpg" << QByteArray() << QSize(1280, 640) << "5" << QSize(600, 300);
+  QTest::newRow("640 x 360") << "6.jpg" << QByteArray() << QSize(640, 360) << "6" << QSize(600, 337);
+  QTest::newRow("tall") << "7.jpg" << QByteArray() << QSize(300, 600) << "7" << QSize(200, 400);
+  QTest::newRow("small is enlarged") << "8.jpg" << QByteArray() << QSize(60, 40) << "8" << QSize(600, 400);
+  QTest::newRow("with its suffix") << "9.jpg" << QByteArray() << QSize(640, 480) << "9.jpg" << QSize(533, 400);
+}
+
+void PicViewsTest::viewerShowsThePictureOrTheMissingText() {
+  QFETCH(QString, file);
+  QFETCH(QByteArray, content);
+  QFETCH(QSize, imageSize);
+  QFETCH(QString, name);
+  QFETCH(QSize, shown);
+  if (imageSize.isValid())
+    writeImage(file, imageSize.width(), imageSize.height(), Qt::darkCyan);
+  else if (!file.isEmpty())
+    writeBytes(file, content);
+
+  ImgDialog dialog;
+  dialog.setImage(name);
+  QLabel *label = labelOf(dialog);
+  QVERIFY(label);
+  if (shown.isValid()) {
+    QCOMPARE(label->pixmap().size(), shown);
+  } else {
+    QVERIFY(label->pixmap().isNull());
+    QCOMPARE(label->text(), kMissingText);
+  }
+}
+
+void PicViewsTest::viewerReadsARewrittenFileAgain() {
+  // Two pictures of one size and one time stamp under one name: only a
+  // viewer that reads the file again tells them apart.
+  writeImage("red.jpg", 640, 360, Qt::red);
+  writeImage("blue.jpg", 640, 360, Qt::blue);
+  QFile red("red.jpg");
+  QFile blue("blue.jpg");
+  QVERIFY(red.open(QIODevice::ReadOnly) && blue.open(QIODevice::ReadOnly));
+  QByteArray redBytes = red.readAll();
+  QByteArray blueBytes = blue.readAll();
+  // A JPEG ends at its end marker: what follows is ignored.
+  const qsizetype size = std::max(redBytes.size(), blueBytes.size());
+  redBytes.append(QByteArray(size - redBytes.size(), '\0'));
+  blueBytes.append(QByteArray(size - blueBytes.size(), '\0'));
+  const QDateTime stamp = QDateTime::currentDateTime().addSecs(-60);
+
+  auto shownColour = [](const QString &name) {
+    ImgDialog dialog;
+    dialog.setImage(name);
+    const QImage shown = labelOf(dialog)->pixmap().toImage();
+    return shown.pixelColor(shown.width() / 2, shown.height() / 2);
+  };
+  auto rewrite = [&](const QByteArray &bytes) {
+    writeBytes("7.jpg", bytes);
+    QFile file("7.jpg");
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+  };
+
+  rewrite(redBytes);
+  const QColor first = shownColour("7");
+  QVERIFY2(first.red() > 200 && first.blue() < 50, qPrintable(first.name()));
+  rewrite(blueBytes);
+  const QColor second = shownColour("7");
+  QVERIFY2(second.blue() > 200 && second.red() < 50, qPrintable(second.name()));
+}
+
+void PicViewsTest::viewerIsAPlainDialogThatLogsItsEnd() {
+  testsupport::QtLogCapture log;
+  QWidget parent;
+  auto *dialog = new ImgDialog(&parent);
+  QVERIFY(dialog->isWindow());
+  QCOMPARE(dialog->size(), QSize(600, 400));
+  QVERIFY(dialog->windowTitle().isEmpty());
+  QVERIFY(!dialog->isModal());
+  auto *frame = dialog->findChild<QFrame *>(QString(), Qt::FindDirectChildrenOnly);
+  QVERIFY(frame);
+  QVERIFY(qobject_cast<QVBoxLayout *>(dialog->layout()));
+  QVERIFY(qobject_cast<QVBoxLayout *>(frame->layout()));
+  QCOMPARE(frame->layout()->indexOf(labelOf(*dialog)), 0);
+  QVERIFY(!log.has("imgDialog destroyed"));
+  delete dialog;
+  QVERIFY(log.has("imgDialog destroyed"));
+}
+
+CAMERA_QTEST_MAIN(PicViewsTest)
+#include "picviews_test.moc"

@@ -1,0 +1,111 @@
+// The main window against a simulated camera of one model, for the window
+// tests of its camera actions: the model chosen in the protocol window as the
+// operator does, the port opened, widgets found by object name.
+#pragma once
+
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+#include "app/mainwindow.h"
+#include "dialogs/setcameraprotocol.h"
+#include "serial/serial.h"
+#include "sim/camerasim.h"
+#include "support/qtwidgetclicks.h"
+#include "support/simcamera.h"
+
+namespace testsupport {
+
+// The protocol window's button for a camera model, and the slave address a
+// click on it proposes (the simulated camera listens there).
+struct ModelChoice {
+  const char *button;
+  int address;
+};
+
+inline ModelChoice choiceFor(sim::Model model) {
+  switch (model) {
+    case sim::Model::pell: return {"rb_pell", 0x01};
+    case sim::Model::orlo: return {"rb_orlo", 0xEE};
+    case sim::Model::dongxiaoStatic: return {"rb_dx", 0x01};
+    case sim::Model::kolva: return {"rb_kolva", 0x01};
+    case sim::Model::dongxiaoDynamic: return {"rb_dx_dt", 0x02};
+  }
+  return {"rb_pell", 0x01};
+}
+
+class MainWindowDriver {
+ public:
+  using Tweak = std::function<void(sim::CameraSim::Options &)>;
+
+  void startSim(sim::Model model, const Tweak &tweak = {}) {
+    model_ = model;
+    sim::CameraSim::Options options = fastOptions(model, choiceFor(model).address);
+    options.publishFolder = serial::virtualPortDir();
+    if (tweak) tweak(options);
+    sim = std::make_unique<sim::CameraSim>(options);
+  }
+
+  // The window, with the model of the simulated camera (or of model, when
+  // none runs) chosen in the protocol window it opens at start-up.
+  bool startWindow(sim::Model model = sim::Model::pell) {
+    if (sim) model = model_;
+    window = std::make_unique<MainWindow>();
+    window->show();
+    SetCameraProtocol *protocol = nullptr;
+    if (!QTest::qWaitFor([&] {
+          protocol = window->findChild<SetCameraProtocol *>();
+          return protocol && protocol->isVisible();
+        }))
+      return false;
+    clickRadioButton(protocol->findChild<QRadioButton *>(choiceFor(model).button));
+    QTest::mouseClick(protocol->findChild<QPushButton *>("btn_confirm"), Qt::LeftButton);
+    return QTest::qWaitFor([this] { return !window->findChild<SetCameraProtocol *>(); });
+  }
+
+  bool startWindowAndOpen(sim::Model model = sim::Model::pell) {
+    if (!startWindow(model)) return false;
+    click("btn_open");
+    return widget<QPushButton>("btn_open")->text() == QStringLiteral("关闭串口");
+  }
+
+  void reset() {
+    window.reset();
+    sim.reset();
+  }
+
+  template <typename T>
+  T *widget(const char *name) const {
+    T *found = window->findChild<T *>(name);
+    if (!found) qFatal("no widget %s", name);
+    return found;
+  }
+  QAction *action(const char *name) const { return widget<QAction>(name); }
+  void click(const char *button) const { QTest::mouseClick(widget<QPushButton>(button), Qt::LeftButton); }
+  bool enabled(const char *name) const { return widget<QWidget>(name)->isEnabled(); }
+
+  // The requests of one command code the camera received, in order.
+  std::vector<sim::Request> requestsFor(uint8_t command) const {
+    std::vector<sim::Request> out;
+    for (const auto &r : sim->requests())
+      if (r.command == command) out.push_back(r);
+    return out;
+  }
+  std::vector<uint8_t> commandsReceived() const {
+    std::vector<uint8_t> out;
+    for (const auto &r : sim->requests()) out.push_back(r.command);
+    return out;
+  }
+
+  std::unique_ptr<sim::CameraSim> sim;
+  std::unique_ptr<MainWindow> window;
+
+ private:
+  sim::Model model_ = sim::Model::pell;
+};
+
+}  // namespace testsupport

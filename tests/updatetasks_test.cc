@@ -1,0 +1,471 @@
+// The main window's uploads against the simulated camera: the file pickers,
+// the update buttons and the task each starts, the busy state over the
+// transfer and the wait for the camera afterwards, the result messages, and
+// what a lost link or closing the window does meanwhile.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QThread>
+#include <QtTest>
+#include <memory>
+
+#include "app/heartbeatwait.h"
+#include "sim/camerasim.h"
+#include "support/filedialoganswerer.h"
+#include "support/mainwindowdriver.h"
+#include "support/messageboxanswerer.h"
+#include "support/qtestmain.h"
+#include "support/qtlogcapture.h"
+#include "support/testfiles.h"
+
+Q_DECLARE_METATYPE(sim::Model)
+
+namespace {
+
+using testsupport::Bytes;
+using namespace std::chrono_literals;
+
+const char *const kBusyControls[] = {"btn_open", "btn_appversion", "btn_takepic", "btn_appupdate",
+                                     "btn_firewareupdate", "btn_modelupdate", "menu_2"};
+
+// Short waits for the camera to come back, with the real numbers of tries.
+constexpr HeartbeatWait kQuickFirmwareWait{kFirmwareHeartbeatWait.tries, 20ms};
+constexpr HeartbeatWait kQuickAppWait{kAppHeartbeatWait.tries, 50ms};
+
+enum class Upload { firmware, app, model };
+
+struct UploadButtons {
+  const char *path;
+  const char *update;
+};
+
+UploadButtons buttonsOf(Upload upload) {
+  switch (upload) {
+    case Upload::firmware: return {"btn_firewarepath", "btn_firewareupdate"};
+    case Upload::app: return {"btn_apppath", "btn_appupdate"};
+    case Upload::model: return {"btn_modelpath", "btn_modelupdate"};
+  }
+  return {};
+}
+
+constexpr uint8_t kHeartbeat = 0x01;
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Upload)
+
+class UpdateTasksTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void eachButtonStartsItsTaskAndShowsTheResult_data();
+  void eachButtonStartsItsTaskAndShowsTheResult();
+  void aMissingFileOnlyDisablesItsButton_data();
+  void aMissingFileOnlyDisablesItsButton();
+  void aCancelledDialogKeepsTheEarlierChoice();
+  void failedUploadsShowTheMessageOfTheirKind_data();
+  void failedUploadsShowTheMessageOfTheirKind();
+  void aTransferThatRaisesIsAFailedUpload();
+  void aCameraThatNeverComesBackEndsTheWaitWithFalse_data();
+  void aCameraThatNeverComesBackEndsTheWaitWithFalse();
+  void aLinkLostDuringTheWaitClosesThePortAndItOpensAgain();
+  void aLinkLostDuringTheTransferClosesThePort();
+  void theWindowDoesNotCloseWhileAnUploadRuns();
+  void destroyingTheWindowCallsTheWaitOff();
+
+ private:
+  bool busy() const;
+  bool idle() const;
+  QString chosenFile(const QString &name, size_t size);
+  // Chooses path with the picker of upload, as the operator does.
+  void choose(Upload upload, const QString &path) {
+    files->choose(path);
+    drive.click(buttonsOf(upload).path);
+  }
+  // Starts recording whether the window is busy, every 10 ms until the log
+  // holds until (the last line written before the busy state is left).
+  void recordBusyUntil(const QString &until);
+  int threadsStarted() const { return int(drive.window->findChildren<QThread *>().size()); }
+
+  testsupport::MainWindowDriver drive;
+  std::unique_ptr<testsupport::MessageBoxAnswerer> boxes;
+  std::unique_ptr<testsupport::FileDialogAnswerer> files;
+  std::unique_ptr<testsupport::QtLogCapture> log;
+  std::unique_ptr<QTimer> busyRecorder;
+  QList<bool> busySamples;
+};
+
+void UpdateTasksTest::init() {
+  boxes = std::make_unique<testsupport::MessageBoxAnswerer>();
+  files = std::make_unique<testsupport::FileDialogAnswerer>();
+  log = std::make_unique<testsupport::QtLogCapture>();
+  busySamples.clear();
+}
+
+void UpdateTasksTest::cleanup() {
+  busyRecorder.reset();
+  drive.reset();
+  log.reset();
+  files.reset();
+  boxes.reset();
+}
+
+bool UpdateTasksTest::busy() const {
+  for (const char *name : kBusyControls)
+    if (drive.enabled(name)) return false;
+  return true;
+}
+
+bool UpdateTasksTest::idle() const {
+  for (const char *name : kBusyControls)
+    if (!drive.enabled(name)) return false;
+  return true;
+}
+
+QString UpdateTasksTest::chosenFile(const QString &name, size_t size) {
+  testsupport::writeFile(name.toStdString(), testsupport::testFile(size, static_cast<uint32_t>(name.size())));
+  return QDir::current().absoluteFilePath(name);
+}
+
+void UpdateTasksTest::recordBusyUntil(const QString &until) {
+  busyRecorder = std::make_unique<QTimer>();
+  connect(busyRecorder.get(), &QTimer::timeout, this, [this, until] {
+    if (log->has(until)) {
+      busyRecorder->stop();
+      return;
+    }
+    busySamples << busy();
+  });
+  busyRecorder->start(10);
+}
+
+void UpdateTasksTest::eachButtonStartsItsTaskAndShowsTheResult_data() {
+  QTest::addColumn<sim::Model>("model");
+  QTest::addColumn<Upload>("upload");
+  QTest::addColumn<QString>("modelName");
+  QTest::addColumn<QString>("task");
+  QTest::addColumn<QStringList>("lines");
+  QTest::addColumn<QString>("lastLine");  // the last line before the busy state is left
+
+  QTest::newRow("firmware") << sim::Model::pell << Upload::firmware << "" << "FirewareTask"
+                            << QStringList{"runing", "fireware main-ui result: true"}
+                            << "system-ota-update heartbeatResult: true";
+  QTest::newRow("app") << sim::Model::orlo << Upload::app << "" << "AppUpdateTask"
+                       << QStringList{"running", "app main-ui result: true"} << "app-update heartbeatResult: true";
+  QTest::newRow("app, V1 camera") << sim::Model::dongxiaoDynamic << Upload::app << "" << "AppUpdateV1Task"
+                                  << QStringList{"get fileName app_v1.bin", "running"}
+                                  << "appv1 update main-ui result: true";
+  QTest::newRow("model") << sim::Model::pell << Upload::model << "model_v2" << "ModelUpdateTask"
+                         << QStringList{"modelUpdateTask running"} << "model main-ui result: true";
+  QTest::newRow("model, empty name") << sim::Model::dongxiaoStatic << Upload::model << "" << "ModelUpdateTask"
+                                     << QStringList{"modelUpdateTask running"} << "model main-ui result: true";
+}
+
+void UpdateTasksTest::eachButtonStartsItsTaskAndShowsTheResult() {
+  QFETCH(sim::Model, model);
+  QFETCH(Upload, upload);
+  QFETCH(QString, modelName);
+  QFETCH(QString, task);
+  QFETCH(QStringList, lines);
+  QFETCH(QString, lastLine);
+
+  drive.startSim(model);
+  QVERIFY(drive.startWindowAndOpen());
+  drive.window->setHeartbeatWaits(kQuickFirmwareWait, kQuickAppWait);
+  const bool v1 = model == sim::Model::dongxiaoDynamic;
+  const QString path = chosenFile(v1 ? "app_v1.bin" : "update.bin", 3000);
+  choose(upload, path);
+  if (upload == Upload::model) QTest::keyClicks(drive.widget<QLineEdit>("et_modelname"), modelName);
+
+  const char *labels[] = {"label_firewarepath", "label_apppath", "label_modelpath"};
+  const char *shownLabel = labels[int(upload)];
+  QVERIFY(drive.widget<QWidget>("frame_path")->isVisible());
+  for (const char *label : labels) QCOMPARE(drive.widget<QLabel>(label)->isVisible(), label == shownLabel);
+  QCOMPARE(drive.widget<QLabel>(shownLabel)->text(), path);
+  const QString captions[] = {"打开系统固件", "打开app固件", "打开模型文件"};
+  QCOMPARE(files->captions(), QStringList{captions[int(upload)]});
+  QVERIFY(log->has((upload == Upload::model ? "model path:" : "filepath:") + path));
+
+  QList<int> progress;
+  QString progressText;
+  auto *bar = drive.widget<QProgressBar>("pb_transfer");
+  connect(bar, &QProgressBar::valueChanged, this, [&](int value) {
+    progress << value;
+    progressText = bar->text();
+  });
+
+  recordBusyUntil(lastLine);
+  drive.click(buttonsOf(upload).update);
+  QVERIFY(busy());
+  QCOMPARE(threadsStarted(), 1);
+  QCOMPARE(drive.window->findChildren<QThread *>().front()->metaObject()->className(), task.toLatin1());
+
+  QTRY_COMPARE_WITH_TIMEOUT(boxes->texts(), QStringList{"升级已完成，结果:true"}, 30000);
+  QVERIFY(idle());
+  for (const QString &line : lines) QVERIFY2(log->has(line), qPrintable(line));
+  QVERIFY(log->has(lastLine));
+  // Busy from the press until the result, the wait for the camera included.
+  QVERIFY(busySamples.size() > 10);
+  QVERIFY(!busySamples.contains(false));
+
+  const Bytes sent = drive.sim->withState([&](sim::CameraState &s) {
+    switch (upload) {
+      case Upload::firmware: return s.uploads.firmware.received;
+      case Upload::app: return v1 ? s.uploads.appV1.received : s.uploads.app.received;
+      case Upload::model: return s.uploads.model.received;
+    }
+    return Bytes();
+  });
+  QCOMPARE(sent, testsupport::testFile(3000, static_cast<uint32_t>(QFileInfo(path).fileName().size())));
+  if (v1) {
+    QVERIFY(log->has("app_v1.bin  " + path));
+    QCOMPARE(drive.sim->withState([](sim::CameraState &s) { return s.uploads.appV1.name; }),
+             std::string("app_v1.bin"));
+  }
+  if (upload == Upload::model)
+    QCOMPARE(drive.sim->withState([](sim::CameraState &s) { return s.uploads.model.name; }),
+             modelName.toStdString());
+
+  // The bar showed the whole file sent, and is gone with the busy state.
+  QVERIFY(!progress.isEmpty());
+  QCOMPARE(progress.last(), bar->maximum());
+  QVERIFY2(progressText.endsWith("3000/3000"), qPrintable(progressText));
+  QVERIFY(!bar->isVisible());
+  // A heartbeat wait only after a system or a (non-V1) application image.
+  const bool waited = upload == Upload::firmware || (upload == Upload::app && !v1);
+  QCOMPARE(!drive.requestsFor(kHeartbeat).empty(), waited);
+}
+
+void UpdateTasksTest::aMissingFileOnlyDisablesItsButton_data() {
+  QTest::addColumn<Upload>("upload");
+  QTest::addColumn<bool>("choseOne");  // a file chosen and then removed
+
+  QTest::newRow("firmware, none chosen") << Upload::firmware << false;
+  QTest::newRow("firmware, removed") << Upload::firmware << true;
+  QTest::newRow("app, none chosen") << Upload::app << false;
+  QTest::newRow("app, removed") << Upload::app << true;
+  QTest::newRow("model, none chosen") << Upload::model << false;
+  QTest::newRow("model, removed") << Upload::model << true;
+}
+
+void UpdateTasksTest::aMissingFileOnlyDisablesItsButton() {
+  QFETCH(Upload, upload);
+  QFETCH(bool, choseOne);
+
+  drive.startSim(sim::Model::pell);
+  QVERIFY(drive.startWindowAndOpen());
+  if (choseOne) {
+    const QString path = chosenFile("gone.bin", 100);
+    choose(upload, path);
+    QVERIFY(QFile::remove(path));
+  }
+
+  const char *button = buttonsOf(upload).update;
+  drive.click(button);
+  QVERIFY(!drive.enabled(button));
+  for (const char *name : {"btn_open", "btn_appversion", "btn_takepic", "btn_appupdate", "btn_firewareupdate",
+                           "btn_modelupdate"})
+    if (qstrcmp(name, button) != 0) QVERIFY2(drive.enabled(name), name);
+  QTest::qWait(100);
+  QCOMPARE(threadsStarted(), 0);
+  QVERIFY(boxes->texts().isEmpty());
+  QVERIFY(drive.sim->requests().empty());
+
+  // Usable again once the port is reopened.
+  drive.click("btn_open");
+  drive.click("btn_open");
+  QVERIFY(drive.enabled(button));
+}
+
+void UpdateTasksTest::aCancelledDialogKeepsTheEarlierChoice() {
+  drive.startSim(sim::Model::pell);
+  QVERIFY(drive.startWindowAndOpen());
+  const QString path = chosenFile("model.bin", 100);
+  choose(Upload::model, path);
+  QCOMPARE(files->filters(), QStringList{"所有文件(*.*)"});
+
+  files->cancel();
+  drive.click("btn_modelpath");
+  QCOMPARE(files->captions().size(), 2);
+  QVERIFY(log->has("model path:"));
+  QCOMPARE(drive.widget<QLabel>("label_modelpath")->text(), path);
+
+  // Still the file chosen first.
+  drive.click("btn_modelupdate");
+  QTRY_COMPARE_WITH_TIMEOUT(boxes->texts(), QStringList{"升级已完成，结果:true"}, 30000);
+  QCOMPARE(drive.sim->withState([](sim::CameraState &s) { return s.uploads.model.received.size(); }), size_t{100});
+}
+
+void UpdateTasksTest::failedUploadsShowTheMessageOfTheirKind_data() {
+  QTest::addColumn<sim::Model>("model");
+  QTest::addColumn<Upload>("upload");
+  QTest::addColumn<QString>("message");
+
+  QTest::newRow("firmware") << sim::Model::pell << Upload::firmware << "升级已完成，结果:失败！false";
+  QTest::newRow("app") << sim::Model::pell << Upload::app << "升级已完成，结果:失败！";
+  QTest::newRow("app, V1 camera") << sim::Model::dongxiaoDynamic << Upload::app << "升级已完成，结果:false";
+  QTest::newRow("model") << sim::Model::pell << Upload::model << "升级已完成，结果:false";
+}
+
+void UpdateTasksTest::failedUploadsShowTheMessageOfTheirKind() {
+  QFETCH(sim::Model, model);
+  QFETCH(Upload, upload);
+  QFETCH(QString, message);
+
+  drive.startSim(model);
+  QVERIFY(drive.startWindowAndOpen());
+  // Each fails fast: a query reply too short to read, a camera that ends
+  // the transfer with bytes that form no closing frame, a refusal.
+  const int address = testsupport::choiceFor(model).address;
+  switch (upload) {
+    case Upload::firmware:
+      drive.sim->scriptReply(sim::encodeFrame(uint8_t(address), 0x0B, Bytes{0x00}));
+      break;
+    case Upload::app:
+      drive.sim->withState([](sim::CameraState &s) {
+        s.uploads.closingFrame = false;
+        s.uploads.closingNoise = 400;
+        s.uploads.v1QueryStatus = 0x01;
+      });
+      break;
+    case Upload::model:
+      drive.sim->withState([](sim::CameraState &s) { s.uploads.modelQueryStatus = 0x01; });
+      break;
+  }
+  choose(upload, chosenFile("update.bin", 2000));
+
+  drive.click(buttonsOf(upload).update);
+  QVERIFY(busy());
+  QTRY_COMPARE_WITH_TIMEOUT(boxes->texts(), QStringList{message}, 30000);
+  QVERIFY(idle());
+  QTest::qWait(200);
+  QVERIFY(drive.requestsFor(kHeartbeat).empty());
+}
+
+void UpdateTasksTest::aTransferThatRaisesIsAFailedUpload() {
+  // No port listed: the port opens with an empty name, and the transfer
+  // raises on its first use of it.
+  QVERIFY(drive.startWindow());
+  drive.click("btn_open");
+  choose(Upload::firmware, chosenFile("update.bin", 2000));
+
+  drive.click("btn_firewareupdate");
+  QTRY_COMPARE(boxes->texts(), QStringList{"升级已完成，结果:失败！false"});
+  QVERIFY(idle());
+  bool logged = false;
+  for (const QString &line : log->lines()) logged |= line.startsWith("PortNotOpenedException");
+  QVERIFY(logged);
+}
+
+void UpdateTasksTest::aCameraThatNeverComesBackEndsTheWaitWithFalse_data() {
+  QTest::addColumn<Upload>("upload");
+  QTest::addColumn<int>("tries");
+
+  QTest::newRow("firmware") << Upload::firmware << kQuickFirmwareWait.tries;
+  QTest::newRow("app") << Upload::app << kQuickAppWait.tries;
+}
+
+void UpdateTasksTest::aCameraThatNeverComesBackEndsTheWaitWithFalse() {
+  QFETCH(Upload, upload);
+  QFETCH(int, tries);
+
+  drive.startSim(sim::Model::pell, [](sim::CameraSim::Options &o) { o.restartSilenceMs = 600000; });
+  QVERIFY(drive.startWindowAndOpen());
+  drive.window->setHeartbeatWaits(kQuickFirmwareWait, kQuickAppWait);
+  choose(upload, chosenFile("update.bin", 2000));
+
+  drive.click(buttonsOf(upload).update);
+  QTRY_COMPARE_WITH_TIMEOUT(boxes->texts(), QStringList{"升级已完成，结果:false"}, 60000);
+  QCOMPARE(drive.requestsFor(kHeartbeat).size(), size_t(tries));
+  QVERIFY(log->has(upload == Upload::firmware ? "system-ota-update heartbeatResult: false"
+                                              : "app-update heartbeatResult: false"));
+  QVERIFY(idle());
+}
+
+void UpdateTasksTest::aLinkLostDuringTheWaitClosesThePortAndItOpensAgain() {
+  drive.startSim(sim::Model::pell, [](sim::CameraSim::Options &o) { o.restartSilenceMs = 1500; });
+  QVERIFY(drive.startWindowAndOpen());
+  drive.window->setHeartbeatWaits(kQuickFirmwareWait, {50, 100ms});
+  choose(Upload::app, chosenFile("update.bin", 2000));
+
+  drive.click("btn_appupdate");
+  QTRY_VERIFY_WITH_TIMEOUT(log->has("app main-ui result: true"), 30000);
+  QVERIFY(busy());
+  drive.sim->hangUp();
+  QTRY_COMPARE_WITH_TIMEOUT(boxes->texts(), QStringList{"串口连接已断开"}, 10000);
+  QCOMPARE(drive.widget<QPushButton>("btn_open")->text(), QString("打开串口"));
+  QVERIFY(drive.enabled("btn_open"));
+  QVERIFY(!drive.enabled("btn_appupdate"));
+  QVERIFY(!drive.enabled("btn_heartbeat"));
+
+  // Back once it has restarted.
+  drive.sim->reopen();
+  QTest::qWait(1500);
+  drive.click("btn_open");
+  drive.click("btn_heartbeat");
+  QVERIFY(drive.widget<QRadioButton>("rb_heartbeat")->isChecked());
+  QCOMPARE(boxes->texts().size(), 1);
+}
+
+void UpdateTasksTest::aLinkLostDuringTheTransferClosesThePort() {
+  drive.startSim(sim::Model::pell);
+  QVERIFY(drive.startWindowAndOpen());
+  choose(Upload::firmware, chosenFile("update.bin", 20000));
+
+  // The query frame (30 bytes), then part of the image.
+  drive.sim->hangUpAfterReceiving(30 + 5000);
+  drive.click("btn_firewareupdate");
+  QTRY_COMPARE_WITH_TIMEOUT(boxes->texts(), (QStringList{"串口连接已断开", "升级已完成，结果:失败！false"}), 30000);
+  QCOMPARE(drive.widget<QPushButton>("btn_open")->text(), QString("打开串口"));
+  QVERIFY(drive.enabled("btn_open"));
+  QVERIFY(!drive.enabled("btn_firewareupdate"));
+
+  drive.sim->reopen();
+  drive.click("btn_open");
+  drive.click("btn_heartbeat");
+  QVERIFY(drive.widget<QRadioButton>("rb_heartbeat")->isChecked());
+}
+
+void UpdateTasksTest::theWindowDoesNotCloseWhileAnUploadRuns() {
+  drive.startSim(sim::Model::pell, [](sim::CameraSim::Options &o) { o.restartSilenceMs = 1000; });
+  QVERIFY(drive.startWindowAndOpen());
+  drive.window->setHeartbeatWaits(kQuickFirmwareWait, {50, 100ms});
+  choose(Upload::app, chosenFile("update.bin", 2000));
+
+  drive.click("btn_appupdate");
+  QVERIFY(!drive.window->close());
+  QCOMPARE(boxes->texts(), QStringList{"正在升级，请等待升级结束后再关闭"});
+  // Also while it waits for the camera to come back.
+  QTRY_VERIFY_WITH_TIMEOUT(log->has("app main-ui result: true"), 30000);
+  QVERIFY(!drive.window->close());
+  QVERIFY(drive.window->isVisible());
+
+  QTRY_COMPARE_WITH_TIMEOUT(boxes->texts().size(), 3, 10000);
+  QCOMPARE(boxes->texts().back(), QString("升级已完成，结果:true"));
+  QVERIFY(drive.window->close());
+}
+
+void UpdateTasksTest::destroyingTheWindowCallsTheWaitOff() {
+  drive.startSim(sim::Model::pell, [](sim::CameraSim::Options &o) { o.restartSilenceMs = 600000; });
+  QVERIFY(drive.startWindowAndOpen());
+  choose(Upload::app, chosenFile("update.bin", 2000));
+
+  // With the real wait: 8 tries, 2 s apart.
+  drive.click("btn_appupdate");
+  QTRY_VERIFY_WITH_TIMEOUT(log->has("app main-ui result: true"), 30000);
+  QElapsedTimer destroying;
+  destroying.start();
+  drive.window.reset();
+  QVERIFY2(destroying.elapsed() < 5000, qPrintable(QString::number(destroying.elapsed())));
+  QVERIFY(boxes->texts().isEmpty());
+}
+
+CAMERA_QTEST_MAIN(UpdateTasksTest)
+#include "updatetasks_test.moc"

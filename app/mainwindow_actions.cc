@@ -12,9 +12,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonParseError>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
@@ -30,6 +27,7 @@
 #include "app/appupdatev1task.h"
 #include "app/firewaretask.h"
 #include "app/interfaceexchange.h"
+#include "app/kolvaversion.h"
 #include "app/mainwindow.h"
 #include "app/modelupdatetask.h"
 #include "app/picturerun.h"
@@ -212,14 +210,12 @@ void MainWindow::queryKolvaVersion() {
   if (!exchange([&answer](CameraSp &cam) { answer = cam.getKolvaModbusProperty({}); })) return;
   const QString text = QString::fromStdString(answer);
   qDebug().noquote() << "kolva-jintai-version:" << text;
-  QJsonParseError error;
-  const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-  if (error.error != QJsonParseError::NoError) {
-    qWarning().noquote() << "解析失败:" << error.errorString();
+  const KolvaVersion read = kolvaVersionFromAnswer(text);
+  if (!read.parsed) {
+    qWarning().noquote() << "解析失败:" << read.error;
     return;
   }
-  const QString version = document.object().value("result").toObject().value("version").toString();
-  ui->tv_appversion->setText(QStringLiteral("APP版本:") + version);
+  ui->tv_appversion->setText(QStringLiteral("APP版本:") + read.version);
 }
 
 void MainWindow::queryModelInfo() {

@@ -8,6 +8,7 @@
 #include "camera/cameralog.h"
 #include "camera/camerasp.h"
 #include "camera/picturerecords.h"
+#include "camera/replydata.h"
 
 using camera::LogLine;
 
@@ -84,7 +85,7 @@ bool CameraSp::takePic() {
     LogLine() << "error in takepic deletepic";
     return false;
   }
-  LogLine() << "start of takepic delete result is:" << int(camera::resultCode(reply));
+  LogLine() << "start of takepic delete result is:" << camera::resultText(camera::resultCode(reply));
   camera::pauseFor(seconds(1));
 
   if (!pictureRequestReply(kCapture, {}, 100, 10, reply)) {
@@ -92,7 +93,13 @@ bool CameraSp::takePic() {
     return false;
   }
   if (camera::resultCode(reply) != 0) LogLine() << "error in takepic cmd 0x06 parse error";
-  const uint8_t id = reply[camera::kFrameHeaderSize + 1];
+  // Without the new picture's id there is no record to look for.
+  const std::optional<uint8_t> newId = camera::replyDataByte(reply, 1);
+  if (!newId) {
+    LogLine() << "error in takepic cmd 0x06 no pic_id";
+    return false;
+  }
+  const uint8_t id = *newId;
   LogLine() << "pic_id:" << int(id);
 
   LogLine() << "start sleeep for capture";
@@ -135,6 +142,6 @@ bool CameraSp::takePic() {
     LogLine() << "error in takepic deletepic";
     return false;
   }
-  LogLine() << "end of takepic result is:" << int(camera::resultCode(reply));
+  LogLine() << "end of takepic result is:" << camera::resultText(camera::resultCode(reply));
   return true;
 }

@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "camera/cameraframe.h"
 #include "camera/cameralog.h"
+#include "camera/replydata.h"
 
 namespace camera {
 
@@ -23,8 +25,13 @@ constexpr size_t kRecordsStart = kFrameHeaderSize + 1;
 constexpr size_t kPictureStart = kFrameHeaderSize + 1;
 
 // Data byte 0 of a complete reply: the result code (0 = success) of the
-// capture, delete and picture-data replies.
-inline uint8_t resultCode(const Bytes &reply) { return reply[kFrameHeaderSize]; }
+// capture, delete and picture-data replies. Nothing when the reply carries no
+// data: the byte after its header is then the checksum, which must not pass
+// for a result.
+inline std::optional<uint8_t> resultCode(const Bytes &reply) { return replyDataByte(reply, 0); }
+
+// A result code as the log lines show it.
+inline std::string resultText(std::optional<uint8_t> code) { return code ? std::to_string(*code) : "none"; }
 
 // Sleeps until a point of the steady clock, so early wake-ups do not shorten it.
 void pauseFor(std::chrono::milliseconds duration);
@@ -47,7 +54,8 @@ std::string hexOf(const uint8_t *p, size_t size);
 // record "图片数据:" with its bytes and "pic id:" with its id of idWidth bytes.
 template <size_t N>
 std::vector<std::unique_ptr<std::array<uint8_t, N>>> takeRecords(const Bytes &frame, size_t idWidth) {
-  LogLine() << "pic num:" << int(frame[kFrameHeaderSize]);
+  // A reply without data holds no count byte (nor any record).
+  LogLine() << "pic num:" << int(replyDataByte(frame, 0).value_or(0));
   std::vector<std::unique_ptr<std::array<uint8_t, N>>> records;
   for (size_t p : recordOffsets(frame.size(), N)) {
     auto record = std::make_unique<std::array<uint8_t, N>>();

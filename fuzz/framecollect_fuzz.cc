@@ -1,47 +1,22 @@
 // Reply collection over an arbitrary byte stream cut into arbitrary reads, for
 // both dialects. Invariants: nothing is read past the buffer (ASan), and an
-// accepted frame starts with its magic and holds exactly the size it announces.
+// accepted frame starts with its magic and holds exactly the size it announces
+// (checked in collectFrame); a camera frame is at least 10 bytes, a Kolva
+// frame at least 14 (its body offset and CRC), so the readers that follow
+// never reach before the start or past the end.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
-#include "camera/cameraframe.h"
-#include "camera/cameralog.h"
-
-namespace {
-
-void check(const uint8_t *data, size_t size, const camera::FrameShape &shape) {
-  // The first byte chooses where the stream is cut into reads.
-  if (size == 0) return;
-  const unsigned cutSeed = data[0];
-  ++data;
-  --size;
-  camera::Bytes buffer;
-  size_t pos = 0;
-  unsigned step = 0;
-  while (pos < size) {
-    size_t piece = 1 + ((cutSeed * 31u + step * 17u) % 23u);
-    ++step;
-    if (piece > size - pos) piece = size - pos;
-    buffer.insert(buffer.end(), data + pos, data + pos + piece);
-    pos += piece;
-    if (camera::resyncAndCheck(buffer, shape)) {
-      if (buffer.size() < 9 || buffer[0] != shape.magic0 || buffer[1] != shape.magic1) std::abort();
-      if (buffer.size() != shape.announcedSize(buffer)) std::abort();
-      return;
-    }
-  }
-}
-
-}  // namespace
+#include "camera/kolva.h"
+#include "fuzz/fuzzsupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static bool quiet = [] {
-    camera::setLogSink([](const std::string &) {});
-    return true;
-  }();
-  (void)quiet;
-  check(data, size, camera::kCameraFrame);
-  check(data, size, camera::kKolvaFrame);
+  fuzz::quietCameraLog();
+  // The first byte chooses where the stream is cut into reads.
+  if (size == 0) return 0;
+  if (auto frame = fuzz::collectFrame(data + 1, size - 1, data[0], camera::kCameraFrame))
+    fuzz::require(frame->size() >= camera::kFrameOverhead, "a camera frame holds header and checksum");
+  if (auto frame = fuzz::collectFrame(data + 1, size - 1, data[0], camera::kKolvaFrame))
+    fuzz::require(frame->size() >= camera::kKolvaBodyOffset + 2, "a Kolva frame holds header and CRC");
   return 0;
 }

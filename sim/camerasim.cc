@@ -17,6 +17,7 @@ const std::pair<Fault, const char *> kFaultNames[] = {
     {Fault::split, "split"},       {Fault::trailing, "trailing"},
     {Fault::badChecksum, "checksum"}, {Fault::wrongAddress, "address"},
     {Fault::truncate, "truncate"}, {Fault::hangUp, "hangup"},
+    {Fault::wrongCommand, "command"}, {Fault::none, "none"},
 };
 
 }  // namespace
@@ -165,10 +166,14 @@ void CameraSim::injectFault(Fault fault, int count) {
 }
 
 void CameraSim::clearFaults() {
-  std::lock_guard<std::mutex> lock(faultMutex_);
-  faults_.clear();
-  everyReply_.reset();
-  scripted_.clear();
+  {
+    std::lock_guard<std::mutex> lock(faultMutex_);
+    faults_.clear();
+    everyReply_.reset();
+    scripted_.clear();
+  }
+  std::lock_guard<std::mutex> lock(stateMutex_);
+  hangUpAt_.reset();
 }
 
 void CameraSim::scriptReply(Bytes raw) {
@@ -344,6 +349,10 @@ void CameraSim::enqueueReply(Bytes bytes, bool cameraFrame) {
       case Fault::truncate:
         bytes.resize(bytes.size() > 3 ? bytes.size() - 3 : 0);
         break;
+      case Fault::wrongCommand:
+        if (cameraFrame && bytes.size() > 3) bytes[3] = static_cast<uint8_t>(bytes[3] + 1);
+        break;
+      case Fault::none: break;
     }
   }
   o.bytes = std::move(bytes);

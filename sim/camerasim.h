@@ -35,6 +35,8 @@ enum class Fault {
   wrongAddress,  // byte 2 changed
   truncate,      // the last bytes left out
   hangUp,        // close the master instead of replying: the tool's port is hung up
+  wrongCommand,  // byte 3 changed
+  none,          // the reply as it is: holds the place of a reply a later fault must not hit
 };
 
 const char *faultName(Fault fault);
@@ -116,7 +118,7 @@ class CameraSim {
   const Options &options() const { return options_; }
 
   void injectFault(Fault fault, int count = 1);  // count < 0: every reply until cleared
-  void clearFaults();
+  void clearFaults();  // also scripted replies and a hang-up still waiting for its bytes
   // The next request addressed to the camera is answered with these bytes
   // instead of its handler's reply.
   void scriptReply(Bytes raw);

@@ -28,7 +28,7 @@ void usage(std::ostream &out) {
          "  --reboot-ms N      silence after a reboot or factory reset (default 3000)\n"
          "  --restart-ms N     silence after a completed firmware/app upload (default 5000)\n"
          "  --fault KIND[:N]   inject a fault into the next N replies (default: every reply);\n"
-         "                     KIND: silence noise split trailing checksum address truncate hangup\n"
+         "                     KIND: silence noise split trailing checksum address command truncate hangup\n"
          "  --help             this text\n";
 }
 

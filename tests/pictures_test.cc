@@ -41,6 +41,10 @@ Bytes md5Bytes(const Bytes &b) {
 // A reply of the camera at address 1, built with the simulator's own codec.
 Bytes cameraReply(uint8_t command, const Bytes &data) { return sim::encodeFrame(0x01, command, data); }
 
+// A whole reply frame without data whose checksum bytes are 00 00 (the tool
+// does not examine them).
+Bytes noDataReply(uint8_t command) { return {0xAA, 0x5A, 0x01, command, 0, 0, 0, 0, 0x00, 0x00}; }
+
 bool fileExists(const std::string &name) { return std::ifstream(name).good(); }
 
 Bytes fileBytes(const std::string &name) {
@@ -258,6 +262,12 @@ TEST_F(PictureTest, OriginCaptureAndDeleteResults) {
        cat({cameraReply(0x08, {0}), {0x00, 0x01}}), 0, false, "error in delOriginPic deletepic"},
       {"capture taken", [](CameraSp &c) { return c.originCapture(); }, {}, 0, true, nullptr},
       {"capture refused", [](CameraSp &c) { return c.originCapture(); }, {}, 1, false, nullptr},
+      // A whole frame without data has no result code: its checksum byte 00
+      // must not pass for one.
+      {"capture reply without data", [](CameraSp &c) { return c.originCapture(); }, noDataReply(0x06), 0, false,
+       nullptr},
+      {"delete reply without data", [](CameraSp &c) { return c.delOriginPic(3); }, noDataReply(0x08), 0, false,
+       nullptr},
   };
   // The deletes run with the timeouts the camera was opened with (50 ms), so
   // the malformed reply fails after half a second; the captures then set 1000 ms.
@@ -523,6 +533,18 @@ TEST_F(PictureTest, TakePicStopsWhenTheListLacksTheNewPicture) {
   EXPECT_FALSE(fileExists("a.jpg"));
 }
 
+// A capture reply with its result code but no picture id: the checksum after
+// the result must not be taken for the id.
+TEST_F(PictureTest, TakePicStopsWhenTheCaptureNamesNoPicture) {
+  addOrigin(0, 1);
+  sim->scriptReply(cameraReply(0x08, {0}));
+  sim->scriptReply({0xAA, 0x5A, 0x01, 0x06, 1, 0, 0, 0, 0x00, 0x00, 0x00});
+  EXPECT_FALSE(cam->takePic());
+  EXPECT_TRUE(log.has("error in takepic cmd 0x06 no pic_id"));
+  EXPECT_TRUE(requestsFor(0x07).empty());
+  EXPECT_FALSE(fileExists("a.jpg"));
+}
+
 TEST_F(PictureTest, TakePicWritesNoFileWhenThePictureStops) {
   const Bytes jpeg = sim::makeTestCard(5, 9);
   const uint32_t size = static_cast<uint32_t>(jpeg.size());
@@ -641,6 +663,9 @@ TEST_F(V1PictureTest, V1CaptureAndDeleteResults) {
       {"delete refused", [](CameraSp &c) { return c.delPicV1(1, 2, 3); }, {}, 4, false, nullptr},
       {"delete reply with trailing bytes", [](CameraSp &c) { return c.delPicV1(0xFFFF, 0, 0); },
        cat({cameraReply(0xC8, {0}), {0x00}}), 0, false, "error in delPicV1 deletepic"},
+      {"capture reply without data", [](CameraSp &c) { return c.captureV1(); }, noDataReply(0xC6), 0, false, nullptr},
+      {"delete reply without data", [](CameraSp &c) { return c.delPicV1(1, 2, 3); }, noDataReply(0xC8), 0, false,
+       nullptr},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);

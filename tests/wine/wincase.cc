@@ -1,12 +1,6 @@
 #include "wincase.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "serial/windowsapi.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,6 @@
 // Files named by UTF-8 paths: the upload files chosen by the operator may sit
 // under Chinese folder names.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "serial/windowsapi.h"
 
 #include <gtest/gtest.h>
 

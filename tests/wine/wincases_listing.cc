@@ -1,13 +1,7 @@
 // The port listing. Wine's device-setup set has no port devices of its own,
 // so a fixture registers some in the ports class, with the values a port
 // driver leaves there, and removes them again.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "serial/windowsapi.h"
 #include <setupapi.h>
 
 #include <gtest/gtest.h>

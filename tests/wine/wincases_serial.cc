@@ -9,13 +9,7 @@
 #include "serial/serial.h"
 #include "wincase.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "serial/windowsapi.h"
 
 namespace {
 

@@ -1,13 +1,7 @@
 // Port listing on Windows: the present devices of the ports device class, with
 // the port name from each device's hardware key and its friendly name and
 // hardware id from the device properties.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "serial/windowsapi.h"
 #include <setupapi.h>
 
 #include <optional>

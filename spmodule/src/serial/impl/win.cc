@@ -1,13 +1,7 @@
 // Windows implementation of the platform operations of SerialImpl, on the
 // Win32 communication functions. The device applies the five timeouts itself:
 // PortTimeouts has their meaning, so they are handed over unchanged.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "serial/windowsapi.h"
 
 #include <algorithm>
 #include <type_traits>

@@ -84,14 +84,14 @@ int main(int argc, char **argv) {
     } else if (arg == "--restart-ms" && parseNumber(value(), n) && n >= 0) {
       options.restartSilenceMs = static_cast<int>(n);
     } else if (arg == "--fault") {
-      std::string spec = value();
-      std::string kind = spec.substr(0, spec.find(':'));
+      std::string faultArg = value();
+      std::string kind = faultArg.substr(0, faultArg.find(':'));
       int count = -1;
-      if (spec.find(':') != std::string::npos && !(parseNumber(spec.c_str() + spec.find(':') + 1, n) && n > 0)) {
-        std::cerr << "camera-sim: bad fault count in " << spec << "\n";
+      if (faultArg.find(':') != std::string::npos && !(parseNumber(faultArg.c_str() + faultArg.find(':') + 1, n) && n > 0)) {
+        std::cerr << "camera-sim: bad fault count in " << faultArg << "\n";
         return 2;
       }
-      if (spec.find(':') != std::string::npos) count = static_cast<int>(n);
+      if (faultArg.find(':') != std::string::npos) count = static_cast<int>(n);
       auto fault = sim::faultByName(kind);
       if (!fault) {
         std::cerr << "camera-sim: unknown fault " << kind << "\n";

@@ -20,6 +20,12 @@ const std::pair<Fault, const char *> kFaultNames[] = {
     {Fault::wrongCommand, "command"}, {Fault::none, "none"},
 };
 
+// Line time of count bytes at 10 bit times each, in nanoseconds so that the
+// schedule carries no rounding across a long transfer.
+std::chrono::nanoseconds lineTime(size_t count, uint32_t baud) {
+  return std::chrono::nanoseconds(uint64_t(count) * 10'000'000'000ull / baud);
+}
+
 }  // namespace
 
 const char *faultName(Fault fault) {
@@ -225,7 +231,7 @@ void CameraSim::readerLoop() {
     if (options_.baud) {
       auto now = Clock::now();
       if (inputFreeAt_ < now) inputFreeAt_ = now;
-      inputFreeAt_ += std::chrono::microseconds(uint64_t(r) * 10'000'000ull / options_.baud);
+      inputFreeAt_ += lineTime(static_cast<size_t>(r), options_.baud);
       std::this_thread::sleep_until(inputFreeAt_);
     }
     size_t take = static_cast<size_t>(r);
@@ -414,8 +420,8 @@ void CameraSim::writePaced(const Bytes &bytes, size_t from, size_t to) {
       continue;
     }
     from += static_cast<size_t>(w);
-    if (baud > 0)
-      lineFreeAt_ += std::chrono::microseconds(uint64_t(w) * 10'000'000ull / baud);
+    bytesSent_ += static_cast<size_t>(w);
+    if (baud > 0) lineFreeAt_ += lineTime(static_cast<size_t>(w), baud);
   }
 }
 

@@ -135,6 +135,7 @@ class CameraSim {
   void clearRequests();
   bool waitForRequests(size_t count, std::chrono::milliseconds timeout) const;
   size_t bytesReceived() const { return bytesReceived_; }
+  size_t bytesSent() const { return bytesSent_; }  // put on the line to the tool
 
   template <typename F>
   auto withState(F &&f) {
@@ -179,6 +180,7 @@ class CameraSim {
   std::mutex ptyMutex_;  // the writer's writes against the reader's close
   std::atomic<bool> reading_{true};
   std::atomic<size_t> bytesReceived_{0};
+  std::atomic<size_t> bytesSent_{0};
 
   // Reader-thread state.
   Bytes input_;

@@ -22,6 +22,8 @@ const std::pair<Fault, const char *> kFaultNames[] = {
 
 // Line time of count bytes at 10 bit times each, in nanoseconds so that the
 // schedule carries no rounding across a long transfer.
+constexpr std::chrono::milliseconds kWakeSlack{1};
+
 std::chrono::nanoseconds lineTime(size_t count, uint32_t baud) {
   return std::chrono::nanoseconds(uint64_t(count) * 10'000'000'000ull / baud);
 }
@@ -216,7 +218,10 @@ void CameraSim::readerLoop() {
       return;
     }
     pollfd p[2] = {{wake_[0], POLLIN, 0}, {pty_->master(), static_cast<short>(reading_ ? POLLIN : 0), 0}};
-    if (::poll(p, 2, 100) < 0 && errno != EINTR) break;
+    // Bytes already waiting continue the line's schedule; bytes the camera
+    // had to wait for start it anew.
+    const bool waited = ::poll(p, 2, 0) <= 0 || !(p[1].revents & POLLIN);
+    if (waited && ::poll(p, 2, 100) < 0 && errno != EINTR) break;
     if (p[0].revents & POLLIN) {
       char drain[64];
       while (::read(wake_[0], drain, sizeof drain) > 0) {
@@ -229,8 +234,11 @@ void CameraSim::readerLoop() {
     ssize_t r = ::read(pty_->master(), buf, cap);
     if (r <= 0) continue;  // EIO while no one has the slave open: nothing to read
     if (options_.baud) {
-      auto now = Clock::now();
-      if (inputFreeAt_ < now) inputFreeAt_ = now;
+      // A late wake-up from the last pause must not slow the line down: while
+      // bytes keep coming, the schedule runs on from where it stood, at most
+      // a short slack behind now.
+      const auto now = Clock::now();
+      inputFreeAt_ = waited ? now : std::max(inputFreeAt_, now - kWakeSlack);
       inputFreeAt_ += lineTime(static_cast<size_t>(r), options_.baud);
       std::this_thread::sleep_until(inputFreeAt_);
     }
@@ -403,9 +411,10 @@ void CameraSim::writePaced(const Bytes &bytes, size_t from, size_t to) {
   while (from < to && running_) {
     size_t slice = to - from;
     if (baud > 0) {
-      // About one millisecond of line time per write.
+      // About one millisecond of line time per write. A byte reaches the tool
+      // once its last bit has: a slice goes out when its line time is over.
       slice = std::min(slice, std::max<size_t>(1, baud / 10000));
-      std::this_thread::sleep_until(lineFreeAt_);
+      std::this_thread::sleep_until(lineFreeAt_ + lineTime(slice, baud));
     }
     ssize_t w;
     {

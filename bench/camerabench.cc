@@ -1,0 +1,415 @@
+// camera-bench: measures the camera layer against the line it runs on. A
+// simulated camera, paced at the baud rate and in a process of its own, plays
+// the far end; every case prints what it achieved as a share of the line's
+// limit (8N1: a byte costs 10 bit times) next to the target it must meet.
+//
+//   camera-bench            the whole run, as in the README's table
+//   camera-bench --quick    a tenth of the sizes, no added latency: a smoke run
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/simprocess.h"
+#include "camera/cameralog.h"
+#include "camera/camerasp.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+using bench::SimProcess;
+using Clock = std::chrono::steady_clock;
+
+// Fixed pauses the operations hold whatever the line does; they are taken out
+// of the elapsed time before it is set against the line time.
+constexpr double kRawUploadPrepare = 2.0;      // after the camera answered the query
+constexpr double kV1UploadPauses = 1.0 + 0.03;  // after the query, before the first package
+
+const int kLatencies[] = {0, 1, 16};
+
+double lineSeconds(uint64_t bytes, uint32_t baud) { return double(bytes) * 10.0 / baud; }
+
+double processCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+Bytes noise(size_t size, uint32_t seed) {
+  std::mt19937 random(seed);
+  Bytes bytes(size);
+  for (uint8_t &b : bytes) b = static_cast<uint8_t>(random());
+  return bytes;
+}
+
+void writeFile(const std::string &path, const Bytes &bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// The camera answers at once: its own thinking time is not the tool's.
+void answersAtOnce(sim::CameraState &s) { s.uploads.v1ReplyDelayMs = 0; }
+
+sim::CameraSim::Options lineOptions(sim::Model model, uint32_t baud, int latencyMs) {
+  sim::CameraSim::Options o;
+  o.model = model;
+  o.baud = baud;
+  o.latencyMs = latencyMs;
+  o.rebootSilenceMs = 100;
+  o.restartSilenceMs = 100;
+  return o;
+}
+
+struct Run {
+  double wall = 0;
+  double cpu = 0;
+  SimProcess::Counts bytes;  // on the line during the operation
+  bool ok = false;
+};
+
+Run measure(SimProcess &camera, const std::function<bool()> &operation) {
+  const SimProcess::Counts before = camera.counts();
+  const double cpu = processCpuSeconds();
+  const auto start = Clock::now();
+  Run run;
+  run.ok = operation();
+  run.cpu = processCpuSeconds() - cpu;
+  // An operation may return while its last bytes still wait in the line's
+  // buffers: it is done when the camera has taken them.
+  auto end = Clock::now();
+  SimProcess::Counts after = camera.counts();
+  for (auto quietSince = end; Clock::now() - quietSince < std::chrono::milliseconds(20);) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const SimProcess::Counts now = camera.counts();
+    if (now.received != after.received) {
+      after = now;
+      end = quietSince = Clock::now();
+    }
+  }
+  run.wall = std::chrono::duration<double>(end - start).count();
+  run.bytes.received = after.received - before.received;
+  run.bytes.sent = after.sent - before.sent;
+  return run;
+}
+
+bool fileHolds(const std::string &path, uint64_t size) {
+  std::error_code ec;
+  return fs::file_size(path, ec) == size && !ec;
+}
+
+// ---- transfers: throughput as a share of the line rate
+
+struct Transfer {
+  std::string name;
+  sim::Model model;
+  uint32_t baud;
+  uint64_t payload;    // bytes whose line time is the measure
+  double fixedPauses;  // seconds
+  double target;       // least share of the line rate, without added latency
+  SimProcess::Setup setup;
+  std::function<bool(CameraSp &)> operation;
+};
+
+std::vector<Transfer> transfers(uint32_t pictureSize, uint32_t uploadSize, const std::string &uploadPath) {
+  const Bytes picture = noise(pictureSize, 1);
+  const auto originStore = [picture](sim::CameraState &s) {
+    sim::OriginPicture p;
+    p.id = 1;
+    p.jpeg = picture;
+    s.originPictures.push_back(p);
+  };
+  const auto v1Store = [picture](sim::CameraState &s) {
+    sim::V1Picture p;
+    p.id = 1;
+    p.jpeg = picture;
+    s.v1Pictures.push_back(p);
+  };
+  const auto kolvaStore = [picture](sim::CameraState &s) { s.kolva.fixedPicture = picture; };
+  const auto origin = [pictureSize](CameraSp &c) {
+    fs::remove("1.jpg");
+    c.getOriginTargetPic(1, pictureSize);
+    return fileHolds("1.jpg", pictureSize);
+  };
+  const auto v1 = [pictureSize](CameraSp &c) {
+    fs::remove("1.jpg");
+    c.getTargetPicV1(1, pictureSize);
+    return fileHolds("1.jpg", pictureSize);
+  };
+  const auto kolva = [pictureSize](CameraSp &c) { return c.getKolvaModbusPic(1) && fileHolds("1.jpg", pictureSize); };
+  const std::string size = std::to_string(pictureSize / 1000) + " KB";
+  const std::string upload = std::to_string(uploadSize / 1000) + " KB";
+  std::vector<Transfer> t = {
+      {"origin picture " + size, sim::Model::pell, 115200, pictureSize, 0, 0.95, originStore, origin},
+      {"origin picture " + size, sim::Model::pell, 460800, pictureSize, 0, 0.95, originStore, origin},
+      {"V1 picture " + size, sim::Model::dongxiaoStatic, 115200, pictureSize, 0, 0.95, v1Store, v1},
+      {"V1 picture " + size, sim::Model::dongxiaoStatic, 460800, pictureSize, 0, 0.95, v1Store, v1},
+      {"Kolva picture " + size, sim::Model::kolva, 230400, pictureSize, 0, 0.85, kolvaStore, kolva},
+      {"firmware upload " + upload, sim::Model::pell, 460800, uploadSize, kRawUploadPrepare, 0.90, nullptr,
+       [uploadPath](CameraSp &c) {
+         c.setFirewareFilePath(uploadPath);
+         return c.firewareUpdate();
+       }},
+      {"application upload " + upload, sim::Model::pell, 460800, uploadSize, kRawUploadPrepare, 0.90, nullptr,
+       [uploadPath](CameraSp &c) {
+         c.setAppFilePath(uploadPath);
+         return c.appUpdate();
+       }},
+      {"model upload " + upload, sim::Model::pell, 460800, uploadSize, kRawUploadPrepare, 0.90, nullptr,
+       [uploadPath](CameraSp &c) {
+         c.setModelNameAndPath("bench.model", uploadPath);
+         return c.modelUpdate();
+       }},
+      {"V1 application upload " + upload, sim::Model::dongxiaoDynamic, 460800, uploadSize, kV1UploadPauses, 0.85,
+       answersAtOnce, [uploadPath](CameraSp &c) { return c.appUpdateV1("bench.bin", uploadPath); }},
+  };
+  return t;
+}
+
+struct TransferResult {
+  std::vector<double> ratios;  // per latency
+  double cpuShare = 0;         // without added latency
+  bool ok = true;
+};
+
+TransferResult runTransfer(const Transfer &t, const std::vector<int> &latencies) {
+  TransferResult result;
+  for (int latency : latencies) {
+    std::fprintf(stderr, "  %s at %u baud, latency %d ms\n", t.name.c_str(), t.baud, latency);
+    SimProcess camera(lineOptions(t.model, t.baud, latency), t.setup);
+    CameraSp cam(camera.portPath(), t.baud);
+    Run run = measure(camera, [&] { return t.operation(cam); });
+    result.ok = result.ok && run.ok;
+    result.ratios.push_back(lineSeconds(t.payload, t.baud) / std::max(1e-9, run.wall - t.fixedPauses));
+    if (latency == 0) result.cpuShare = run.cpu / run.wall;
+  }
+  return result;
+}
+
+// ---- short exchanges: done as soon as the reply frame is in
+
+struct ShortExchange {
+  std::string name;
+  double fixedPauses;
+  std::function<bool(CameraSp &)> operation;
+};
+
+std::vector<ShortExchange> shortExchanges() {
+  return {
+      {"property read (compression rate)", 0, [](CameraSp &c) { return c.getCommonProperty(0x06, 0x02).size() == 1; }},
+      {"property write (compression rate)", 0, [](CameraSp &c) { return c.setCommonProperty(0x06, {80}, 0x03); }},
+      {"model information", 0, [](CameraSp &c) { return !c.getModelInfo().empty(); }},
+      {"getAppVersion", 0, [](CameraSp &c) { return !c.getAppVersion().empty(); }},
+      {"origin list of 50 pictures", 0, [](CameraSp &c) { return c.getOriginPicInfos().size() == 50; }},
+  };
+}
+
+constexpr uint32_t kShortBaud = 115200;
+constexpr int kShortRepeats = 9;
+
+struct ShortTimes {
+  double seconds = 0;  // median, fixed pauses taken out
+  double line = 0;     // line time of the bytes of one exchange
+  bool ok = true;
+};
+
+ShortTimes timeShort(const ShortExchange &e, int latency, CameraSp::ReplyCollection mode) {
+  const auto fiftyPictures = [](sim::CameraState &s) {
+    for (uint8_t id = 1; id <= 50; ++id) {
+      sim::OriginPicture p;
+      p.id = id;
+      p.createTime = 1700000000u + id;
+      p.jpeg = Bytes(1000, id);
+      s.originPictures.push_back(p);
+    }
+  };
+  SimProcess camera(lineOptions(sim::Model::pell, kShortBaud, latency), fiftyPictures);
+  CameraSp cam(camera.portPath(), kShortBaud);
+  cam.setReplyCollection(mode);
+  std::vector<double> times;
+  ShortTimes result;
+  for (int i = 0; i < kShortRepeats; ++i) {
+    Run run = measure(camera, [&] { return e.operation(cam); });
+    result.ok = result.ok && run.ok;
+    times.push_back(run.wall - e.fixedPauses);
+    result.line = lineSeconds(run.bytes.received + run.bytes.sent, kShortBaud);
+  }
+  std::sort(times.begin(), times.end());
+  result.seconds = times[times.size() / 2];
+  return result;
+}
+
+// ---- memory: the tool's peak during an unpaced upload
+
+// The child's own high-water mark: a fresh process, so nothing of the
+// benchmark's earlier cases is in it.
+long peakKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+int uploadPeakChild(const std::string &port, const std::string &path) {
+  CameraSp cam(port, 460800);
+  cam.setFirewareFilePath(path);
+  const bool ok = cam.firewareUpdate();
+  std::printf("%ld %d\n", peakKb(), ok ? 1 : 0);
+  return 0;
+}
+
+// Peak resident memory in kB of a process of the tool's layers that uploads the file.
+long uploadPeak(const std::string &self, const std::string &path, bool &ok) {
+  SimProcess camera(lineOptions(sim::Model::pell, 0, 0), nullptr);
+  int out[2];
+  if (::pipe(out) != 0) return -1;
+  std::fflush(nullptr);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], STDOUT_FILENO);
+    ::close(out[0]);
+    ::close(out[1]);
+    ::execl(self.c_str(), self.c_str(), "--upload-peak", camera.portPath().c_str(), path.c_str(),
+            static_cast<char *>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  std::string text;
+  char buf[256];
+  ssize_t n;
+  while ((n = ::read(out[0], buf, sizeof buf)) > 0) text.append(buf, size_t(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  long kb = -1;
+  int good = 0;
+  ok = std::sscanf(text.c_str(), "%ld %d", &kb, &good) == 2 && good == 1;
+  return kb;
+}
+
+// ---- the report
+
+std::string percent(double share) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", share);
+  return text;
+}
+
+std::string ms(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", seconds * 1000);
+  return text;
+}
+
+const char *verdict(bool met) { return met ? "met" : "**missed**"; }
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--upload-peak") == 0) {
+    camera::setLogSink([](const std::string &) {});
+    return uploadPeakChild(argv[2], argv[3]);
+  }
+  const bool quick = argc == 2 && std::strcmp(argv[1], "--quick") == 0;
+  if (argc > 1 && !quick) {
+    std::fprintf(stderr, "usage: camera-bench [--quick]\n");
+    return 2;
+  }
+  ::signal(SIGPIPE, SIG_IGN);
+
+  const std::string self = fs::canonical("/proc/self/exe").string();
+  const fs::path work = fs::temp_directory_path() / ("camera-bench." + std::to_string(::getpid()));
+  fs::create_directories(work);
+  fs::current_path(work);  // the picture files land here
+  // The camera layer's diagnostic lines go to a file, as a technician's log would.
+  auto log = std::make_shared<std::ofstream>(work / "camera.log");
+  camera::setLogSink([log](const std::string &line) { *log << line << '\n'; });
+
+  const uint32_t pictureSize = quick ? 20000 : 200000;
+  const uint32_t uploadSize = quick ? 200000 : 2000000;
+  const std::vector<int> latencies = quick ? std::vector<int>{0} : std::vector<int>(std::begin(kLatencies), std::end(kLatencies));
+  const std::string uploadPath = (work / "upload.bin").string();
+  writeFile(uploadPath, noise(uploadSize, 2));
+
+  bool allMet = true;
+  std::printf("Transfers: achieved share of the line rate (bytes x 10 bit / baud over the elapsed time, the\n"
+              "operation's fixed pauses taken out), with 0, 1 and 16 ms of adapter latency per turnaround.\n\n");
+  std::printf("| case | baud | share, 0 ms | share, 1 ms | share, 16 ms | CPU / wall | target | verdict |\n");
+  std::printf("|---|---|---|---|---|---|---|---|\n");
+  std::fflush(stdout);
+  for (const Transfer &t : transfers(pictureSize, uploadSize, uploadPath)) {
+    TransferResult r = runTransfer(t, latencies);
+    const bool met = r.ok && r.ratios[0] >= t.target && r.cpuShare <= 0.05;
+    allMet = allMet && met;
+    std::printf("| %s | %u |", t.name.c_str(), t.baud);
+    for (size_t i = 0; i < 3; ++i) std::printf(" %s |", i < r.ratios.size() ? percent(r.ratios[i]).c_str() : "-");
+    std::printf(" %.1f %% | >= %.2f, CPU <= 5 %% | %s%s |\n", r.cpuShare * 100, t.target, verdict(met),
+                r.ok ? "" : " (the operation failed)");
+    std::fflush(stdout);
+  }
+
+  std::printf("\nShort exchanges at %u baud: median of %d, fixed pauses taken out, against the line time of\n"
+              "their bytes. Frame-aware is the tool's reply collection; plain reads up to the read size on\n"
+              "every attempt and so waits out the read timeout.\n\n",
+              kShortBaud, kShortRepeats);
+  std::printf("| case | line time ms | frame-aware ms, 0 / 1 / 16 ms latency | plain ms | plain / frame-aware |"
+              " target | verdict |\n");
+  std::printf("|---|---|---|---|---|---|---|\n");
+  std::fflush(stdout);
+  for (const ShortExchange &e : shortExchanges()) {
+    std::fprintf(stderr, "  %s\n", e.name.c_str());
+    std::vector<ShortTimes> aware;
+    for (int latency : latencies) aware.push_back(timeShort(e, latency, CameraSp::ReplyCollection::frameAware));
+    ShortTimes plain = timeShort(e, 0, CameraSp::ReplyCollection::plain);
+    const bool ok = plain.ok && std::all_of(aware.begin(), aware.end(), [](const ShortTimes &s) { return s.ok; });
+    const double bound = 0.005 + aware[0].line;
+    const bool met = ok && aware[0].seconds <= bound;
+    allMet = allMet && met;
+    std::string awareText;
+    for (size_t i = 0; i < aware.size(); ++i) awareText += (i ? " / " : "") + ms(aware[i].seconds);
+    std::printf("| %s | %s | %s | %s | %.1f | <= %s ms | %s%s |\n", e.name.c_str(), ms(aware[0].line).c_str(),
+                awareText.c_str(), ms(plain.seconds).c_str(), plain.seconds / aware[0].seconds, ms(bound).c_str(),
+                verdict(met), ok ? "" : " (the operation failed)");
+    std::fflush(stdout);
+  }
+
+  std::fprintf(stderr, "  peak memory of an unpaced upload\n");
+  const uint32_t bigSize = quick ? 1u << 20 : 16u << 20;
+  const std::string emptyPath = (work / "empty.bin").string();
+  const std::string bigPath = (work / "big.bin").string();
+  writeFile(emptyPath, {});
+  writeFile(bigPath, noise(bigSize, 3));
+  bool emptyOk = false, bigOk = false;
+  const long fixedKb = uploadPeak(self, emptyPath, emptyOk);
+  const long bigKb = uploadPeak(self, bigPath, bigOk);
+  const long allowedKb = fixedKb + long(bigSize / 1024 * 11 / 10);
+  const bool memoryMet = emptyOk && bigOk && fixedKb > 0 && bigKb <= allowedKb;
+  allMet = allMet && memoryMet;
+  std::printf("\nPeak resident memory of the tool's layers during an unpaced firmware upload (the camera's\n"
+              "process not counted):\n\n");
+  std::printf("| file | peak kB | target | verdict |\n|---|---|---|---|\n");
+  std::printf("| empty | %ld | the fixed footprint | %s |\n", fixedKb, emptyOk ? "measured" : "**upload failed**");
+  std::printf("| %u MB | %ld | <= %ld kB (footprint + file + 10 %%) | %s%s |\n", bigSize >> 20, bigKb, allowedKb,
+              verdict(memoryMet), bigOk ? "" : " (the upload failed)");
+
+  log.reset();
+  camera::setLogSink(nullptr);
+  fs::current_path(fs::temp_directory_path());
+  fs::remove_all(work);
+  std::printf("\n%s\n", allMet ? "every target met" : "some targets missed");
+  return allMet ? 0 : 1;
+}

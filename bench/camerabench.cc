@@ -347,7 +347,9 @@ int main(int argc, char **argv) {
 
   bool allMet = true;
   std::printf("Transfers: achieved share of the line rate (bytes x 10 bit / baud over the elapsed time, the\n"
-              "operation's fixed pauses taken out), with 0, 1 and 16 ms of adapter latency per turnaround.\n\n");
+              "operation's fixed pauses taken out), with 0, 1 and 16 ms of adapter latency per turnaround. The\n"
+              "tool asks the driver for low latency when it opens a port (a 1 ms latency timer on FTDI\n"
+              "adapters); the 16 ms column is what the adapter's default costs where a driver ignores that.\n\n");
   std::printf("| case | baud | share, 0 ms | share, 1 ms | share, 16 ms | CPU / wall | target | verdict |\n");
   std::printf("|---|---|---|---|---|---|---|---|\n");
   std::fflush(stdout);

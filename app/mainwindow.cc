@@ -10,6 +10,7 @@
 #include "app/aboutdialog.h"
 #include "app/appversion.h"
 #include "app/interfaceexchange.h"
+#include "app/windowworkers.h"
 #include "camera/camerasp.h"
 #include "dialogs/doorop.h"
 #include "dialogs/setcameralocation.h"
@@ -32,6 +33,7 @@ QString slaveInfo(int32_t address) { return QStringLiteral("当前从机地址:"
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWindow) {
   ui->setupUi(this);
+  workers = WindowWorkers::create(this);
   setWindowTitle(QStringLiteral("摄像头测试-Vontrel v(") + APP_VERSION + ")");
 
   ui->rb_heartbeat->installEventFilter(this);
@@ -92,6 +94,7 @@ MainWindow::~MainWindow() {
   // members are gone: they must not apply their settings then.
   for (SetCameraProtocol *window : findChildren<SetCameraProtocol *>(Qt::FindDirectChildrenOnly))
     disconnect(window, nullptr, this, nullptr);
+  workers->windowGone();
   endCamera();
   delete ui;
 }
@@ -199,6 +202,8 @@ void MainWindow::closePort() {
 }
 
 void MainWindow::endCamera() {
+  for (const std::function<void()> &callOff : workerCallOffs) callOff();
+  workerCallOffs.clear();
   cameraWindows.endAll();
   camera.reset();
 }

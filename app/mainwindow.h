@@ -10,12 +10,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/camerahost.h"
 #include "app/camerawindows.h"
 #include "app/heartbeatwait.h"
 
 class CameraSp;
+class WindowWorkers;
 class QCloseEvent;
 class QProgressBar;
 class QPushButton;
@@ -140,6 +142,11 @@ class MainWindow : public QMainWindow, public CameraHost {
   int32_t slaveAddress = 1;
   int32_t cameraModel = 0;
   CameraWindows cameraWindows;
+  // The main window's own pool workers and their way back to it.
+  std::shared_ptr<WindowWorkers> workers;
+  // What calls off the workers of the open port: closing it runs them all
+  // before it waits for any worker.
+  std::vector<std::function<void()>> workerCallOffs;
   QProgressBar *transferProgress = nullptr;
   HeartbeatWait firmwareHeartbeatWait = kFirmwareHeartbeatWait;
   HeartbeatWait appHeartbeatWait = kAppHeartbeatWait;

@@ -18,7 +18,6 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTimer>
-#include <QtConcurrent>
 #include <array>
 #include <atomic>
 #include <memory>
@@ -27,6 +26,7 @@
 #include "app/appupdatev1task.h"
 #include "app/firewaretask.h"
 #include "app/interfaceexchange.h"
+#include "app/windowworkers.h"
 #include "app/kolvaversion.h"
 #include "app/mainwindow.h"
 #include "app/modelupdatetask.h"
@@ -126,21 +126,17 @@ void MainWindow::closeEvent(QCloseEvent *event) {
 void MainWindow::startWorker(std::function<void(CameraSp &)> work, std::function<void(const ExchangeOutcome &)> ended,
                              std::function<void()> callOff) {
   CameraSp *cam = camera.get();
-  QFuture<void> worker = QtConcurrent::run([this, cam, work = std::move(work), ended = std::move(ended)] {
-    const ExchangeOutcome outcome = runWorkerExchange(*cam, [&] { work(*cam); });
-    QTimer::singleShot(0, this, [ended, outcome] { ended(outcome); });
-  });
-  // Not a window: the main window's own worker, ended with the port's windows.
-  cameraWindows.add(nullptr, [worker, callOff = std::move(callOff)]() mutable {
-    if (callOff) callOff();
-    worker.waitForFinished();
-  });
+  workers->start([cam, work = std::move(work)] { return runWorkerExchange(*cam, [&] { work(*cam); }); },
+                 std::move(ended));
+  if (callOff) workerCallOffs.push_back(std::move(callOff));
+  // Not a window: the main window's own workers, ended with the port's windows.
+  cameraWindows.add(nullptr, workers->waitHook());
 }
 
 void MainWindow::runWithProgressShown(CameraSp &cam, const std::function<void()> &transfer) {
   ProgressForwarding forwarding(cam, [this](const std::string &kind, uint64_t done, uint64_t total) {
-    QTimer::singleShot(0, this, [this, kind = QString::fromStdString(kind), done, total] {
-      showProgress(kind, static_cast<qint64>(done), static_cast<qint64>(total));
+    workers->post([this, kind, done, total] {
+      showProgress(QString::fromStdString(kind), static_cast<qint64>(done), static_cast<qint64>(total));
     });
   });
   transfer();
@@ -434,7 +430,7 @@ void MainWindow::startTask(UpdateTask *task) {
   connect(task, &UpdateTask::progressed, this, &MainWindow::showProgress, Qt::QueuedConnection);
   // Closing the port waits for the upload: it uses the camera to its end.
   cameraWindows.add(nullptr, [running = QPointer<UpdateTask>(task)] {
-    if (running) running->wait();
+    if (running) running->waitUntilEnded();
   });
   updateRunning = true;
   task->start(QThread::InheritPriority);

@@ -15,8 +15,21 @@ bool UpdateTask::runUpload(const std::function<bool(CameraSp &)> &upload) {
   });
   const ExchangeOutcome outcome = runWorkerExchange(*camera, [&] { result = upload(*camera); });
   camera->setProgressCallback({});
-  if (outcome.kind == ExchangeOutcome::done) return result;
-  qDebug().noquote() << QString::fromStdString(outcome.error);
-  if (outcome.kind == ExchangeOutcome::linkLost) lostLinkError = QString::fromStdString(outcome.error);
-  return false;
+  if (outcome.kind != ExchangeOutcome::done) {
+    qDebug().noquote() << QString::fromStdString(outcome.error);
+    if (outcome.kind == ExchangeOutcome::linkLost) lostLinkError = QString::fromStdString(outcome.error);
+    result = false;
+  }
+  uploadEnded.store(true, std::memory_order_release);
+  return result;
+}
+
+QString UpdateTask::lostLink() const {
+  uploadEnded.load(std::memory_order_acquire);
+  return lostLinkError;
+}
+
+void UpdateTask::waitUntilEnded() {
+  wait();
+  uploadEnded.load(std::memory_order_acquire);
 }

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QThread>
+#include <atomic>
 #include <functional>
 
 class CameraSp;
@@ -15,7 +16,9 @@ class UpdateTask : public QThread {
  public:
   // What the serial layer said when the upload ended because the device went
   // away; empty otherwise. Read it once the task's end signal has arrived.
-  QString lostLink() const { return lostLinkError; }
+  QString lostLink() const;
+  // Returns once the thread has ended, with all it did visible to the caller.
+  void waitUntilEnded();
 
  signals:
   // Bytes of the file sent so far, of all; kind is what the camera layer
@@ -36,4 +39,9 @@ class UpdateTask : public QThread {
 
  private:
   QString lostLinkError;
+  // Qt orders the thread's end before its wait and its queued signals with
+  // its own synchronisation, which ThreadSanitizer cannot see in a Qt built
+  // without it; this release at the end of the upload and the acquire of the
+  // readers state the same order where it can.
+  std::atomic<bool> uploadEnded{false};
 };

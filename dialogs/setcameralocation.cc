@@ -8,7 +8,7 @@
 #include "app/camerahost.h"
 #include "camera/camerasp.h"
 #include "dialogs/bytelist.h"
-#include "dialogs/dialogworkers.h"
+#include "app/windowworkers.h"
 #include "ui_setcameralocation.h"
 
 namespace {
@@ -36,14 +36,14 @@ SetCameraLocation::SetCameraLocation(QWidget *parent, CameraSp *camera)
     : QWidget(parent),
       ui(new Ui::SetCameraLocation),
       camera(camera),
-      workers(DialogWorkers::create(this)) {
+      workers(WindowWorkers::create(this)) {
   ui->setupUi(this);
   setWindowTitle(QStringLiteral("摄像头安装位置窗口"));
   if (!camera) return;
 
   // The worker waits for the camera while another thread uses it. Once the
   // window is gone it reads nothing more: nobody would see it.
-  const DialogWorkers *holder = workers.get();  // kept alive by the worker
+  const WindowWorkers *holder = workers.get();  // kept alive by the worker
   workers->start(
       [camera, holder] {
         Readings readings;

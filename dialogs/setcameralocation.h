@@ -11,7 +11,7 @@
 #include <vector>
 
 class CameraSp;
-class DialogWorkers;
+class WindowWorkers;
 
 namespace Ui {
 class SetCameraLocation;
@@ -42,5 +42,5 @@ class SetCameraLocation : public QWidget {
 
   Ui::SetCameraLocation *ui;
   CameraSp *camera;
-  std::shared_ptr<DialogWorkers> workers;
+  std::shared_ptr<WindowWorkers> workers;
 };

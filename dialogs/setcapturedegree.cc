@@ -10,7 +10,7 @@
 #include "dialogs/bytelist.h"
 #include "dialogs/bytesetting.h"
 #include "dialogs/dialogexchange.h"
-#include "dialogs/dialogworkers.h"
+#include "app/windowworkers.h"
 #include "ui_setcapturedegree.h"
 
 namespace {
@@ -27,7 +27,7 @@ SetCaptureDegree::SetCaptureDegree(QWidget *parent, CameraSp *camera)
     : QWidget(parent),
       ui(new Ui::CaptureDegree),
       camera(camera),
-      workers(DialogWorkers::create(this)) {
+      workers(WindowWorkers::create(this)) {
   ui->setupUi(this);
   setWindowTitle(QStringLiteral("陀螺仪抓图角度窗口"));
   doGetInfo(true, 1);
@@ -53,7 +53,7 @@ std::function<void()> SetCaptureDegree::waitForWorkers() const { return workers-
 void SetCaptureDegree::doGetInfo(bool all, int item) {
   if (!camera) return;
   CameraSp *cam = camera;
-  const DialogWorkers *holder = workers.get();  // kept alive by the worker
+  const WindowWorkers *holder = workers.get();  // kept alive by the worker
   workers->start(
       [cam, holder, all, item] {
         Readings readings;

@@ -13,7 +13,7 @@
 #include <vector>
 
 class CameraSp;
-class DialogWorkers;
+class WindowWorkers;
 
 namespace Ui {
 class CaptureDegree;
@@ -57,5 +57,5 @@ class SetCaptureDegree : public QWidget {
 
   Ui::CaptureDegree *ui;
   CameraSp *camera;
-  std::shared_ptr<DialogWorkers> workers;
+  std::shared_ptr<WindowWorkers> workers;
 };

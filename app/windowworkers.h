@@ -22,13 +22,13 @@
 #include <utility>
 #include <vector>
 
-class DialogWorkers : public std::enable_shared_from_this<DialogWorkers> {
+class WindowWorkers : public std::enable_shared_from_this<WindowWorkers> {
   struct Passkey {};
 
  public:
   // On the window's thread, in the window's constructor.
-  static std::shared_ptr<DialogWorkers> create(QObject *window);
-  explicit DialogWorkers(Passkey) {}
+  static std::shared_ptr<WindowWorkers> create(QObject *window);
+  explicit WindowWorkers(Passkey) {}
 
   // Runs work on the global thread pool and hands its result to deliver on
   // the window's thread. A result that can no longer reach the window is
@@ -38,9 +38,13 @@ class DialogWorkers : public std::enable_shared_from_this<DialogWorkers> {
   void start(Work work, Deliver deliver) {
     queueJob([self = shared_from_this(), work = std::move(work), deliver = std::move(deliver)] {
       auto result = work();
-      self->handBack([deliver, result = std::move(result)] { deliver(result); });
+      self->post([deliver, result = std::move(result)] { deliver(result); });
     });
   }
+
+  // Hands call to the window's thread, from any thread (a task thread's
+  // progress, say); dropped once the window is gone.
+  void post(std::function<void()> call);
 
   // Called by the window's destructor: nothing reaches the window afterwards.
   void windowGone();
@@ -58,7 +62,6 @@ class DialogWorkers : public std::enable_shared_from_this<DialogWorkers> {
   void queueJob(std::function<void()> job);
   // Runs on a pool thread: takes the oldest job and runs it.
   void runJob();
-  void handBack(std::function<void()> call);
   // Runs on the window's thread, woken by the mailbox.
   void deliverAll();
 

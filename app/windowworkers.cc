@@ -1,4 +1,4 @@
-#include "dialogs/dialogworkers.h"
+#include "app/windowworkers.h"
 
 #include <QDebug>
 #include <QMetaObject>
@@ -21,41 +21,41 @@ std::atomic<unsigned> tasksStarted{0};
 
 // One task of the global pool: runs the holder's oldest job. A plain pointer:
 // the queued job keeps the holder alive until it has run.
-class DialogWorkers::Task : public QRunnable {
+class WindowWorkers::Task : public QRunnable {
  public:
-  explicit Task(DialogWorkers *holder) : holder(holder) {}
+  explicit Task(WindowWorkers *holder) : holder(holder) {}
   void run() override {
     tasksStarted.load(std::memory_order_acquire);
     holder->runJob();
   }
 
  private:
-  DialogWorkers *holder;
+  WindowWorkers *holder;
 };
 
 // Lives on the window's thread as its child; a queued call of deliverAll
 // wakes the holder there. Knows the holder weakly: it never keeps it alive.
-class DialogWorkers::Mailbox : public QObject {
+class WindowWorkers::Mailbox : public QObject {
   Q_OBJECT
 
  public:
-  Mailbox(QObject *window, std::weak_ptr<DialogWorkers> holder) : QObject(window), holder(std::move(holder)) {}
+  Mailbox(QObject *window, std::weak_ptr<WindowWorkers> holder) : QObject(window), holder(std::move(holder)) {}
 
   Q_INVOKABLE void deliverAll() {
-    if (std::shared_ptr<DialogWorkers> workers = holder.lock()) workers->deliverAll();
+    if (std::shared_ptr<WindowWorkers> workers = holder.lock()) workers->deliverAll();
   }
 
  private:
-  std::weak_ptr<DialogWorkers> holder;
+  std::weak_ptr<WindowWorkers> holder;
 };
 
-std::shared_ptr<DialogWorkers> DialogWorkers::create(QObject *window) {
-  auto workers = std::make_shared<DialogWorkers>(Passkey{});
+std::shared_ptr<WindowWorkers> WindowWorkers::create(QObject *window) {
+  auto workers = std::make_shared<WindowWorkers>(Passkey{});
   workers->mailbox = new Mailbox(window, workers);
   return workers;
 }
 
-void DialogWorkers::queueJob(std::function<void()> job) {
+void WindowWorkers::queueJob(std::function<void()> job) {
   {
     std::lock_guard<std::mutex> lock(mutex);
     jobs.push_back(std::move(job));
@@ -67,7 +67,7 @@ void DialogWorkers::queueJob(std::function<void()> job) {
   QThreadPool::globalInstance()->start(task);
 }
 
-void DialogWorkers::runJob() {
+void WindowWorkers::runJob() {
   std::function<void()> job;
   {
     std::lock_guard<std::mutex> lock(mutex);
@@ -87,14 +87,14 @@ void DialogWorkers::runJob() {
   // The job may hold the last reference to this holder: it goes last.
 }
 
-void DialogWorkers::handBack(std::function<void()> call) {
+void WindowWorkers::post(std::function<void()> call) {
   std::lock_guard<std::mutex> lock(mutex);
   if (!mailbox) return;
   deliveries.push_back(std::move(call));
   QMetaObject::invokeMethod(mailbox, "deliverAll", Qt::QueuedConnection);
 }
 
-void DialogWorkers::deliverAll() {
+void WindowWorkers::deliverAll() {
   std::vector<std::function<void()>> calls;
   {
     std::lock_guard<std::mutex> lock(mutex);
@@ -103,24 +103,24 @@ void DialogWorkers::deliverAll() {
   for (std::function<void()> &call : calls) call();
 }
 
-void DialogWorkers::windowGone() {
+void WindowWorkers::windowGone() {
   std::lock_guard<std::mutex> lock(mutex);
   mailbox = nullptr;
   deliveries.clear();
 }
 
-bool DialogWorkers::windowAlive() const {
+bool WindowWorkers::windowAlive() const {
   std::lock_guard<std::mutex> lock(mutex);
   return mailbox != nullptr;
 }
 
-void DialogWorkers::waitForAll() {
+void WindowWorkers::waitForAll() {
   std::unique_lock<std::mutex> lock(mutex);
   allEnded.wait(lock, [this] { return running == 0; });
 }
 
-std::function<void()> DialogWorkers::waitHook() {
+std::function<void()> WindowWorkers::waitHook() {
   return [self = shared_from_this()] { self->waitForAll(); };
 }
 
-#include "dialogworkers.moc"
+#include "windowworkers.moc"

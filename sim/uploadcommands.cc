@@ -81,7 +81,9 @@ void finishRaw(Exchange &ex, Raw kind, bool kept) {
   const bool good = kept && store.verified;
   if (kind != Raw::firmware) {
     const uint8_t status = up.closingStatus >= 0 ? static_cast<uint8_t>(up.closingStatus) : (good ? 0x00 : 0x01);
-    if (up.closingFrame)
+    if (up.closingData)
+      ex.reply(*up.closingData);
+    else if (up.closingFrame)
       ex.reply(kind == Raw::model ? Bytes{up.modelType, status} : Bytes{status});
     else if (up.closingNoise > 0)
       ex.replyRaw(Bytes(up.closingNoise, 0x00));
@@ -167,6 +169,10 @@ void v1Data(Exchange &ex) {
   if (length == 0) {
     sleepMs(up.v1ReplyDelayMs);
     if (!up.v1AnswerEnd) return;
+    if (up.v1EndReply) {
+      ex.reply(*up.v1EndReply);
+      return;
+    }
     const bool whole = offset == store.size && store.received.size() == store.size &&
                        uploadMd5(store.received) == store.md5;
     store.verified = whole;

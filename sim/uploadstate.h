@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@ struct UploadState {
   int closingStatus = -1;         // status of the closing frame; -1: 0x00 when the MD5 matched, else 0x01
   bool closingFrame = true;       // false: no closing frame, but closingNoise bytes that start none
   size_t closingNoise = 0;
+  std::optional<std::vector<uint8_t>> closingData;  // the closing frame carries these data bytes instead
   uint8_t modelType = 0x01;       // type byte of the model's closing frame
   int checkMs = 4500;             // asked for a file it holds whole, the camera checks it this long first
   int rawIdleMs = 5000;           // a raw transfer that pauses longer has ended; later bytes are no data
@@ -55,6 +57,7 @@ struct UploadState {
   int v1DropAcks = 0;             // the next N stored chunks go unacknowledged
   int v1StaleAcks = 0;            // the next N acknowledgements come after one naming another offset
   bool v1AnswerEnd = true;
+  std::optional<std::vector<uint8_t>> v1EndReply;  // end frames are answered with these data bytes instead
   int v1PackageResult = -1;       // -1: 0 when the file is whole and its MD5 matched, else 2
 };
 

@@ -128,6 +128,13 @@ const UploadCase kCases[] = {
      Outcome::fails, "", 1000, 1000, "offset:0", ""},
     {"BadClosingStatus", Kind::model, 1000, 0, [](sim::UploadState &u) { u.closingStatus = 0x05; }, {},
      Outcome::fails, "", 1000, 1000, "update end-result:5  type:\x01", ""},
+    // Closing and end replies too short to hold what is read from them.
+    {"ClosingReplyWithoutData", Kind::app, 1000, 0, [](sim::UploadState &u) { u.closingData = Bytes{}; }, {},
+     Outcome::fails, "", 1000, 1000, "end reply too short, size:10", ""},
+    {"ClosingReplyWithoutStatus", Kind::model, 1000, 0, [](sim::UploadState &u) { u.closingData = Bytes{0x01}; }, {},
+     Outcome::fails, "", 1000, 1000, "end reply too short, size:11", "update end-result"},
+    {"EndReplyWithoutData", Kind::appV1, 1000, 0, [](sim::UploadState &u) { u.v1EndReply = Bytes{}; }, {},
+     Outcome::fails, "", 1000, 1000, "continue last cmd", "now packageResult"},
     {"PackageResultOne", Kind::appV1, 1000, 0, [](sim::UploadState &u) { u.v1PackageResult = 1; }, {},
      Outcome::succeeds, "", 1000, 1000, "packageResult:1", ""},
     {"PackageResultTwo", Kind::appV1, 1000, 0, [](sim::UploadState &u) { u.v1PackageResult = 2; }, {},

@@ -26,11 +26,11 @@
 #include "app/appupdatev1task.h"
 #include "app/firewaretask.h"
 #include "app/interfaceexchange.h"
-#include "app/windowworkers.h"
 #include "app/kolvaversion.h"
 #include "app/mainwindow.h"
 #include "app/modelupdatetask.h"
 #include "app/picturerun.h"
+#include "app/windowworkers.h"
 #include "camera/camerasp.h"
 #include "ui_mainwindow.h"
 

@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "app/camerahost.h"
+#include "app/windowworkers.h"
 #include "camera/camerasp.h"
 #include "dialogs/bytelist.h"
-#include "app/windowworkers.h"
 #include "ui_setcameralocation.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <thread>
 
 #include "app/camerahost.h"
+#include "app/windowworkers.h"
 #include "camera/camerasp.h"
 #include "dialogs/bytelist.h"
 #include "dialogs/bytesetting.h"
 #include "dialogs/dialogexchange.h"
-#include "app/windowworkers.h"
 #include "ui_setcapturedegree.h"
 
 namespace {

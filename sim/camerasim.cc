@@ -20,10 +20,13 @@ const std::pair<Fault, const char *> kFaultNames[] = {
     {Fault::wrongCommand, "command"}, {Fault::none, "none"},
 };
 
-// Line time of count bytes at 10 bit times each, in nanoseconds so that the
-// schedule carries no rounding across a long transfer.
+// While bytes keep coming, the reader's line schedule runs on from where it
+// stood, but from no further behind now than this: a camera that was busy
+// longer does not make the time up at once.
 constexpr std::chrono::milliseconds kWakeSlack{1};
 
+// Line time of count bytes at 10 bit times each, in nanoseconds so that the
+// schedule carries no rounding across a long transfer.
 std::chrono::nanoseconds lineTime(size_t count, uint32_t baud) {
   return std::chrono::nanoseconds(uint64_t(count) * 10'000'000'000ull / baud);
 }

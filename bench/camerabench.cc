@@ -303,7 +303,7 @@ long uploadPeak(const std::string &self, const std::string &path, bool &ok) {
 
 // ---- the report
 
-std::string percent(double share) {
+std::string shareText(double share) {
   char text[32];
   std::snprintf(text, sizeof text, "%.3f", share);
   return text;
@@ -358,7 +358,7 @@ int main(int argc, char **argv) {
     const bool met = r.ok && r.ratios[0] >= t.target && r.cpuShare <= 0.05;
     allMet = allMet && met;
     std::printf("| %s | %u |", t.name.c_str(), t.baud);
-    for (size_t i = 0; i < 3; ++i) std::printf(" %s |", i < r.ratios.size() ? percent(r.ratios[i]).c_str() : "-");
+    for (size_t i = 0; i < 3; ++i) std::printf(" %s |", i < r.ratios.size() ? shareText(r.ratios[i]).c_str() : "-");
     std::printf(" %.1f %% | >= %.2f, CPU <= 5 %% | %s%s |\n", r.cpuShare * 100, t.target, verdict(met),
                 r.ok ? "" : " (the operation failed)");
     std::fflush(stdout);

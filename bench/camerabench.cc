@@ -201,19 +201,19 @@ TransferResult runTransfer(const Transfer &t, const std::vector<int> &latencies)
 
 // ---- short exchanges: done as soon as the reply frame is in
 
+// None of these holds a fixed pause of its own.
 struct ShortExchange {
   std::string name;
-  double fixedPauses;
   std::function<bool(CameraSp &)> operation;
 };
 
 std::vector<ShortExchange> shortExchanges() {
   return {
-      {"property read (compression rate)", 0, [](CameraSp &c) { return c.getCommonProperty(0x06, 0x02).size() == 1; }},
-      {"property write (compression rate)", 0, [](CameraSp &c) { return c.setCommonProperty(0x06, {80}, 0x03); }},
-      {"model information", 0, [](CameraSp &c) { return !c.getModelInfo().empty(); }},
-      {"getAppVersion", 0, [](CameraSp &c) { return !c.getAppVersion().empty(); }},
-      {"origin list of 50 pictures", 0, [](CameraSp &c) { return c.getOriginPicInfos().size() == 50; }},
+      {"property read (compression rate)", [](CameraSp &c) { return c.getCommonProperty(0x06, 0x02).size() == 1; }},
+      {"property write (compression rate)", [](CameraSp &c) { return c.setCommonProperty(0x06, {80}, 0x03); }},
+      {"model information", [](CameraSp &c) { return !c.getModelInfo().empty(); }},
+      {"getAppVersion", [](CameraSp &c) { return !c.getAppVersion().empty(); }},
+      {"origin list of 50 pictures", [](CameraSp &c) { return c.getOriginPicInfos().size() == 50; }},
   };
 }
 
@@ -221,7 +221,7 @@ constexpr uint32_t kShortBaud = 115200;
 constexpr int kShortRepeats = 9;
 
 struct ShortTimes {
-  double seconds = 0;  // median, fixed pauses taken out
+  double seconds = 0;  // median
   double line = 0;     // line time of the bytes of one exchange
   bool ok = true;
 };
@@ -244,7 +244,7 @@ ShortTimes timeShort(const ShortExchange &e, int latency, CameraSp::ReplyCollect
   for (int i = 0; i < kShortRepeats; ++i) {
     Run run = measure(camera, [&] { return e.operation(cam); });
     result.ok = result.ok && run.ok;
-    times.push_back(run.wall - e.fixedPauses);
+    times.push_back(run.wall);
     result.line = lineSeconds(run.bytes.received + run.bytes.sent, kShortBaud);
   }
   std::sort(times.begin(), times.end());
@@ -364,9 +364,9 @@ int main(int argc, char **argv) {
     std::fflush(stdout);
   }
 
-  std::printf("\nShort exchanges at %u baud: median of %d, fixed pauses taken out, against the line time of\n"
-              "their bytes. Frame-aware is the tool's reply collection; plain reads up to the read size on\n"
-              "every attempt and so waits out the read timeout.\n\n",
+  std::printf("\nShort exchanges at %u baud: median of %d, against the line time of their bytes. Frame-aware\n"
+              "is the tool's reply collection; plain reads up to the read size on every attempt and so waits\n"
+              "out the read timeout.\n\n",
               kShortBaud, kShortRepeats);
   std::printf("| case | line time ms | frame-aware ms, 0 / 1 / 16 ms latency | plain ms | plain / frame-aware |"
               " target | verdict |\n");

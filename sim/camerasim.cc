@@ -256,6 +256,9 @@ void CameraSim::readerLoop() {
       }
     }
     feed(buf, take);
+    // Counted once handled: a caller that sees the count still has the
+    // camera's state as those bytes left it.
+    bytesReceived_ += take;
     if (hangUpNow) {
       closePty();
       return;
@@ -264,7 +267,6 @@ void CameraSim::readerLoop() {
 }
 
 void CameraSim::feed(const uint8_t *data, size_t size) {
-  bytesReceived_ += size;
   input_.insert(input_.end(), data, data + size);
   for (;;) {
     if (rawRemaining_ > 0) {

@@ -348,9 +348,10 @@ void SettingsDialogsTest::doorPressesSendOneNotificationEach() {
 
   // A close without an open before it is sent all the same.
   for (const char *button : {"btn_close", "btn_open", "btn_open"}) w.click(button);
-  QVERIFY(cam.sim.waitForRequests(3, std::chrono::seconds(2)));
-  const std::vector<sim::DoorEvent> events = cam.sim.withState([](sim::CameraState &s) { return s.doorEvents; });
-  QCOMPARE(events.size(), size_t{3});
+  // The camera records a request before its handler stores the event.
+  const auto doorEvents = [&] { return cam.sim.withState([](sim::CameraState &s) { return s.doorEvents; }); };
+  QTRY_COMPARE(doorEvents().size(), size_t{3});
+  const std::vector<sim::DoorEvent> events = doorEvents();
   QCOMPARE(int(events[0].open), 0);
   QCOMPARE(int(events[1].open), 1);
   QCOMPARE(int(events[2].open), 1);

@@ -205,6 +205,7 @@ void MainWindow::endCamera() {
   for (const std::function<void()> &callOff : workerCallOffs) callOff();
   workerCallOffs.clear();
   cameraWindows.endAll();
+  workers->waitForAll();
   camera.reset();
 }
 

@@ -129,8 +129,6 @@ void MainWindow::startWorker(std::function<void(CameraSp &)> work, std::function
   workers->start([cam, work = std::move(work)] { return runWorkerExchange(*cam, [&] { work(*cam); }); },
                  std::move(ended));
   if (callOff) workerCallOffs.push_back(std::move(callOff));
-  // Not a window: the main window's own workers, ended with the port's windows.
-  cameraWindows.add(nullptr, workers->waitHook());
 }
 
 void MainWindow::runWithProgressShown(CameraSp &cam, const std::function<void()> &transfer) {

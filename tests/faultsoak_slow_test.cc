@@ -381,6 +381,11 @@ std::vector<uint32_t> idsOf(const Store &store) {
   return ids;
 }
 
+// The newest picture of after is one that was not there before.
+bool newPictureAdded(const std::vector<uint32_t> &before, const std::vector<uint32_t> &after) {
+  return !after.empty() && std::find(before.begin(), before.end(), after.back()) == before.end();
+}
+
 // A success result, or what is wrong with it.
 Outcome judged(bool success, bool right, const std::string &what) {
   Outcome o;
@@ -652,8 +657,7 @@ std::vector<Kind> buildKinds() {
                    [](Session &s, const Draw &d, const Plan &) {
                      bool ok = s.cam->originCapture();
                      auto after = s.state([](sim::CameraState &st) { return idsOf(st.originPictures); });
-                     bool added = !after.empty() && std::find(d.before.begin(), d.before.end(), after.back()) == d.before.end();
-                     return judged(ok, added, "no new picture on the camera");
+                     return judged(ok, newPictureAdded(d.before, after), "no new picture on the camera");
                    }});
 
   kinds.push_back({"origin list", kOrigin, 3, 0, false,
@@ -737,8 +741,7 @@ std::vector<Kind> buildKinds() {
                    [](Session &s, const Draw &d, const Plan &) {
                      bool ok = s.cam->captureV1();
                      auto after = s.state([](sim::CameraState &st) { return idsOf(st.v1Pictures); });
-                     bool added = !after.empty() && std::find(d.before.begin(), d.before.end(), after.back()) == d.before.end();
-                     return judged(ok, added, "no new picture on the camera");
+                     return judged(ok, newPictureAdded(d.before, after), "no new picture on the camera");
                    }});
 
   kinds.push_back({"V1 list", kV1, 3, 0, false,

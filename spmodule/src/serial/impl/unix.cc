@@ -146,6 +146,11 @@ size_t Serial::SerialImpl::writeDevice(const uint8_t *data, size_t n) {
   const bool hasLimit = t.writeTotalConstant != 0 || t.writeTotalMultiplier != 0;
   const auto deadline = Clock::now() + std::chrono::milliseconds(uint64_t(t.writeTotalConstant) +
                                                                  uint64_t(t.writeTotalMultiplier) * n);
+  // When a pty master closes, poll reports the hang-up at once, while for a
+  // moment the kernel may still take a write: asked first, every write after
+  // a hang-up raises, as the read that saw it did.
+  pollfd before{fd_, POLLOUT, 0};
+  if (::poll(&before, 1, 0) > 0 && (before.revents & (POLLHUP | POLLERR))) throwHangUp(kWriteError, __LINE__);
   size_t done = 0;
   while (done < n) {
     ssize_t r = ::write(fd_, data + done, n - done);

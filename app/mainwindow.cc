@@ -9,8 +9,6 @@
 
 #include "app/aboutdialog.h"
 #include "app/appversion.h"
-#include "app/interfaceexchange.h"
-#include "app/windowworkers.h"
 #include "camera/camerasp.h"
 #include "dialogs/doorop.h"
 #include "dialogs/setcameralocation.h"
@@ -22,6 +20,8 @@
 #include "pictures/piclist.h"
 #include "pictures/piclistv1.h"
 #include "ui_mainwindow.h"
+#include "windowlayer/interfaceexchange.h"
+#include "windowlayer/windowworkers.h"
 
 namespace {
 
@@ -202,8 +202,6 @@ void MainWindow::closePort() {
 }
 
 void MainWindow::endCamera() {
-  for (const std::function<void()> &callOff : workerCallOffs) callOff();
-  workerCallOffs.clear();
   cameraWindows.endAll();
   workers->waitForAll();
   camera.reset();
@@ -222,20 +220,19 @@ bool MainWindow::exchange(const std::function<void(CameraSp &)> &steps) {
   if (!camera) return false;
   CameraSp &cam = *camera;
   const ExchangeOutcome outcome = runInterfaceExchange(cam, [&] { steps(cam); });
-  switch (outcome.kind) {
-    case ExchangeOutcome::done:
-      return true;
-    case ExchangeOutcome::busy:
-      QMessageBox::information(this, QString(), QStringLiteral("摄像头忙，请稍后再试"));
-      return false;
-    case ExchangeOutcome::linkLost:
-      handleLinkLost(QString::fromStdString(outcome.error));
-      return false;
-    case ExchangeOutcome::failed:
-      qDebug().noquote() << "exchange failed:" << QString::fromStdString(outcome.error);
-      return false;
-  }
-  return false;
+  reportOutcome(outcome, outcomeReport(OutcomeReport::Ran::onInterface));
+  return outcome.kind == ExchangeOutcome::done;
+}
+
+OutcomeReport MainWindow::outcomeReport(OutcomeReport::Ran ran) {
+  return {ran,
+          [this](const QString &text, OutcomeReport::Tone tone) {
+            if (tone == OutcomeReport::Tone::warning)
+              QMessageBox::warning(this, QString(), text);
+            else
+              QMessageBox::information(this, QString(), text);
+          },
+          [this](const QString &error) { handleLinkLost(error); }};
 }
 
 void MainWindow::testHeartbeat() {

@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "app/camerahost.h"
-#include "app/camerawindows.h"
 #include "app/heartbeatwait.h"
+#include "windowlayer/camerahost.h"
+#include "windowlayer/camerawindows.h"
+#include "windowlayer/outcomereport.h"
 
 class CameraSp;
 class WindowWorkers;
@@ -76,12 +77,18 @@ class MainWindow : public QMainWindow, public CameraHost {
   // Runs one exchange on the interface thread; false when there is no camera,
   // when it was refused or when it failed (a lost link closes the port).
   bool exchange(const std::function<void(CameraSp &)> &steps);
+  // Message boxes over this window; a lost link closes the port.
+  OutcomeReport outcomeReport(OutcomeReport::Ran ran);
 
   // The camera actions of the buttons and the 功能 menu (mainwindow_actions.cc).
   void connectCameraActions();
   void queryVersions();
   void queryKolvaVersion();
   void queryModelInfo();
+  void confirmAndRestart(const QString &title, const QString &question, bool (CameraSp::*restart)(),
+                         const QString &doneText, const QString &failedText);
+
+  // Taking a picture (mainwindow_picturerun.cc).
   void takePicture();
   void takeKolvaPicture();
   void startPictureRun(const PictureFamily &family);
@@ -91,15 +98,21 @@ class MainWindow : public QMainWindow, public CameraHost {
   void endPictureRun(PictureRun &run);
   // Scaled into the picture area; a file that cannot be loaded leaves it empty.
   void showPicture(const QString &file);
-  void confirmAndRestart(const QString &title, const QString &question, bool (CameraSp::*restart)(),
-                         const QString &doneText, const QString &failedText);
+
+  // The uploads (mainwindow_uploads.cc).
+  void connectUploads();
   void chooseFile(const QString &caption, const QString &filter, const QString &logLabel, QString &path);
-  void updateFirmware();
-  void updateApp();
-  void updateModel();
+  // An update button: starts the task newTask makes when a port is open and
+  // the file at path exists; the button stays disabled until the upload ends.
+  void startUpload(const QString &path, QPushButton *button, UpdateTask *(MainWindow::*newTask)());
+  UpdateTask *newFirmwareTask();
+  UpdateTask *newAppTask();
+  UpdateTask *newModelTask();
   void startTask(UpdateTask *task);
   void firmwareEnded(const UpdateTask &task, bool result);
   void appEnded(const UpdateTask &task, bool result);
+  // An upload whose camera does not restart: its result is shown at once.
+  void resultShown(const UpdateTask &task, bool result, const char *logLabel, QPushButton *button);
   void uploadEnded(const UpdateTask &task, QPushButton *button, const QString &message);
   void waitForCameraBack(const HeartbeatWait &wait, const char *logLabel, QPushButton *button);
   void endUpdate(QPushButton *button);
@@ -141,12 +154,10 @@ class MainWindow : public QMainWindow, public CameraHost {
   ModelUpdateTask *modelTask = nullptr;
   int32_t slaveAddress = 1;
   int32_t cameraModel = 0;
+  // What the open port's session started: windows, workers, tasks.
   CameraWindows cameraWindows;
   // The main window's own pool workers and their way back to it.
   std::shared_ptr<WindowWorkers> workers;
-  // What calls off the workers of the open port: closing it runs them all
-  // before it waits for any worker.
-  std::vector<std::function<void()>> workerCallOffs;
   QProgressBar *transferProgress = nullptr;
   HeartbeatWait firmwareHeartbeatWait = kFirmwareHeartbeatWait;
   HeartbeatWait appHeartbeatWait = kAppHeartbeatWait;

@@ -2,7 +2,7 @@
 
 #include <QDebug>
 
-#include "app/interfaceexchange.h"
+#include "windowlayer/interfaceexchange.h"
 #include "camera/camerasp.h"
 
 UpdateTask::UpdateTask(CameraSp *camera, const QString &filePath, QObject *parent)

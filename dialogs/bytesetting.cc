@@ -7,7 +7,7 @@
 
 #include "camera/camerasp.h"
 #include "dialogs/bytelist.h"
-#include "dialogs/dialogexchange.h"
+#include "windowlayer/dialogexchange.h"
 
 uint8_t lowByte(const QString &decimal) { return static_cast<uint8_t>(decimal.toInt() & 0xFF); }
 

@@ -1,7 +1,7 @@
 #include "dialogs/doorop.h"
 
 #include "camera/camerasp.h"
-#include "dialogs/dialogexchange.h"
+#include "windowlayer/dialogexchange.h"
 #include "ui_doorop.h"
 
 DoorOp::DoorOp(QWidget *parent, CameraSp *camera) : QWidget(parent), ui(new Ui::DoorOp), camera(camera) {

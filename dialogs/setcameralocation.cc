@@ -5,8 +5,8 @@
 #include <chrono>
 #include <thread>
 
-#include "app/camerahost.h"
-#include "app/windowworkers.h"
+#include "windowlayer/camerahost.h"
+#include "windowlayer/windowworkers.h"
 #include "camera/camerasp.h"
 #include "dialogs/bytelist.h"
 #include "ui_setcameralocation.h"

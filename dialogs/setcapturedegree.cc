@@ -5,12 +5,12 @@
 #include <chrono>
 #include <thread>
 
-#include "app/camerahost.h"
-#include "app/windowworkers.h"
+#include "windowlayer/camerahost.h"
+#include "windowlayer/windowworkers.h"
 #include "camera/camerasp.h"
 #include "dialogs/bytelist.h"
 #include "dialogs/bytesetting.h"
-#include "dialogs/dialogexchange.h"
+#include "windowlayer/dialogexchange.h"
 #include "ui_setcapturedegree.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "camera/camerasp.h"
-#include "dialogs/dialogexchange.h"
+#include "windowlayer/dialogexchange.h"
 #include "dialogs/serialnumber.h"
 #include "dialogs/setwithcountdown.h"
 #include "ui_setsn.h"

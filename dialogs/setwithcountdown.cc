@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "camera/cameralog.h"
-#include "dialogs/dialogexchange.h"
+#include "windowlayer/dialogexchange.h"
 
 SetWithCountdown::SetWithCountdown(QWidget *window, CameraSp *camera, Setting setting)
     : QObject(window),

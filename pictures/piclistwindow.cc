@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/camerahost.h"
 #include "pictures/imgdialog.h"
 #include "pictures/piclistmodel.h"
 #include "pictures/piclistmodeldelegate.h"
@@ -19,6 +18,8 @@
 #include "pictures/piclistv1modeldelegate.h"
 #include "ui_piclist.h"
 #include "ui_piclistv1.h"
+#include "windowlayer/camerahost.h"
+#include "windowlayer/outcomereport.h"
 
 namespace {
 
@@ -148,19 +149,9 @@ template <typename Family>
 ExchangeOutcome::Kind PicListWindow<Family>::exchange(const std::function<void(CameraSp &)> &steps) {
   CameraSp &cam = *camera;
   const ExchangeOutcome outcome = runInterfaceExchange(cam, [&] { steps(cam); });
-  switch (outcome.kind) {
-    case ExchangeOutcome::done:
-      break;
-    case ExchangeOutcome::busy:
-      inform(QString(), QStringLiteral("摄像头忙，请稍后再试"), QMessageBox::Ok);
-      break;
-    case ExchangeOutcome::linkLost:
-      CameraHost::reportLinkLost(this, QString::fromStdString(outcome.error));
-      break;
-    case ExchangeOutcome::failed:
-      qDebug().noquote() << "exchange failed:" << QString::fromStdString(outcome.error);
-      break;
-  }
+  reportOutcome(outcome, {OutcomeReport::Ran::onInterface,
+                          [this](const QString &text, OutcomeReport::Tone) { inform(QString(), text, QMessageBox::Ok); },
+                          [this](const QString &error) { CameraHost::reportLinkLost(this, error); }});
   return outcome.kind;
 }
 

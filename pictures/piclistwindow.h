@@ -14,8 +14,8 @@
 #include <QWidget>
 #include <functional>
 
-#include "app/interfaceexchange.h"
 #include "pictures/picturefamilies.h"
+#include "windowlayer/interfaceexchange.h"
 
 class QPoint;
 

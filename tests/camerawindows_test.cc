@@ -1,23 +1,22 @@
-// Ending the windows that hold the camera, before the camera goes.
+// Ending the windows and the work that hold the camera, before the camera goes.
 #include <QPointer>
 #include <QWidget>
-#include <QtConcurrent>
 #include <QtTest>
 #include <atomic>
 #include <chrono>
 #include <thread>
 
-#include "app/camerawindows.h"
+#include "windowlayer/camerawindows.h"
 #include "support/qtestmain.h"
 
 class CameraWindowsTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void endAllDeletesTheWindowsThenWaitsForTheirWorkers();
+  void endAllCallsOffThenDeletesTheWindowsThenWaits();
 };
 
-void CameraWindowsTest::endAllDeletesTheWindowsThenWaitsForTheirWorkers() {
+void CameraWindowsTest::endAllCallsOffThenDeletesTheWindowsThenWaits() {
   CameraWindows windows;
   QPointer<QWidget> closesItself = new QWidget;
   closesItself->setAttribute(Qt::WA_DeleteOnClose);
@@ -29,7 +28,7 @@ void CameraWindowsTest::endAllDeletesTheWindowsThenWaitsForTheirWorkers() {
   // A worker that outlives its window, which the operator closed earlier.
   std::atomic<bool> release{false};
   std::atomic<bool> workerDone{false};
-  QFuture<void> worker = QtConcurrent::run([&] {
+  std::thread worker([&] {
     while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     workerDone = true;
@@ -38,10 +37,13 @@ void CameraWindowsTest::endAllDeletesTheWindowsThenWaitsForTheirWorkers() {
   QStringList order;
   windows.add(closesItself, [&] { order << (closesItself.isNull() ? "wait after window gone" : "window still there"); });
   windows.add(plain);
-  windows.add(closedEarlier, [&, worker]() mutable {
+  // Work outside any window (an upload task, say): called off first, waited for in its place.
+  windows.addWork([&] { order << (plain.isNull() ? "called off after the windows" : "called off first"); },
+                  [&] { order << "waiting for the task"; });
+  windows.add(closedEarlier, [&] {
     order << "waiting for worker";
     release = true;
-    worker.waitForFinished();
+    worker.join();
   });
   delete closedEarlier.data();
 
@@ -50,7 +52,8 @@ void CameraWindowsTest::endAllDeletesTheWindowsThenWaitsForTheirWorkers() {
   QVERIFY(closesItself.isNull());
   QVERIFY(plain.isNull());
   QVERIFY(workerDone);
-  QCOMPARE(order, QStringList({"wait after window gone", "waiting for worker"}));
+  QCOMPARE(order, QStringList({"called off first", "wait after window gone", "waiting for the task",
+                               "waiting for worker"}));
 
   // The list is empty afterwards.
   order.clear();

@@ -6,7 +6,7 @@
 #include <future>
 #include <thread>
 
-#include "app/interfaceexchange.h"
+#include "windowlayer/interfaceexchange.h"
 #include "support/simcamera.h"
 
 namespace {

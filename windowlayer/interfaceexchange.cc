@@ -1,4 +1,4 @@
-#include "app/interfaceexchange.h"
+#include "windowlayer/interfaceexchange.h"
 
 #include "camera/camerasp.h"
 #include "serial/serial.h"

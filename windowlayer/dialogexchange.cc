@@ -1,11 +1,11 @@
-#include "dialogs/dialogexchange.h"
+#include "windowlayer/dialogexchange.h"
 
-#include <QDebug>
 #include <QLabel>
 #include <QString>
 
-#include "app/camerahost.h"
-#include "app/interfaceexchange.h"
+#include "windowlayer/camerahost.h"
+#include "windowlayer/interfaceexchange.h"
+#include "windowlayer/outcomereport.h"
 
 bool refusedWithoutCamera(const CameraSp *camera, QLabel *hint) {
   if (camera) return false;
@@ -17,17 +17,17 @@ DialogExchange runDialogExchange(QWidget *window, CameraSp *camera, QLabel *hint
                                  const std::function<void(CameraSp &)> &steps) {
   if (refusedWithoutCamera(camera, hint)) return DialogExchange::refused;
   const ExchangeOutcome outcome = runInterfaceExchange(*camera, [&] { steps(*camera); });
+  OutcomeReport report{OutcomeReport::Ran::onInterface, nullptr,
+                       [window](const QString &error) { CameraHost::reportLinkLost(window, error); }};
+  if (hint) report.tell = [hint](const QString &text, OutcomeReport::Tone) { hint->setText(text); };
+  reportOutcome(outcome, report);
   switch (outcome.kind) {
     case ExchangeOutcome::done:
       return DialogExchange::ran;
     case ExchangeOutcome::busy:
-      if (hint) hint->setText(QStringLiteral("摄像头忙，请稍后再试"));
       return DialogExchange::refused;
     case ExchangeOutcome::linkLost:
-      CameraHost::reportLinkLost(window, QString::fromStdString(outcome.error));
-      return DialogExchange::failed;
     case ExchangeOutcome::failed:
-      qDebug().noquote() << "exchange failed:" << QString::fromStdString(outcome.error);
       return DialogExchange::failed;
   }
   return DialogExchange::failed;

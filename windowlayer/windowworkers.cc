@@ -1,4 +1,4 @@
-#include "app/windowworkers.h"
+#include "windowlayer/windowworkers.h"
 
 #include <QDebug>
 #include <QMetaObject>
@@ -7,7 +7,7 @@
 #include <QThreadPool>
 #include <atomic>
 
-#include "app/interfaceexchange.h"
+#include "windowlayer/interfaceexchange.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/camerahost.h"
+#include "windowlayer/camerahost.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -1,0 +1,146 @@
+// MainWindow: taking a picture. The Kolva camera's picture comes from one
+// worker; the origin and V1 flows clear, capture and list on the interface
+// thread, and a worker fetches what the list step handed over.
+#include <QDebug>
+#include <QFile>
+#include <QImage>
+#include <QPixmap>
+#include <QTimer>
+#include <memory>
+
+#include "app/mainwindow.h"
+#include "app/modelcodes.h"
+#include "app/picturerun.h"
+#include "camera/camerasp.h"
+#include "ui_mainwindow.h"
+#include "windowlayer/interfaceexchange.h"
+
+namespace {
+
+// The Kolva camera's picture is always fetched as number 1.
+constexpr uint8_t kKolvaPictureNumber = 1;
+// The capture is asked 100 ms after the clear, the list 800 ms after it.
+constexpr int kCaptureAfterMs = 100;
+constexpr int kListAfterMs = 800;
+
+}  // namespace
+
+void MainWindow::takePicture() {
+  if (!camera) return;
+  if (cameraModel == kKolvaCode)
+    takeKolvaPicture();
+  else
+    startPictureRun(cameraModel == kV1Code ? kV1Pictures : kOriginPictures);
+}
+
+void MainWindow::takeKolvaPicture() {
+  const QString file = pictureFileName(kKolvaPictureNumber);
+  QFile::remove(file);
+  setControlsEnabled(false);
+  auto stored = std::make_shared<bool>(false);
+  startWorker(
+      [this, stored](CameraSp &cam) {
+        qDebug() << "kolva pic start";
+        runWithProgressShown(cam, [&] { *stored = cam.getKolvaModbusPic(kKolvaPictureNumber); });
+        qDebug() << "kolva pic end";
+      },
+      [this, stored, file](const ExchangeOutcome &outcome) {
+        leaveBusy();
+        if (outcome.kind == ExchangeOutcome::done && *stored) {
+          qDebug() << "in kolva timer";
+          showPicture(file);
+        }
+        reportWorkerFailure(outcome);
+      });
+}
+
+// The clear, capture and list steps run on the interface thread; the worker
+// fetches once the list step has handed over. The run stays busy until it
+// ends: after an empty list, after the worker gave up waiting, or once the
+// picture is shown.
+void MainWindow::startPictureRun(const PictureFamily &family) {
+  bool cleared = false;
+  const bool ran = exchange([&](CameraSp &cam) { cleared = family.clear(cam); });
+  setControlsEnabled(false);
+  if (!ran || !cleared) {
+    leaveBusy();
+    return;
+  }
+  auto run = std::make_shared<PictureRun>(family);
+  QTimer::singleShot(kCaptureAfterMs, this, [this, run] { captureStep(*run); });
+  QTimer::singleShot(kListAfterMs, this, [this, run] { listStep(*run); });
+  startWorker(
+      [this, run](CameraSp &cam) {
+        run->workerSaw = waitForListedPicture(run->handover);
+        if (run->workerSaw != PictureHandover::listed) return;
+        const int32_t number = run->handover.number;
+        const uint32_t size = run->handover.size;
+        qDebug() << "pic start " << number << "  " << size;
+        runWithProgressShown(cam, [&] { run->family.fetch(cam, number, size); });
+        qDebug() << "pic end";
+      },
+      [this, run](const ExchangeOutcome &outcome) { showTakenPicture(*run, outcome); },
+      // The port is closing: no picture will be listed any more.
+      [run] {
+        int32_t notListed = PictureHandover::notListed;
+        run->handover.state.compare_exchange_strong(notListed, PictureHandover::noPicture);
+      });
+}
+
+void MainWindow::captureStep(PictureRun &run) {
+  if (run.ended || run.handover.state != PictureHandover::notListed || !camera) return;
+  bool taken = false;
+  exchange([&](CameraSp &cam) { taken = run.family.capture(cam); });
+  // The list step still runs: a picture taken anyway is listed there.
+  if (!taken) qDebug() << "take failed";
+}
+
+void MainWindow::listStep(PictureRun &run) {
+  if (run.ended) return;
+  PictureHandover &handover = run.handover;
+  std::optional<ListedPicture> first;
+  const bool listed = handover.state == PictureHandover::notListed && camera &&
+                      exchange([&](CameraSp &cam) {
+                        first = run.family.firstListed(cam);
+                        if (!first) first = run.family.firstListed(cam);
+                      });
+  // The worker may have given up meanwhile (a message box of the exchange
+  // lets its hand-back through): then the run is over.
+  if (run.ended) return;
+  if (!listed || !first) {
+    handover.state = PictureHandover::noPicture;
+    endPictureRun(run);
+    return;
+  }
+  handover.number = first->number;
+  handover.size = first->size;
+  QFile::remove(pictureFileName(handover.number));
+  handover.state.store(PictureHandover::listed, std::memory_order_release);
+  qDebug() << " picture infos:" << handover.number << "  size:" << handover.size;
+}
+
+void MainWindow::showTakenPicture(PictureRun &run, const ExchangeOutcome &outcome) {
+  if (!run.ended && run.workerSaw == PictureHandover::listed && outcome.kind == ExchangeOutcome::done) {
+    qDebug() << "in timer";
+    showPicture(pictureFileName(run.handover.number));
+  }
+  endPictureRun(run);
+  reportWorkerFailure(outcome);
+}
+
+void MainWindow::endPictureRun(PictureRun &run) {
+  if (run.ended) return;
+  run.ended = true;
+  leaveBusy();
+}
+
+void MainWindow::showPicture(const QString &file) {
+  const QImage image(file);
+  if (image.isNull()) {
+    ui->label->setPixmap(QPixmap());
+    return;
+  }
+  const QImage scaled = image.scaledToWidth(ui->label->width(), Qt::FastTransformation)
+                            .scaledToHeight(ui->label->height(), Qt::FastTransformation);
+  ui->label->setPixmap(QPixmap::fromImage(scaled));
+}

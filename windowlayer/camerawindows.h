@@ -1,0 +1,43 @@
+// What a port session started with the camera of the open port: the windows
+// opened with it and the work started on it outside any window (the main
+// window's pool workers, the upload tasks). Closing the port ends them before
+// the camera goes, so that nothing ever holds a camera that is gone: first
+// every call-off runs, then every window still open is closed and deleted at
+// once (a window merely closed could still run its timers, and a deferred
+// deletion waits for the outermost event loop), then every wait runs in the
+// order added, so that no worker or task still uses the camera.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class CameraWindows {
+ public:
+  // Returns once the work has ended: every pool worker the window started,
+  // or the worker or task itself. It runs after the windows are gone, and
+  // also for a window the operator closed earlier, so it holds what it needs
+  // itself (the workers' holder, the task), never the window. Such work
+  // hands its results back without waiting for the interface thread.
+  using WaitForWorkers = std::function<void()>;
+  // Asks work to end early, from the interface thread; it never waits.
+  using CallOff = std::function<void()>;
+
+  void add(QWidget *window, WaitForWorkers waitForWorkers = {});
+  // Work outside any window; either hook may be empty.
+  void addWork(CallOff callOff, WaitForWorkers waitForWork);
+
+  // Called from the main window's own handlers only, never from inside a
+  // handler of a listed window (that window is deleted here). The list is
+  // empty afterwards.
+  void endAll();
+
+ private:
+  struct Entry {
+    QPointer<QWidget> window;
+    CallOff callOff;
+    WaitForWorkers waitForWorkers;
+  };
+  std::vector<Entry> entries;
+};

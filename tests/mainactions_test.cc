@@ -22,10 +22,6 @@ namespace {
 
 using testsupport::Bytes;
 
-// The controls the busy state disables, a few of each kind.
-const char *const kBusyControls[] = {"btn_open", "btn_appversion", "btn_takepic", "btn_modelinfo",
-                                     "btn_appupdate", "menu_2"};
-
 // The picture commands of a family: clear, capture, list, fetch.
 struct PictureCommands {
   uint8_t clear, capture, list, fetch;
@@ -72,8 +68,6 @@ class MainActionsTest : public QObject {
   void rebootAndResetDoNothingWithoutAPort();
 
  private:
-  bool busy() const;
-  bool idle() const;
   // Answers every message box with the button given, recording the texts.
   void answerBoxesWith(QMessageBox::StandardButton button) {
     boxes = std::make_unique<testsupport::MessageBoxAnswerer>(button);
@@ -96,18 +90,6 @@ void MainActionsTest::cleanup() {
   drive.reset();
   log.reset();
   boxes.reset();
-}
-
-bool MainActionsTest::busy() const {
-  for (const char *name : kBusyControls)
-    if (drive.enabled(name)) return false;
-  return true;
-}
-
-bool MainActionsTest::idle() const {
-  for (const char *name : kBusyControls)
-    if (!drive.enabled(name)) return false;
-  return true;
 }
 
 bool MainActionsTest::showsPictureOf(const QString &file) const {
@@ -148,7 +130,7 @@ void MainActionsTest::kolvaVersionIsReadFromTheJsonAnswer() {
   bool warned = false;
   for (const QString &line : log->lines()) warned |= line.startsWith("解析失败:");
   QCOMPARE(warned, parseError);
-  QVERIFY(idle());
+  QVERIFY(drive.idle());
   QVERIFY(boxes->texts().isEmpty());
 }
 
@@ -179,10 +161,10 @@ void MainActionsTest::versionsOfTheOtherModelsComeFromAWorkerInsideTheBusyState(
   auto *versions = drive.widget<QLabel>("tv_appversion");
   drive.click("btn_appversion");
   QCOMPARE(versions->text(), QString("。。。。"));
-  QVERIFY(busy());
+  QVERIFY(drive.busy());
   const QString expected = "SDK版本:" + app + "\n系统版本:" + system + "\nVT-APP版本:" + vt;
   QTRY_COMPARE(versions->text(), expected);
-  QVERIFY(idle());
+  QVERIFY(drive.idle());
   QVERIFY(log->has(app + "  version1" + system + " version2" + vt + "  version3"));
   QVERIFY(boxes->texts().isEmpty());
 }
@@ -201,7 +183,7 @@ void MainActionsTest::modelInformationIsShown() {
   drive.sim->injectFault(sim::Fault::silence);
   drive.click("btn_modelinfo");
   QCOMPARE(info->text(), QString("模型信息:"));
-  QVERIFY(idle());
+  QVERIFY(drive.idle());
 }
 
 void MainActionsTest::takenPictureIsFetchedStoredAndShown_data() {
@@ -242,8 +224,8 @@ void MainActionsTest::takenPictureIsFetchedStoredAndShown() {
           [&progress](int value) { progress << value; });
 
   drive.click("btn_takepic");
-  QVERIFY(busy());
-  QTRY_VERIFY_WITH_TIMEOUT(idle(), 10000);
+  QVERIFY(drive.busy());
+  QTRY_VERIFY_WITH_TIMEOUT(drive.idle(), 10000);
 
   const Bytes jpeg = drive.sim->withState([&](sim::CameraState &s) {
     return model == sim::Model::dongxiaoDynamic ? s.v1Pictures.at(0).jpeg : s.originPictures.at(0).jpeg;
@@ -272,8 +254,8 @@ void MainActionsTest::kolvaPictureIsFetchedStoredAndShown() {
   connect(bar, &QProgressBar::valueChanged, this, [&] { progressTexts << bar->text(); });
 
   drive.click("btn_takepic");
-  QVERIFY(busy());
-  QTRY_VERIFY_WITH_TIMEOUT(idle(), 10000);
+  QVERIFY(drive.busy());
+  QTRY_VERIFY_WITH_TIMEOUT(drive.idle(), 10000);
 
   const Bytes jpeg = drive.sim->withState([](sim::CameraState &s) { return s.kolva.picture; });
   QCOMPARE(fileBytes("1.jpg"), asQBytes(jpeg));
@@ -288,7 +270,7 @@ void MainActionsTest::kolvaPictureIsFetchedStoredAndShown() {
   drive.sim->withState([](sim::CameraState &s) { s.kolva.replyWithoutMarker = 0; });
   pictureArea()->setText("图片显示区");
   drive.click("btn_takepic");
-  QTRY_VERIFY_WITH_TIMEOUT(idle(), 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(drive.idle(), 10000);
   QVERIFY(!QFile::exists("1.jpg"));
   QCOMPARE(pictureArea()->text(), QString("图片显示区"));
   QVERIFY(boxes->texts().isEmpty());
@@ -300,7 +282,7 @@ void MainActionsTest::aFailedClearEndsTheRunSilently() {
   QVERIFY(drive.startWindowAndOpen());
 
   drive.click("btn_takepic");
-  QVERIFY(idle());
+  QVERIFY(drive.idle());
   QTest::qWait(1500);
   QCOMPARE(drive.commandsReceived(), std::vector<uint8_t>{kOrigin.clear});
   QCOMPARE(pictureArea()->text(), QString("图片显示区"));
@@ -337,8 +319,8 @@ void MainActionsTest::aFailedCaptureKeepsTheRunBusyUntilTheList() {
   drive.click("btn_takepic");
   QTRY_VERIFY(log->has("take failed"));
   // No second run can start on top of this one before its list step.
-  QVERIFY(busy());
-  QTRY_VERIFY_WITH_TIMEOUT(idle(), 10000);
+  QVERIFY(drive.busy());
+  QTRY_VERIFY_WITH_TIMEOUT(drive.idle(), 10000);
 
   if (storedBefore == 0) {
     QCOMPARE(drive.requestsFor(commands.list).size(), size_t{2});
@@ -362,7 +344,7 @@ void MainActionsTest::aWorkerThatRaisesLeavesTheBusyStateAndTellsTheOperator() {
   drive.click("btn_takepic");
   QTRY_COMPARE(boxes->texts().size(), 1);
   QVERIFY2(boxes->texts().front().contains("PortNotOpenedException"), qPrintable(boxes->texts().front()));
-  QTRY_VERIFY(idle());
+  QTRY_VERIFY(drive.idle());
   QCOMPARE(pictureArea()->text(), QString("图片显示区"));
 }
 
@@ -384,7 +366,7 @@ void MainActionsTest::aLinkLostDuringATakeClosesThePortAndItOpensAgain() {
   drive.click("btn_open");
   QCOMPARE(drive.widget<QPushButton>("btn_open")->text(), QString("关闭串口"));
   drive.click("btn_takepic");
-  QTRY_VERIFY_WITH_TIMEOUT(idle(), 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(drive.idle(), 10000);
   QVERIFY(showsPictureOf("2.jpg"));
   QCOMPARE(boxes->texts().size(), 1);
 }

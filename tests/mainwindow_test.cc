@@ -13,16 +13,14 @@
 #include <memory>
 
 #include "app/aboutdialog.h"
-#include "app/mainwindow.h"
 #include "dialogs/setcameraprotocol.h"
-#include "serial/serial.h"
 #include "sim/camerasim.h"
 #include "support/logcapture.h"
+#include "support/mainwindowdriver.h"
 #include "support/messageboxanswerer.h"
 #include "support/qtestmain.h"
 #include "support/qtlogcapture.h"
 #include "support/qtwidgetclicks.h"
-#include "support/simcamera.h"
 
 namespace {
 
@@ -58,29 +56,14 @@ class MainWindowTest : public QObject {
   void menuActionsOpenTheirWindowsOrNothingYet();
 
  private:
-  void startSim(int address = 1);
-  void startWindow();
-  SetCameraProtocol *waitForProtocolWindow() const;
-  void closeProtocolWindows() const;
-  template <typename T>
-  T *widget(const char *name) const {
-    T *found = window->findChild<T *>(name);
-    if (!found) qFatal("no widget %s", name);
-    return found;
-  }
-  QAction *action(const char *name) const { return widget<QAction>(name); }
-  void click(const char *button) const { QTest::mouseClick(widget<QPushButton>(button), Qt::LeftButton); }
-  bool indicator() const { return widget<QRadioButton>("rb_heartbeat")->isChecked(); }
-  QString portPath() const { return QString::fromStdString(sim->portPath()); }
   // The controls whose state does not fit an open (or closed) port; empty when all fit.
   QString portControlsOutOfPlace(bool open) const;
   // Proposes by the button, types the address, confirms; true once the window is gone.
   bool setAddressAndConfirm(SetCameraProtocol *protocol, const char *button, const QString &address) const;
 
+  testsupport::MainWindowDriver drive;
   std::unique_ptr<testsupport::MessageBoxAnswerer> boxes;
   std::unique_ptr<testsupport::QtLogCapture> log;
-  std::unique_ptr<sim::CameraSim> sim;
-  std::unique_ptr<MainWindow> window;
 };
 
 void MainWindowTest::init() {
@@ -89,44 +72,19 @@ void MainWindowTest::init() {
 }
 
 void MainWindowTest::cleanup() {
-  window.reset();
-  sim.reset();
+  drive.reset();
   log.reset();
   boxes.reset();
-}
-
-void MainWindowTest::startSim(int address) {
-  sim::CameraSim::Options options = testsupport::fastOptions(sim::Model::pell, address);
-  options.publishFolder = serial::virtualPortDir();
-  sim = std::make_unique<sim::CameraSim>(options);
-}
-
-void MainWindowTest::startWindow() {
-  window = std::make_unique<MainWindow>();
-  window->show();
-}
-
-SetCameraProtocol *MainWindowTest::waitForProtocolWindow() const {
-  SetCameraProtocol *protocol = nullptr;
-  const bool shown = QTest::qWaitFor([&] {
-    protocol = window->findChild<SetCameraProtocol *>();
-    return protocol && protocol->isVisible();
-  });
-  return shown ? protocol : nullptr;
-}
-
-void MainWindowTest::closeProtocolWindows() const {
-  for (SetCameraProtocol *protocol : window->findChildren<SetCameraProtocol *>()) delete protocol;
 }
 
 QString MainWindowTest::portControlsOutOfPlace(bool open) const {
   QStringList wrong;
   for (const char *name : {"sel_ports", "sel_baund"})
-    if (widget<QWidget>(name)->isEnabled() == open) wrong << name;
+    if (drive.widget<QWidget>(name)->isEnabled() == open) wrong << name;
   for (const char *name : kCameraControls)
-    if (widget<QWidget>(name)->isEnabled() != open) wrong << name;
-  if (!open && indicator()) wrong << "rb_heartbeat checked";
-  if (widget<QPushButton>("btn_open")->text() != (open ? "关闭串口" : "打开串口")) wrong << "btn_open caption";
+    if (drive.widget<QWidget>(name)->isEnabled() != open) wrong << name;
+  if (!open && drive.indicator()) wrong << "rb_heartbeat checked";
+  if (drive.widget<QPushButton>("btn_open")->text() != (open ? "关闭串口" : "打开串口")) wrong << "btn_open caption";
   return wrong.join(", ");
 }
 
@@ -142,36 +100,36 @@ bool MainWindowTest::setAddressAndConfirm(SetCameraProtocol *protocol, const cha
   spin->findChild<QLineEdit *>()->selectAll();
   QTest::keyClicks(spin, address);
   QTest::mouseClick(protocol->findChild<QPushButton *>("btn_confirm"), Qt::LeftButton);
-  return QTest::qWaitFor([this] { return !window->findChild<SetCameraProtocol *>(); });
+  return QTest::qWaitFor([this] { return !drive.window->findChild<SetCameraProtocol *>(); });
 }
 
 void MainWindowTest::startsWithTheSimulatedPortAndOpensTheProtocolWindow() {
-  startSim();
-  startWindow();
+  drive.startSim(sim::Model::pell);
+  drive.openWindow();
   // Not at once: 100 ms after start-up.
-  QVERIFY(!window->findChild<SetCameraProtocol *>());
+  QVERIFY(!drive.window->findChild<SetCameraProtocol *>());
 
-  QCOMPARE(window->windowTitle(), QString("摄像头测试-Vontrel v(0.2.1)"));
-  auto *bauds = widget<QComboBox>("sel_baund");
+  QCOMPARE(drive.window->windowTitle(), QString("摄像头测试-Vontrel v(0.2.1)"));
+  auto *bauds = drive.widget<QComboBox>("sel_baund");
   QStringList baudTexts;
   for (int i = 0; i < bauds->count(); ++i) baudTexts << bauds->itemText(i);
   QCOMPARE(baudTexts, QStringList({"460800", "230400", "115200", "9600"}));
   QCOMPARE(bauds->currentIndex(), 0);
-  auto *ports = widget<QComboBox>("sel_ports");
+  auto *ports = drive.widget<QComboBox>("sel_ports");
   QCOMPARE(ports->count(), 1);
-  QCOMPARE(ports->itemText(0), portPath());
+  QCOMPARE(ports->itemText(0), drive.portPath());
   QCOMPARE(ports->currentIndex(), 0);
-  QVERIFY(log->has("init port: " + portPath()));
+  QVERIFY(log->has("init port: " + drive.portPath()));
   QVERIFY(log->has("Application version: 0.2.1"));
 
-  QCOMPARE(widget<QLabel>("label_slaveinfo")->text(), QString("当前从机地址:1"));
+  QCOMPARE(drive.widget<QLabel>("label_slaveinfo")->text(), QString("当前从机地址:1"));
   QVERIFY2(portControlsOutOfPlace(false).isEmpty(), qPrintable(portControlsOutOfPlace(false)));
-  QVERIFY(widget<QPushButton>("btn_test")->isVisible());
-  QVERIFY(!widget<QWidget>("frame_path")->isVisible());
-  QVERIFY(action("actionPicInfo")->isVisible());
-  QVERIFY(action("actionPicInfoV1")->isVisible());
+  QVERIFY(drive.widget<QPushButton>("btn_test")->isVisible());
+  QVERIFY(!drive.widget<QWidget>("frame_path")->isVisible());
+  QVERIFY(drive.action("actionPicInfo")->isVisible());
+  QVERIFY(drive.action("actionPicInfoV1")->isVisible());
 
-  SetCameraProtocol *protocol = waitForProtocolWindow();
+  SetCameraProtocol *protocol = drive.protocolWindow();
   QVERIFY(protocol);
   QVERIFY(protocol->isWindow());
   QVERIFY(protocol->testAttribute(Qt::WA_DeleteOnClose));
@@ -182,21 +140,21 @@ void MainWindowTest::startsWithTheSimulatedPortAndOpensTheProtocolWindow() {
 }
 
 void MainWindowTest::startsWithoutPortsAndAHeartbeatThatRaisesLeavesTheToolUsable() {
-  startWindow();
-  QCOMPARE(widget<QComboBox>("sel_ports")->count(), 0);
+  drive.openWindow();
+  QCOMPARE(drive.widget<QComboBox>("sel_ports")->count(), 0);
   QVERIFY(log->has("init port: "));
-  QVERIFY(waitForProtocolWindow());
-  closeProtocolWindows();
+  QVERIFY(drive.protocolWindow());
+  drive.closeProtocolWindows();
 
   // An empty port name opens no device; its exchanges raise.
-  click("btn_open");
+  drive.click("btn_open");
   QVERIFY2(portControlsOutOfPlace(true).isEmpty(), qPrintable(portControlsOutOfPlace(true)));
-  click("btn_heartbeat");
-  QVERIFY(!indicator());
+  drive.click("btn_heartbeat");
+  QVERIFY(!drive.indicator());
   QVERIFY2(boxes->texts().isEmpty(), qPrintable(boxes->texts().join('|')));
   QVERIFY2(portControlsOutOfPlace(true).isEmpty(), qPrintable(portControlsOutOfPlace(true)));
 
-  click("btn_open");
+  drive.click("btn_open");
   QVERIFY2(portControlsOutOfPlace(false).isEmpty(), qPrintable(portControlsOutOfPlace(false)));
 }
 
@@ -223,189 +181,175 @@ void MainWindowTest::protocolSettingsAreApplied() {
   QFETCH(bool, picInfoShown);
   QFETCH(bool, picInfoV1Shown);
 
-  startSim();
-  startWindow();
-  SetCameraProtocol *protocol = waitForProtocolWindow();
+  drive.startSim(sim::Model::pell);
+  drive.openWindow();
+  SetCameraProtocol *protocol = drive.protocolWindow();
   QVERIFY(protocol);
   // Another baud, so that the selection by camera model shows.
-  widget<QComboBox>("sel_baund")->setCurrentIndex(3);
+  drive.widget<QComboBox>("sel_baund")->setCurrentIndex(3);
 
   QVERIFY(setAddressAndConfirm(protocol, qPrintable(button), address));
-  QCOMPARE(widget<QComboBox>("sel_baund")->currentText(), baud);
-  QCOMPARE(widget<QLabel>("label_slaveinfo")->text(), slaveInfo);
-  QCOMPARE(action("actionPicInfo")->isVisible(), picInfoShown);
-  QCOMPARE(action("actionPicInfoV1")->isVisible(), picInfoV1Shown);
+  QCOMPARE(drive.widget<QComboBox>("sel_baund")->currentText(), baud);
+  QCOMPARE(drive.widget<QLabel>("label_slaveinfo")->text(), slaveInfo);
+  QCOMPARE(drive.action("actionPicInfo")->isVisible(), picInfoShown);
+  QCOMPARE(drive.action("actionPicInfoV1")->isVisible(), picInfoV1Shown);
 
   // The selection also set the baud rate the port opens with.
-  click("btn_open");
-  QVERIFY2(log->has(portPath() + "  " + baud), qPrintable(log->lines().join('|')));
+  drive.click("btn_open");
+  QVERIFY2(log->has(drive.portPath() + "  " + baud), qPrintable(log->lines().join('|')));
 }
 
 void MainWindowTest::closingTheProtocolWindowWithoutConfirmReappliesTheSettings() {
-  startSim();
-  startWindow();
-  SetCameraProtocol *protocol = waitForProtocolWindow();
+  drive.startSim(sim::Model::pell);
+  drive.openWindow();
+  SetCameraProtocol *protocol = drive.protocolWindow();
   QVERIFY(protocol);
-  widget<QComboBox>("sel_baund")->setCurrentIndex(3);
-  widget<QLabel>("label_slaveinfo")->clear();
+  drive.widget<QComboBox>("sel_baund")->setCurrentIndex(3);
+  drive.widget<QLabel>("label_slaveinfo")->clear();
 
   testsupport::clickRadioButton(protocol->findChild<QRadioButton *>("rb_kolva"));
   protocol->close();
-  QTRY_VERIFY(!window->findChild<SetCameraProtocol *>());
+  QTRY_VERIFY(!drive.window->findChild<SetCameraProtocol *>());
   // Still Pell at address 1: nothing was stored, yet it was applied again.
-  QCOMPARE(widget<QComboBox>("sel_baund")->currentText(), QString("460800"));
-  QCOMPARE(widget<QLabel>("label_slaveinfo")->text(), QString("当前从机地址:1"));
-  QVERIFY(action("actionPicInfo")->isVisible());
-  QVERIFY(!action("actionPicInfoV1")->isVisible());
+  QCOMPARE(drive.widget<QComboBox>("sel_baund")->currentText(), QString("460800"));
+  QCOMPARE(drive.widget<QLabel>("label_slaveinfo")->text(), QString("当前从机地址:1"));
+  QVERIFY(drive.action("actionPicInfo")->isVisible());
+  QVERIFY(!drive.action("actionPicInfoV1")->isVisible());
 }
 
 void MainWindowTest::heartbeatChecksTheIndicatorAndASilentCameraUnchecksIt() {
-  startSim();
-  startWindow();
-  QVERIFY(waitForProtocolWindow());
-  closeProtocolWindows();
+  drive.startSim(sim::Model::pell);
+  QVERIFY(drive.startWindowWithDefaults());
 
-  click("btn_open");
+  drive.click("btn_open");
   QVERIFY2(portControlsOutOfPlace(true).isEmpty(), qPrintable(portControlsOutOfPlace(true)));
-  QVERIFY(log->has(portPath() + "  460800"));
+  QVERIFY(log->has(drive.portPath() + "  460800"));
 
-  click("btn_heartbeat");
-  QVERIFY(indicator());
+  drive.click("btn_heartbeat");
+  QVERIFY(drive.indicator());
   QVERIFY(log->has("true"));
-  QCOMPARE(sim->requests().size(), size_t{1});
-  QCOMPARE(sim->requests().back().raw, (Bytes{0xAA, 0x5A, 0x01, 0x01, 0x01, 0, 0, 0, 0x00, 0x5E, 0xFA}));
+  QCOMPARE(drive.sim->requests().size(), size_t{1});
+  QCOMPARE(drive.sim->requests().back().raw, (Bytes{0xAA, 0x5A, 0x01, 0x01, 0x01, 0, 0, 0, 0x00, 0x5E, 0xFA}));
 
-  sim->injectFault(sim::Fault::silence);
-  click("btn_heartbeat");
-  QVERIFY(!indicator());
+  drive.sim->injectFault(sim::Fault::silence);
+  drive.click("btn_heartbeat");
+  QVERIFY(!drive.indicator());
   QVERIFY(log->has("false"));
-  QCOMPARE(sim->requests().size(), size_t{2});
+  QCOMPARE(drive.sim->requests().size(), size_t{2});
 
-  click("btn_heartbeat");
-  QVERIFY(indicator());
+  drive.click("btn_heartbeat");
+  QVERIFY(drive.indicator());
   QVERIFY(boxes->texts().isEmpty());
 }
 
 void MainWindowTest::mouseClicksOnTheIndicatorAreIgnored() {
-  startSim();
-  startWindow();
-  QVERIFY(waitForProtocolWindow());
-  closeProtocolWindows();
-  click("btn_open");
-  auto *radio = widget<QRadioButton>("rb_heartbeat");
+  drive.startSim(sim::Model::pell);
+  QVERIFY(drive.startWindowWithDefaults());
+  drive.click("btn_open");
+  auto *radio = drive.widget<QRadioButton>("rb_heartbeat");
   QVERIFY(radio->isEnabled());
 
   testsupport::clickRadioButton(radio);
-  QVERIFY(!indicator());
+  QVERIFY(!drive.indicator());
   QVERIFY(log->has("pressed"));
 
-  click("btn_heartbeat");
-  QVERIFY(indicator());
+  drive.click("btn_heartbeat");
+  QVERIFY(drive.indicator());
   testsupport::clickRadioButton(radio);
   QTest::mouseDClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
-  QVERIFY(indicator());
+  QVERIFY(drive.indicator());
 }
 
 void MainWindowTest::slaveAddressReachesTheNextFrame() {
-  startSim(0x1F);
-  startWindow();
-  QVERIFY(waitForProtocolWindow());
-  closeProtocolWindows();
-  click("btn_open");
+  drive.startSim(sim::Model::pell, [](sim::CameraSim::Options &options) { options.address = 0x1F; });
+  QVERIFY(drive.startWindowWithDefaults());
+  drive.click("btn_open");
 
   // At address 1 the camera at 0x1F does not answer.
-  click("btn_heartbeat");
-  QVERIFY(!indicator());
-  QCOMPARE(sim->requests().back().address, uint8_t{0x01});
+  drive.click("btn_heartbeat");
+  QVERIFY(!drive.indicator());
+  QCOMPARE(drive.sim->requests().back().address, uint8_t{0x01});
 
   // Set while the port is open: the open camera takes it at once.
-  action("actionaddress")->trigger();
-  SetCameraProtocol *protocol = waitForProtocolWindow();
+  drive.action("actionaddress")->trigger();
+  SetCameraProtocol *protocol = drive.protocolWindow();
   QVERIFY(protocol);
   QVERIFY(setAddressAndConfirm(protocol, "rb_pell", "1F"));
-  QCOMPARE(widget<QLabel>("label_slaveinfo")->text(), QString("当前从机地址:31"));
+  QCOMPARE(drive.widget<QLabel>("label_slaveinfo")->text(), QString("当前从机地址:31"));
 
-  click("btn_heartbeat");
-  QVERIFY(indicator());
-  QCOMPARE(sim->requests().back().raw[2], uint8_t{0x1F});
+  drive.click("btn_heartbeat");
+  QVERIFY(drive.indicator());
+  QCOMPARE(drive.sim->requests().back().raw[2], uint8_t{0x1F});
 }
 
 void MainWindowTest::openingAMissingPortIsReportedAndLeavesThePortClosed() {
-  startSim();
-  startWindow();
-  QVERIFY(waitForProtocolWindow());
-  closeProtocolWindows();
-  const QString listed = portPath();
-  sim.reset();  // the listed port is gone
+  drive.startSim(sim::Model::pell);
+  QVERIFY(drive.startWindowWithDefaults());
+  const QString listed = drive.portPath();
+  drive.sim.reset();  // the listed port is gone
 
-  click("btn_open");
+  drive.click("btn_open");
   QCOMPARE(boxes->texts().size(), 1);
   QVERIFY2(boxes->texts().front().contains("does not exist"), qPrintable(boxes->texts().front()));
   QVERIFY(boxes->texts().front().contains(listed));
   QVERIFY2(portControlsOutOfPlace(false).isEmpty(), qPrintable(portControlsOutOfPlace(false)));
 
   // Asked again once the camera is there, it opens.
-  startSim();
-  QCOMPARE(portPath(), listed);
-  click("btn_open");
+  drive.startSim(sim::Model::pell);
+  QCOMPARE(drive.portPath(), listed);
+  drive.click("btn_open");
   QVERIFY2(portControlsOutOfPlace(true).isEmpty(), qPrintable(portControlsOutOfPlace(true)));
-  click("btn_heartbeat");
-  QVERIFY(indicator());
+  drive.click("btn_heartbeat");
+  QVERIFY(drive.indicator());
   QCOMPARE(boxes->texts().size(), 1);
 }
 
 void MainWindowTest::closingThePortClearsTheVersionAndTheIndicator() {
   testsupport::LogCapture cameraLog;
-  startSim();
-  startWindow();
-  QVERIFY(waitForProtocolWindow());
-  closeProtocolWindows();
-  click("btn_open");
-  click("btn_heartbeat");
-  QVERIFY(indicator());
-  widget<QLabel>("tv_appversion")->setText("SDK版本:1");
-  widget<QLabel>("label_modelinfo")->setText("模型信息:m");
+  drive.startSim(sim::Model::pell);
+  QVERIFY(drive.startWindowWithDefaults());
+  drive.click("btn_open");
+  drive.click("btn_heartbeat");
+  QVERIFY(drive.indicator());
+  drive.widget<QLabel>("tv_appversion")->setText("SDK版本:1");
+  drive.widget<QLabel>("label_modelinfo")->setText("模型信息:m");
 
-  click("btn_open");
+  drive.click("btn_open");
   QVERIFY2(portControlsOutOfPlace(false).isEmpty(), qPrintable(portControlsOutOfPlace(false)));
-  QVERIFY(widget<QLabel>("tv_appversion")->text().isEmpty());
-  QCOMPARE(widget<QLabel>("label_modelinfo")->text(), QString("模型信息:m"));
-  QCOMPARE(widget<QLabel>("label")->text(), QString("图片显示区"));
+  QVERIFY(drive.widget<QLabel>("tv_appversion")->text().isEmpty());
+  QCOMPARE(drive.widget<QLabel>("label_modelinfo")->text(), QString("模型信息:m"));
+  QCOMPARE(drive.widget<QLabel>("label")->text(), QString("图片显示区"));
   // The camera is gone, and with it the device: the port opens again at once.
   QVERIFY(cameraLog.has("in ~CameraSp"));
-  click("btn_open");
-  click("btn_heartbeat");
-  QVERIFY(indicator());
+  drive.click("btn_open");
+  drive.click("btn_heartbeat");
+  QVERIFY(drive.indicator());
 }
 
 void MainWindowTest::aLostLinkClosesThePortAndItOpensAgainOnceTheCameraIsBack() {
-  startSim();
-  startWindow();
-  QVERIFY(waitForProtocolWindow());
-  closeProtocolWindows();
-  click("btn_open");
-  click("btn_heartbeat");
-  QVERIFY(indicator());
+  drive.startSim(sim::Model::pell);
+  QVERIFY(drive.startWindowWithDefaults());
+  drive.click("btn_open");
+  drive.click("btn_heartbeat");
+  QVERIFY(drive.indicator());
 
-  sim->hangUp();
-  click("btn_heartbeat");
+  drive.sim->hangUp();
+  drive.click("btn_heartbeat");
   QCOMPARE(boxes->texts(), QStringList{"串口连接已断开"});
   QVERIFY2(portControlsOutOfPlace(false).isEmpty(), qPrintable(portControlsOutOfPlace(false)));
 
-  sim->reopen();
-  click("btn_open");
+  drive.sim->reopen();
+  drive.click("btn_open");
   QVERIFY2(portControlsOutOfPlace(true).isEmpty(), qPrintable(portControlsOutOfPlace(true)));
-  click("btn_heartbeat");
-  QVERIFY(indicator());
+  drive.click("btn_heartbeat");
+  QVERIFY(drive.indicator());
   QCOMPARE(boxes->texts().size(), 1);
 }
 
 void MainWindowTest::busyStateDisablesTheCameraControls() {
-  startSim();
-  startWindow();
-  QVERIFY(waitForProtocolWindow());
-  closeProtocolWindows();
-  click("btn_open");
+  drive.startSim(sim::Model::pell);
+  QVERIFY(drive.startWindowWithDefaults());
+  drive.click("btn_open");
 
   const char *const busyWidgets[] = {"btn_open",         "btn_appversion",     "btn_heartbeat", "btn_takepic",
                                      "btn_appupdate",    "btn_apppath",        "btn_firewarepath",
@@ -414,40 +358,38 @@ void MainWindowTest::busyStateDisablesTheCameraControls() {
   const char *const busyActions[] = {"actionaddress",       "actionReboot",  "actionResetFactory",
                                      "actionOpenCloseDoor", "actionPicInfo", "actionPicInfoV1"};
   for (bool enabled : {false, true}) {
-    window->setControlsEnabled(enabled);
-    for (const char *name : busyWidgets) QVERIFY2(widget<QWidget>(name)->isEnabled() == enabled, name);
+    drive.window->setControlsEnabled(enabled);
+    for (const char *name : busyWidgets) QVERIFY2(drive.widget<QWidget>(name)->isEnabled() == enabled, name);
     // A hidden action (a picture list of another camera model) is disabled too.
     for (const char *name : busyActions)
-      QVERIFY2(action(name)->isEnabled() == (enabled && action(name)->isVisible()), name);
-    QCOMPARE(widget<QMenu>("menu_2")->menuAction()->isEnabled(), enabled);
+      QVERIFY2(drive.action(name)->isEnabled() == (enabled && drive.action(name)->isVisible()), name);
+    QCOMPARE(drive.widget<QMenu>("menu_2")->menuAction()->isEnabled(), enabled);
     // Untouched: the port selection (disabled while open) and the help menu.
-    QVERIFY(!widget<QWidget>("sel_ports")->isEnabled());
-    QVERIFY(!widget<QWidget>("sel_baund")->isEnabled());
-    QVERIFY(widget<QMenu>("menu_3")->menuAction()->isEnabled());
-    QVERIFY(action("actionAbout")->isEnabled());
+    QVERIFY(!drive.widget<QWidget>("sel_ports")->isEnabled());
+    QVERIFY(!drive.widget<QWidget>("sel_baund")->isEnabled());
+    QVERIFY(drive.widget<QMenu>("menu_3")->menuAction()->isEnabled());
+    QVERIFY(drive.action("actionAbout")->isEnabled());
   }
 }
 
 void MainWindowTest::menuActionsOpenTheirWindowsOrNothingYet() {
-  startSim();
-  startWindow();
-  QVERIFY(waitForProtocolWindow());
-  closeProtocolWindows();
+  drive.startSim(sim::Model::pell);
+  QVERIFY(drive.startWindowWithDefaults());
   const int windowsBefore = QApplication::topLevelWidgets().size();
 
   // With the port closed none of these may reach the camera.
-  for (const char *name : kLaterWindowActions) action(name)->trigger();
+  for (const char *name : kLaterWindowActions) drive.action(name)->trigger();
   QTest::qWait(50);
   QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore);
-  QVERIFY(sim->requests().empty());
+  QVERIFY(drive.sim->requests().empty());
   QVERIFY(boxes->texts().isEmpty());
 
   // Each trigger opens a window of its own.
-  action("actionaddress")->trigger();
-  action("actionaddress")->trigger();
-  QCOMPARE(window->findChildren<SetCameraProtocol *>().size(), qsizetype{2});
+  drive.action("actionaddress")->trigger();
+  drive.action("actionaddress")->trigger();
+  QCOMPARE(drive.window->findChildren<SetCameraProtocol *>().size(), qsizetype{2});
 
-  action("actionAbout")->trigger();
+  drive.action("actionAbout")->trigger();
   QVERIFY(log->has("about"));
   AboutDialog *about = nullptr;
   for (QWidget *w : QApplication::topLevelWidgets())

@@ -10,16 +10,13 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/mainwindow.h"
-#include "dialogs/setcameraprotocol.h"
 #include "dialogs/setpwmheat.h"
-#include "serial/serial.h"
 #include "sim/camerasim.h"
 #include "support/logcapture.h"
+#include "support/mainwindowdriver.h"
 #include "support/messageboxanswerer.h"
 #include "support/qtestmain.h"
 #include "support/qtlogcapture.h"
-#include "support/simcamera.h"
 
 namespace {
 
@@ -56,25 +53,16 @@ class SettingsWindowsTest : public QObject {
   void workerReadsAndMainWindowExchangesNeverInterleave();
 
  private:
-  void start(sim::CameraSim::Options options = testsupport::fastOptions());
-  template <typename T>
-  T *widget(const char *name) const {
-    T *found = window->findChild<T *>(name);
-    if (!found) qFatal("no widget %s", name);
-    return found;
-  }
-  void click(const char *button) const { QTest::mouseClick(widget<QPushButton>(button), Qt::LeftButton); }
-  void trigger(const char *action) const { widget<QAction>(action)->trigger(); }
-  bool portOpen() const { return widget<QPushButton>("btn_open")->text() == "关闭串口"; }
+  // The simulated camera as the only port, and the main window with the
+  // protocol window it opens at start-up closed again.
+  void start(const testsupport::MainWindowDriver::Tweak &tweak = {});
   // The one window of that class the main window opened; null when there is none.
   QWidget *settingsWindow(const char *windowClass) const;
-  std::vector<sim::Request> requestsFor(uint8_t command) const;
 
+  testsupport::MainWindowDriver drive;
   std::unique_ptr<testsupport::MessageBoxAnswerer> boxes;
   std::unique_ptr<testsupport::QtLogCapture> log;
   std::unique_ptr<testsupport::LogCapture> cameraLog;
-  std::unique_ptr<sim::CameraSim> sim;
-  std::unique_ptr<MainWindow> window;
 };
 
 void SettingsWindowsTest::init() {
@@ -84,27 +72,20 @@ void SettingsWindowsTest::init() {
 }
 
 void SettingsWindowsTest::cleanup() {
-  window.reset();
-  sim.reset();
+  drive.reset();
   cameraLog.reset();
   log.reset();
   boxes.reset();
 }
 
-// The simulated camera as the only port, and the main window with the
-// protocol window it opens at start-up closed again.
-void SettingsWindowsTest::start(sim::CameraSim::Options options) {
-  options.publishFolder = serial::virtualPortDir();
-  sim = std::make_unique<sim::CameraSim>(options);
-  window = std::make_unique<MainWindow>();
-  window->show();
-  QVERIFY(QTest::qWaitFor([this] { return window->findChild<SetCameraProtocol *>() != nullptr; }));
-  for (SetCameraProtocol *protocol : window->findChildren<SetCameraProtocol *>()) delete protocol;
+void SettingsWindowsTest::start(const testsupport::MainWindowDriver::Tweak &tweak) {
+  drive.startSim(sim::Model::pell, tweak);
+  QVERIFY(drive.startWindowWithDefaults());
 }
 
 QWidget *SettingsWindowsTest::settingsWindow(const char *windowClass) const {
   QWidget *found = nullptr;
-  for (QWidget *w : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+  for (QWidget *w : drive.window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
     if (w->inherits(windowClass)) {
       if (found) qFatal("two windows of class %s", windowClass);
       found = w;
@@ -112,24 +93,17 @@ QWidget *SettingsWindowsTest::settingsWindow(const char *windowClass) const {
   return found;
 }
 
-std::vector<sim::Request> SettingsWindowsTest::requestsFor(uint8_t command) const {
-  std::vector<sim::Request> out;
-  for (const sim::Request &r : sim->requests())
-    if (r.command == command) out.push_back(r);
-  return out;
-}
-
 void SettingsWindowsTest::menuActionsOpenTheirWindowsWithTheCamera() {
   start();
-  click("btn_open");
-  QVERIFY(portOpen());
+  drive.click("btn_open");
+  QVERIFY(drive.portOpen());
 
   std::vector<QPointer<QWidget>> opened;
   for (const SettingsAction &entry : kSettingsActions) {
-    trigger(entry.action);
+    drive.trigger(entry.action);
     QWidget *w = settingsWindow(entry.windowClass);
     QVERIFY2(w, entry.windowClass);
-    QCOMPARE(w->parentWidget(), window.get());
+    QCOMPARE(w->parentWidget(), drive.window.get());
     QVERIFY(w->isWindow());
     QVERIFY(w->isVisible());
     QVERIFY(!w->isModal());
@@ -143,13 +117,13 @@ void SettingsWindowsTest::menuActionsOpenTheirWindowsWithTheCamera() {
   QTRY_COMPARE(settingsWindow("SetCameraLocation")->findChild<QLabel *>("label_1")->text(), QString("当前仰俯角:12"));
 
   // Each trigger opens one more.
-  trigger("actionPwmHeatSet");
-  QCOMPARE(window->findChildren<SetPwmHeat *>().size(), qsizetype{2});
-  opened.emplace_back(window->findChildren<SetPwmHeat *>().back());
+  drive.trigger("actionPwmHeatSet");
+  QCOMPARE(drive.window->findChildren<SetPwmHeat *>().size(), qsizetype{2});
+  opened.emplace_back(drive.window->findChildren<SetPwmHeat *>().back());
 
   // Closing the port ends all of them at once, then the camera.
-  click("btn_open");
-  QVERIFY(!portOpen());
+  drive.click("btn_open");
+  QVERIFY(!drive.portOpen());
   for (const QPointer<QWidget> &w : opened) QVERIFY(w.isNull());
   QVERIFY(cameraLog->has("in ~CameraSp"));
   for (const char *line : {"snUi destroyed", "pwmHeatUi destroyed", "cameraLocationUi destroyed",
@@ -159,7 +133,7 @@ void SettingsWindowsTest::menuActionsOpenTheirWindowsWithTheCamera() {
 
 void SettingsWindowsTest::windowsOpenedWithoutAPortAreInertAndOutliveTheNextPort() {
   start();
-  for (const SettingsAction &entry : kSettingsActions) trigger(entry.action);
+  for (const SettingsAction &entry : kSettingsActions) drive.trigger(entry.action);
   std::vector<QPointer<QWidget>> opened;
   for (const SettingsAction &entry : kSettingsActions) {
     QWidget *w = settingsWindow(entry.windowClass);
@@ -168,17 +142,17 @@ void SettingsWindowsTest::windowsOpenedWithoutAPortAreInertAndOutliveTheNextPort
   }
 
   // Opening a port gives them no camera, and closing it leaves them open.
-  click("btn_open");
-  QVERIFY(portOpen());
+  drive.click("btn_open");
+  QVERIFY(drive.portOpen());
   QWidget *heat = settingsWindow("SetPwmHeat");
   QTest::mouseClick(heat->findChild<QPushButton *>("btn_setheat"), Qt::LeftButton);
   QCOMPARE(heat->findChild<QLabel *>("label_hint")->text(), QString("串口未打开"));
   QWidget *door = settingsWindow("DoorOp");
   QTest::mouseClick(door->findChild<QPushButton *>("btn_open"), Qt::LeftButton);
-  click("btn_open");
-  QVERIFY(!portOpen());
+  drive.click("btn_open");
+  QVERIFY(!drive.portOpen());
   for (const QPointer<QWidget> &w : opened) QVERIFY(!w.isNull());
-  QVERIFY(sim->requests().empty());
+  QVERIFY(drive.sim->requests().empty());
   QCOMPARE(settingsWindow("SetCameraLocation")->findChild<QLabel *>("label_1")->text(), QString("当前俯仰角"));
 }
 
@@ -194,29 +168,27 @@ void SettingsWindowsTest::closingThePortWithAReadInFlightEndsTheWindowFirst() {
   QFETCH(QString, windowClass);
   // Each reply comes 150 ms after its request: the first read is still out
   // when the port closes.
-  sim::CameraSim::Options options = testsupport::fastOptions();
-  options.latencyMs = 150;
-  start(options);
-  click("btn_open");
-  trigger(qPrintable(action));
+  start([](sim::CameraSim::Options &options) { options.latencyMs = 150; });
+  drive.click("btn_open");
+  drive.trigger(qPrintable(action));
   QPointer<QWidget> reading = settingsWindow(qPrintable(windowClass));
   QVERIFY(reading);
-  QVERIFY(sim->waitForRequests(1, std::chrono::seconds(2)));
+  QVERIFY(drive.sim->waitForRequests(1, std::chrono::seconds(2)));
 
-  click("btn_open");
-  QVERIFY(!portOpen());
+  drive.click("btn_open");
+  QVERIFY(!drive.portOpen());
   QVERIFY(reading.isNull());
   QVERIFY(cameraLog->has("in ~CameraSp"));
   // The read in flight ended before the camera went; none followed it.
-  QCOMPARE(requestsFor(0x02).size(), size_t{1});
+  QCOMPARE(drive.requestsFor(0x02).size(), size_t{1});
   QVERIFY(boxes->texts().isEmpty());
 
   // The device was released: the port opens again at once.
-  sim->clearRequests();
-  click("btn_open");
-  QVERIFY(portOpen());
-  click("btn_heartbeat");
-  QVERIFY(widget<QRadioButton>("rb_heartbeat")->isChecked());
+  drive.sim->clearRequests();
+  drive.click("btn_open");
+  QVERIFY(drive.portOpen());
+  drive.click("btn_heartbeat");
+  QVERIFY(drive.indicator());
   QVERIFY(boxes->texts().isEmpty());
 }
 
@@ -237,13 +209,13 @@ void SettingsWindowsTest::aLostLinkInASettingsWindowClosesThePort() {
   QFETCH(QString, windowClass);
   QFETCH(QString, button);
   start();
-  click("btn_open");
+  drive.click("btn_open");
   // The simulator hangs up on its own thread; the door only writes, so it
   // must have happened before the press.
-  sim->hangUp();
-  QTRY_VERIFY(sim->isHungUp());
+  drive.sim->hangUp();
+  QTRY_VERIFY(drive.sim->isHungUp());
 
-  trigger(qPrintable(action));
+  drive.trigger(qPrintable(action));
   QPointer<QWidget> settings = settingsWindow(qPrintable(windowClass));
   QVERIFY(settings);
   if (auto *generate = settings->findChild<QPushButton *>("btn_gensn"))
@@ -251,14 +223,14 @@ void SettingsWindowsTest::aLostLinkInASettingsWindowClosesThePort() {
   if (!button.isEmpty()) QTest::mouseClick(settings->findChild<QPushButton *>(button), Qt::LeftButton);
 
   QTRY_COMPARE(boxes->texts(), QStringList{"串口连接已断开"});
-  QVERIFY(!portOpen());
+  QVERIFY(!drive.portOpen());
   QVERIFY(settings.isNull());
 
-  sim->reopen();
-  click("btn_open");
-  QVERIFY(portOpen());
-  click("btn_heartbeat");
-  QVERIFY(widget<QRadioButton>("rb_heartbeat")->isChecked());
+  drive.sim->reopen();
+  drive.click("btn_open");
+  QVERIFY(drive.portOpen());
+  drive.click("btn_heartbeat");
+  QVERIFY(drive.indicator());
 }
 
 // A gyroscope window's reads run on pool workers while the main window's
@@ -266,12 +238,11 @@ void SettingsWindowsTest::aLostLinkInASettingsWindowClosesThePort() {
 // a time: a heartbeat that finds it busy is refused at once, one that runs
 // gets its own reply, and so does every read. Run under ThreadSanitizer too.
 void SettingsWindowsTest::workerReadsAndMainWindowExchangesNeverInterleave() {
-  sim::CameraSim::Options options = testsupport::fastOptions();
-  options.baud = 460800;  // replies take their time on the line
-  start(options);
-  sim->withState([](sim::CameraState &s) { s.gyroscopeOn = 0; });
-  click("btn_open");
-  trigger("actionCaptureDegree");
+  // Replies take their time on the line.
+  start([](sim::CameraSim::Options &options) { options.baud = 460800; });
+  drive.sim->withState([](sim::CameraState &s) { s.gyroscopeOn = 0; });
+  drive.click("btn_open");
+  drive.trigger("actionCaptureDegree");
   QWidget *capture = settingsWindow("SetCaptureDegree");
   QVERIFY(capture);
   QTRY_COMPARE(capture->findChild<QLabel *>("label_3")->text(), QString("当前陀螺仪开启状态:关闭"));
@@ -282,7 +253,7 @@ void SettingsWindowsTest::workerReadsAndMainWindowExchangesNeverInterleave() {
   for (int i = 0; i < rounds; ++i) {
     for (const char *get : {"btn_get1", "btn_get2", "btn_get3"})
       QTest::mouseClick(capture->findChild<QPushButton *>(get), Qt::LeftButton);
-    for (int j = 0; j < 2; ++j, ++heartbeats) click("btn_heartbeat");
+    for (int j = 0; j < 2; ++j, ++heartbeats) drive.click("btn_heartbeat");
     QTest::qWait(5);
   }
   // Every read of the rounds has handed its result back.
@@ -302,8 +273,8 @@ void SettingsWindowsTest::workerReadsAndMainWindowExchangesNeverInterleave() {
   QCOMPARE(capture->findChild<QLabel *>("label_1")->text(), QString("当前陀螺仪抓图角度:30,60"));
   QCOMPARE(capture->findChild<QLabel *>("label_2")->text(), QString("当前陀螺仪抓图方向:顺时针"));
   QCOMPARE(capture->findChild<QLabel *>("label_3")->text(), QString("当前陀螺仪开启状态:关闭"));
-  QCOMPARE(requestsFor(0x02).size(), size_t{4 + 3 * rounds});
-  QCOMPARE(requestsFor(0x01).size(), size_t(answered));
+  QCOMPARE(drive.requestsFor(0x02).size(), size_t{4 + 3 * rounds});
+  QCOMPARE(drive.requestsFor(0x01).size(), size_t(answered));
 }
 
 CAMERA_QTEST_MAIN(SettingsWindowsTest)

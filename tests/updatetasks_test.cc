@@ -29,9 +29,6 @@ namespace {
 using testsupport::Bytes;
 using namespace std::chrono_literals;
 
-const char *const kBusyControls[] = {"btn_open", "btn_appversion", "btn_takepic", "btn_appupdate",
-                                     "btn_firewareupdate", "btn_modelupdate", "menu_2"};
-
 // Short waits for the camera to come back, with the real numbers of tries.
 constexpr HeartbeatWait kQuickFirmwareWait{kFirmwareHeartbeatWait.tries, 20ms};
 constexpr HeartbeatWait kQuickAppWait{kAppHeartbeatWait.tries, 50ms};
@@ -81,8 +78,6 @@ class UpdateTasksTest : public QObject {
   void destroyingTheWindowCallsTheWaitOff();
 
  private:
-  bool busy() const;
-  bool idle() const;
   QString chosenFile(const QString &name, size_t size);
   // Chooses path with the picker of upload, as the operator does.
   void choose(Upload upload, const QString &path) {
@@ -117,18 +112,6 @@ void UpdateTasksTest::cleanup() {
   boxes.reset();
 }
 
-bool UpdateTasksTest::busy() const {
-  for (const char *name : kBusyControls)
-    if (drive.enabled(name)) return false;
-  return true;
-}
-
-bool UpdateTasksTest::idle() const {
-  for (const char *name : kBusyControls)
-    if (!drive.enabled(name)) return false;
-  return true;
-}
-
 QString UpdateTasksTest::chosenFile(const QString &name, size_t size) {
   testsupport::writeFile(name.toStdString(), testsupport::testFile(size, static_cast<uint32_t>(name.size())));
   return QDir::current().absoluteFilePath(name);
@@ -141,7 +124,7 @@ void UpdateTasksTest::recordBusyUntil(const QString &until) {
       busyRecorder->stop();
       return;
     }
-    busySamples << busy();
+    busySamples << drive.busy();
   });
   busyRecorder->start(10);
 }
@@ -203,12 +186,12 @@ void UpdateTasksTest::eachButtonStartsItsTaskAndShowsTheResult() {
 
   recordBusyUntil(lastLine);
   drive.click(buttonsOf(upload).update);
-  QVERIFY(busy());
+  QVERIFY(drive.busy());
   QCOMPARE(threadsStarted(), 1);
   QCOMPARE(drive.window->findChildren<QThread *>().front()->metaObject()->className(), task.toLatin1());
 
   QTRY_COMPARE_WITH_TIMEOUT(boxes->texts(), QStringList{"升级已完成，结果:true"}, 30000);
-  QVERIFY(idle());
+  QVERIFY(drive.idle());
   for (const QString &line : lines) QVERIFY2(log->has(line), qPrintable(line));
   QVERIFY(log->has(lastLine));
   // Busy from the press until the result, the wait for the camera included.
@@ -342,9 +325,9 @@ void UpdateTasksTest::failedUploadsShowTheMessageOfTheirKind() {
   choose(upload, chosenFile("update.bin", 2000));
 
   drive.click(buttonsOf(upload).update);
-  QVERIFY(busy());
+  QVERIFY(drive.busy());
   QTRY_COMPARE_WITH_TIMEOUT(boxes->texts(), QStringList{message}, 30000);
-  QVERIFY(idle());
+  QVERIFY(drive.idle());
   QTest::qWait(200);
   QVERIFY(drive.requestsFor(kHeartbeat).empty());
 }
@@ -358,7 +341,7 @@ void UpdateTasksTest::aTransferThatRaisesIsAFailedUpload() {
 
   drive.click("btn_firewareupdate");
   QTRY_COMPARE(boxes->texts(), QStringList{"升级已完成，结果:失败！false"});
-  QVERIFY(idle());
+  QVERIFY(drive.idle());
   bool logged = false;
   for (const QString &line : log->lines()) logged |= line.startsWith("PortNotOpenedException");
   QVERIFY(logged);
@@ -386,7 +369,7 @@ void UpdateTasksTest::aCameraThatNeverComesBackEndsTheWaitWithFalse() {
   QCOMPARE(drive.requestsFor(kHeartbeat).size(), size_t(tries));
   QVERIFY(log->has(upload == Upload::firmware ? "system-ota-update heartbeatResult: false"
                                               : "app-update heartbeatResult: false"));
-  QVERIFY(idle());
+  QVERIFY(drive.idle());
 }
 
 void UpdateTasksTest::aLinkLostDuringTheWaitClosesThePortAndItOpensAgain() {
@@ -397,7 +380,7 @@ void UpdateTasksTest::aLinkLostDuringTheWaitClosesThePortAndItOpensAgain() {
 
   drive.click("btn_appupdate");
   QTRY_VERIFY_WITH_TIMEOUT(log->has("app main-ui result: true"), 30000);
-  QVERIFY(busy());
+  QVERIFY(drive.busy());
   drive.sim->hangUp();
   QTRY_COMPARE_WITH_TIMEOUT(boxes->texts(), QStringList{"串口连接已断开"}, 10000);
   QCOMPARE(drive.widget<QPushButton>("btn_open")->text(), QString("打开串口"));

@@ -1,6 +1,6 @@
 // The main window against a simulated camera of one model, for the window
-// tests of its camera actions: the model chosen in the protocol window as the
-// operator does, the port opened, widgets found by object name.
+// tests: the model chosen in the protocol window as the operator does (or the
+// defaults kept), the port opened, widgets found by object name.
 #pragma once
 
 #include <QAction>
@@ -40,6 +40,11 @@ inline ModelChoice choiceFor(sim::Model model) {
 
 class MainWindowDriver {
  public:
+  // A few controls of each kind that the busy state disables.
+  static constexpr const char *kBusyControls[] = {"btn_open",      "btn_appversion",     "btn_takepic",
+                                                  "btn_modelinfo", "btn_appupdate",      "btn_firewareupdate",
+                                                  "btn_modelupdate", "menu_2"};
+
   using Tweak = std::function<void(sim::CameraSim::Options &)>;
 
   void startSim(sim::Model model, const Tweak &tweak = {}) {
@@ -50,18 +55,41 @@ class MainWindowDriver {
     sim = std::make_unique<sim::CameraSim>(options);
   }
 
+  // The window alone, shown; the protocol window opens 100 ms later.
+  void openWindow() {
+    window = std::make_unique<MainWindow>();
+    window->show();
+  }
+
+  // The protocol window once it is shown; null if it never is.
+  SetCameraProtocol *protocolWindow() const {
+    SetCameraProtocol *protocol = nullptr;
+    const bool shown = QTest::qWaitFor([&] {
+      protocol = window->findChild<SetCameraProtocol *>();
+      return protocol && protocol->isVisible();
+    });
+    return shown ? protocol : nullptr;
+  }
+  void closeProtocolWindows() const {
+    for (SetCameraProtocol *protocol : window->findChildren<SetCameraProtocol *>()) delete protocol;
+  }
+
+  // The window with the protocol window it opens at start-up closed again:
+  // Pell at address 1, nothing stored.
+  bool startWindowWithDefaults() {
+    openWindow();
+    if (!protocolWindow()) return false;
+    closeProtocolWindows();
+    return true;
+  }
+
   // The window, with the model of the simulated camera (or of model, when
   // none runs) chosen in the protocol window it opens at start-up.
   bool startWindow(sim::Model model = sim::Model::pell) {
     if (sim) model = model_;
-    window = std::make_unique<MainWindow>();
-    window->show();
-    SetCameraProtocol *protocol = nullptr;
-    if (!QTest::qWaitFor([&] {
-          protocol = window->findChild<SetCameraProtocol *>();
-          return protocol && protocol->isVisible();
-        }))
-      return false;
+    openWindow();
+    SetCameraProtocol *protocol = protocolWindow();
+    if (!protocol) return false;
     clickRadioButton(protocol->findChild<QRadioButton *>(choiceFor(model).button));
     QTest::mouseClick(protocol->findChild<QPushButton *>("btn_confirm"), Qt::LeftButton);
     return QTest::qWaitFor([this] { return !window->findChild<SetCameraProtocol *>(); });
@@ -70,7 +98,7 @@ class MainWindowDriver {
   bool startWindowAndOpen(sim::Model model = sim::Model::pell) {
     if (!startWindow(model)) return false;
     click("btn_open");
-    return widget<QPushButton>("btn_open")->text() == QStringLiteral("关闭串口");
+    return portOpen();
   }
 
   void reset() {
@@ -85,8 +113,24 @@ class MainWindowDriver {
     return found;
   }
   QAction *action(const char *name) const { return widget<QAction>(name); }
+  void trigger(const char *name) const { action(name)->trigger(); }
   void click(const char *button) const { QTest::mouseClick(widget<QPushButton>(button), Qt::LeftButton); }
   bool enabled(const char *name) const { return widget<QWidget>(name)->isEnabled(); }
+  bool portOpen() const { return widget<QPushButton>("btn_open")->text() == QStringLiteral("关闭串口"); }
+  bool indicator() const { return widget<QRadioButton>("rb_heartbeat")->isChecked(); }
+  QString portPath() const { return QString::fromStdString(sim->portPath()); }
+
+  // In the busy state: every control of kBusyControls disabled; idle: every one enabled.
+  bool busy() const {
+    for (const char *name : kBusyControls)
+      if (enabled(name)) return false;
+    return true;
+  }
+  bool idle() const {
+    for (const char *name : kBusyControls)
+      if (!enabled(name)) return false;
+    return true;
+  }
 
   // The requests of one command code the camera received, in order.
   std::vector<sim::Request> requestsFor(uint8_t command) const {

@@ -1,13 +1,19 @@
 // One interface-thread exchange: refused at once while another thread holds
-// the camera, a lost link told apart from other failures.
+// the camera, a lost link told apart from other failures; and what a window
+// is told of each outcome.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <future>
 #include <thread>
 
-#include "windowlayer/interfaceexchange.h"
+#include <QString>
+#include <QStringList>
+#include <QtMessageHandler>
+
 #include "support/simcamera.h"
+#include "windowlayer/interfaceexchange.h"
+#include "windowlayer/outcomereport.h"
 
 namespace {
 
@@ -70,6 +76,54 @@ TEST(InterfaceExchange, OtherFailuresKeepTheirText) {
   ExchangeOutcome outcome = runInterfaceExchange(unopened, [&] { unopened.testHeartBeat(); });
   EXPECT_EQ(outcome.kind, ExchangeOutcome::failed);
   EXPECT_NE(outcome.error.find("PortNotOpened"), std::string::npos) << outcome.error;
+}
+
+// Every outcome as each kind of exchange reports it: what the window is told,
+// what its lost-link hook hears, and the log line.
+TEST(OutcomeReportTest, EachOutcomeReachesItsHook) {
+  using Ran = OutcomeReport::Ran;
+  using Tone = OutcomeReport::Tone;
+  struct Case {
+    ExchangeOutcome outcome;
+    Ran ran;
+    QString told;  // empty: nothing told
+    Tone tone;
+    QString lost;  // empty: the hook is not called
+    QString logged;
+  };
+  const QString busy = QStringLiteral("摄像头忙，请稍后再试");
+  const Case cases[] = {
+      {{ExchangeOutcome::done, {}}, Ran::onInterface, {}, Tone::information, {}, {}},
+      {{ExchangeOutcome::done, {}}, Ran::onWorker, {}, Tone::information, {}, {}},
+      {{ExchangeOutcome::busy, {}}, Ran::onInterface, busy, Tone::information, {}, {}},
+      {{ExchangeOutcome::linkLost, "gone"}, Ran::onInterface, {}, Tone::information, "gone", {}},
+      {{ExchangeOutcome::linkLost, "gone"}, Ran::onWorker, {}, Tone::information, "gone", {}},
+      {{ExchangeOutcome::failed, "bad"}, Ran::onInterface, {}, Tone::information, {}, "exchange failed: bad"},
+      {{ExchangeOutcome::failed, "bad"}, Ran::onWorker, "bad", Tone::warning, {}, "worker failed: bad"},
+  };
+  static QStringList logged;
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &line) { logged << line; });
+  for (const Case &c : cases) {
+    logged.clear();
+    QString told, lost;
+    Tone tone = Tone::information;
+    reportOutcome(c.outcome, {c.ran,
+                              [&](const QString &text, Tone t) {
+                                told = text;
+                                tone = t;
+                              },
+                              [&](const QString &error) { lost = error; }});
+    const std::string name = std::to_string(c.outcome.kind) + (c.ran == Ran::onWorker ? " on a worker" : "");
+    EXPECT_EQ(told, c.told) << name;
+    EXPECT_EQ(tone, c.tone) << name;
+    EXPECT_EQ(lost, c.lost) << name;
+    EXPECT_EQ(logged.join('|'), c.logged) << name;
+  }
+  // A window without a place for messages is told nothing, and nothing breaks.
+  reportOutcome({ExchangeOutcome::busy, {}}, {Ran::onInterface, nullptr, [](const QString &) {}});
+  reportOutcome({ExchangeOutcome::failed, "bad"}, {Ran::onWorker, nullptr, [](const QString &) {}});
+  qInstallMessageHandler(previous);
 }
 
 }  // namespace

@@ -58,6 +58,9 @@ class MainWindowTest : public QObject {
  private:
   // The controls whose state does not fit an open (or closed) port; empty when all fit.
   QString portControlsOutOfPlace(bool open) const;
+  // The port opens again as an open port should be, and the camera answers;
+  // the one message shown is still the one of the port going away.
+  void opensAgainAndAnswers();
   // Proposes by the button, types the address, confirms; true once the window is gone.
   bool setAddressAndConfirm(SetCameraProtocol *protocol, const char *button, const QString &address) const;
 
@@ -86,6 +89,14 @@ QString MainWindowTest::portControlsOutOfPlace(bool open) const {
   if (!open && drive.indicator()) wrong << "rb_heartbeat checked";
   if (drive.widget<QPushButton>("btn_open")->text() != (open ? "关闭串口" : "打开串口")) wrong << "btn_open caption";
   return wrong.join(", ");
+}
+
+void MainWindowTest::opensAgainAndAnswers() {
+  drive.click("btn_open");
+  QVERIFY2(portControlsOutOfPlace(true).isEmpty(), qPrintable(portControlsOutOfPlace(true)));
+  drive.click("btn_heartbeat");
+  QVERIFY(drive.indicator());
+  QCOMPARE(boxes->texts().size(), 1);
 }
 
 bool MainWindowTest::setAddressAndConfirm(SetCameraProtocol *protocol, const char *button,
@@ -297,11 +308,7 @@ void MainWindowTest::openingAMissingPortIsReportedAndLeavesThePortClosed() {
   // Asked again once the camera is there, it opens.
   drive.startSim(sim::Model::pell);
   QCOMPARE(drive.portPath(), listed);
-  drive.click("btn_open");
-  QVERIFY2(portControlsOutOfPlace(true).isEmpty(), qPrintable(portControlsOutOfPlace(true)));
-  drive.click("btn_heartbeat");
-  QVERIFY(drive.indicator());
-  QCOMPARE(boxes->texts().size(), 1);
+  opensAgainAndAnswers();
 }
 
 void MainWindowTest::closingThePortClearsTheVersionAndTheIndicator() {
@@ -339,11 +346,7 @@ void MainWindowTest::aLostLinkClosesThePortAndItOpensAgainOnceTheCameraIsBack() 
   QVERIFY2(portControlsOutOfPlace(false).isEmpty(), qPrintable(portControlsOutOfPlace(false)));
 
   drive.sim->reopen();
-  drive.click("btn_open");
-  QVERIFY2(portControlsOutOfPlace(true).isEmpty(), qPrintable(portControlsOutOfPlace(true)));
-  drive.click("btn_heartbeat");
-  QVERIFY(drive.indicator());
-  QCOMPARE(boxes->texts().size(), 1);
+  opensAgainAndAnswers();
 }
 
 void MainWindowTest::busyStateDisablesTheCameraControls() {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "serial/impl/dcbfields.h"
 #include "serial/serial.h"
 #include "serial/trafficqueue.h"
 #include "sim/camerasim.h"
@@ -390,6 +391,84 @@ TEST_F(SerialTest, ObserverCanBeSwappedWhileTheLineRuns) {
   done = true;
   swapper.join();
   EXPECT_FALSE(buf.empty());
+}
+
+// The whole device control block comes from our settings. Every row names
+// what the flow-control and parity codes must give; the fields no setting
+// changes are the same in every row.
+struct DcbRow {
+  serial::FlowControl flow;
+  serial::Parity parity;
+  bool parityCheck;
+  bool ctsFlow;
+  serial::detail::DcbRtsControl rts;
+  bool xonXoff;
+};
+
+TEST(DcbFields, EveryFieldComesFromTheSettings) {
+  using namespace serial;
+  using detail::rtsControlDisable;
+  using detail::rtsControlHandshake;
+  const auto unknownFlow = static_cast<FlowControl>(7);
+  const DcbRow rows[] = {
+      {flowcontrol_none, parity_none, false, false, rtsControlDisable, false},
+      {flowcontrol_none, parity_odd, true, false, rtsControlDisable, false},
+      {flowcontrol_none, parity_even, true, false, rtsControlDisable, false},
+      {flowcontrol_none, parity_mark, true, false, rtsControlDisable, false},
+      {flowcontrol_none, parity_space, true, false, rtsControlDisable, false},
+      {flowcontrol_software, parity_none, false, false, rtsControlDisable, true},
+      {flowcontrol_software, parity_odd, true, false, rtsControlDisable, true},
+      {flowcontrol_software, parity_even, true, false, rtsControlDisable, true},
+      {flowcontrol_software, parity_mark, true, false, rtsControlDisable, true},
+      {flowcontrol_software, parity_space, true, false, rtsControlDisable, true},
+      {flowcontrol_hardware, parity_none, false, true, rtsControlHandshake, false},
+      {flowcontrol_hardware, parity_odd, true, true, rtsControlHandshake, false},
+      {flowcontrol_hardware, parity_even, true, true, rtsControlHandshake, false},
+      {flowcontrol_hardware, parity_mark, true, true, rtsControlHandshake, false},
+      {flowcontrol_hardware, parity_space, true, true, rtsControlHandshake, false},
+      // A code outside the table gets no flow control, not the device's.
+      {unknownFlow, parity_none, false, false, rtsControlDisable, false},
+      {unknownFlow, parity_even, true, false, rtsControlDisable, false},
+  };
+  for (const DcbRow &row : rows) {
+    SCOPED_TRACE("flow " + std::to_string(row.flow) + ", parity " + std::to_string(row.parity));
+    auto f = detail::dcbFields(57600, sevenbits, row.parity, stopbits_two, row.flow);
+    EXPECT_EQ(f.parityCheck, row.parityCheck);
+    EXPECT_EQ(f.parity, static_cast<uint8_t>(row.parity));  // NOPARITY .. SPACEPARITY are 0 .. 4
+    EXPECT_EQ(f.outxCtsFlow, row.ctsFlow);
+    EXPECT_EQ(f.rtsControl, row.rts);
+    EXPECT_EQ(f.outX, row.xonXoff);
+    EXPECT_EQ(f.inX, row.xonXoff);
+
+    EXPECT_EQ(f.baudRate, 57600u);
+    EXPECT_EQ(f.byteSize, 7);
+    EXPECT_EQ(f.stopBits, detail::twoStopBits);
+    EXPECT_TRUE(f.binary);
+    EXPECT_FALSE(f.outxDsrFlow);
+    EXPECT_FALSE(f.dsrSensitivity);
+    EXPECT_EQ(f.dtrControl, detail::dtrControlEnable);
+    EXPECT_TRUE(f.txContinueOnXoff);
+    EXPECT_FALSE(f.errorCharReplace);
+    EXPECT_FALSE(f.nullStrip);
+    EXPECT_FALSE(f.abortOnError);
+    EXPECT_EQ(f.xonChar, 0x11);
+    EXPECT_EQ(f.xoffChar, 0x13);
+    EXPECT_EQ(f.xonLim, 2048);
+    EXPECT_EQ(f.xoffLim, 512);
+    EXPECT_EQ(f.errorChar, 0);
+    EXPECT_EQ(f.eofChar, 0);
+    EXPECT_EQ(f.evtChar, 0);
+  }
+}
+
+TEST(DcbFields, StopBitsAndDataBits) {
+  using namespace serial;
+  const std::pair<StopBits, detail::DcbStopBits> stops[] = {
+      {stopbits_one, detail::oneStopBit}, {stopbits_one_point_five, detail::one5StopBits}, {stopbits_two, detail::twoStopBits}};
+  for (const auto &s : stops)
+    EXPECT_EQ(detail::dcbFields(9600, eightbits, parity_none, s.first, flowcontrol_none).stopBits, s.second) << s.first;
+  for (ByteSize b : {fivebits, sixbits, sevenbits, eightbits})
+    EXPECT_EQ(detail::dcbFields(9600, b, parity_none, stopbits_one, flowcontrol_none).byteSize, b);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "serial/impl/dcbfields.h"
 #include "serial/impl/readlimits.h"
 #include "serial/impl/serialimpl.h"
 
@@ -34,6 +35,41 @@ std::string lastError() { return std::to_string(GetLastError()); }
 // One ReadFile or WriteFile moves at most a DWORD's worth of bytes; callers
 // get the count actually moved and go on from there.
 DWORD chunkSize(size_t n) { return static_cast<DWORD>(std::min<size_t>(n, MAXDWORD)); }
+
+static_assert(detail::dtrControlEnable == DTR_CONTROL_ENABLE && detail::rtsControlDisable == RTS_CONTROL_DISABLE &&
+                  detail::rtsControlHandshake == RTS_CONTROL_HANDSHAKE && detail::oneStopBit == ONESTOPBIT &&
+                  detail::one5StopBits == ONE5STOPBITS && detail::twoStopBits == TWOSTOPBITS,
+              "the DCB values of dcbfields.h are those of <windows.h>");
+static_assert(parity_none == NOPARITY && parity_odd == ODDPARITY && parity_even == EVENPARITY &&
+                  parity_mark == MARKPARITY && parity_space == SPACEPARITY,
+              "our parity codes are the DCB's");
+
+void copyInto(DCB &dcb, const detail::DcbFields &f) {
+  dcb.BaudRate = f.baudRate;
+  dcb.fBinary = f.binary;
+  dcb.fParity = f.parityCheck;
+  dcb.fOutxCtsFlow = f.outxCtsFlow;
+  dcb.fOutxDsrFlow = f.outxDsrFlow;
+  dcb.fDtrControl = f.dtrControl;
+  dcb.fDsrSensitivity = f.dsrSensitivity;
+  dcb.fTXContinueOnXoff = f.txContinueOnXoff;
+  dcb.fOutX = f.outX;
+  dcb.fInX = f.inX;
+  dcb.fErrorChar = f.errorCharReplace;
+  dcb.fNull = f.nullStrip;
+  dcb.fRtsControl = f.rtsControl;
+  dcb.fAbortOnError = f.abortOnError;
+  dcb.XonLim = f.xonLim;
+  dcb.XoffLim = f.xoffLim;
+  dcb.ByteSize = f.byteSize;
+  dcb.Parity = f.parity;
+  dcb.StopBits = f.stopBits;
+  dcb.XonChar = f.xonChar;
+  dcb.XoffChar = f.xoffChar;
+  dcb.ErrorChar = f.errorChar;
+  dcb.EofChar = f.eofChar;
+  dcb.EvtChar = f.evtChar;
+}
 
 // The longest a read waits in one ReadFile; an interrupt is seen within it.
 const int kReadPortionMs = 20;
@@ -79,45 +115,10 @@ NativeHandle Serial::SerialImpl::openDevice() {
 }
 
 void Serial::SerialImpl::applyToDevice() {
-  // Only the fields set below change; the rest stay as the device has them.
   DCB dcb{};
   dcb.DCBlength = sizeof dcb;
   if (!GetCommState(fd_, &dcb)) throw IOException(kFile, __LINE__, "Error getting the serial port state.");
-
-  dcb.BaudRate = baudrate_;
-  dcb.ByteSize = static_cast<BYTE>(bytesize_);
-  switch (stopbits_) {
-    case stopbits_one: dcb.StopBits = ONESTOPBIT; break;
-    case stopbits_one_point_five: dcb.StopBits = ONE5STOPBITS; break;
-    case stopbits_two: dcb.StopBits = TWOSTOPBITS; break;
-  }
-  switch (parity_) {
-    case parity_none: dcb.Parity = NOPARITY; break;
-    case parity_odd: dcb.Parity = ODDPARITY; break;
-    case parity_even: dcb.Parity = EVENPARITY; break;
-    case parity_mark: dcb.Parity = MARKPARITY; break;
-    case parity_space: dcb.Parity = SPACEPARITY; break;
-  }
-  switch (flowcontrol_) {
-    case flowcontrol_none:
-      dcb.fOutxCtsFlow = FALSE;
-      dcb.fRtsControl = RTS_CONTROL_DISABLE;
-      dcb.fOutX = FALSE;
-      dcb.fInX = FALSE;
-      break;
-    case flowcontrol_software:
-      dcb.fOutxCtsFlow = FALSE;
-      dcb.fRtsControl = RTS_CONTROL_DISABLE;
-      dcb.fOutX = TRUE;
-      dcb.fInX = TRUE;
-      break;
-    case flowcontrol_hardware:
-      dcb.fOutxCtsFlow = TRUE;
-      dcb.fRtsControl = RTS_CONTROL_HANDSHAKE;
-      dcb.fOutX = FALSE;
-      dcb.fInX = FALSE;
-      break;
-  }
+  copyInto(dcb, detail::dcbFields(baudrate_, bytesize_, parity_, stopbits_, flowcontrol_));
   if (!SetCommState(fd_, &dcb)) {
     closeDevice();
     fd_ = SERIAL_INVALID_HANDLE;

@@ -51,7 +51,7 @@ class ScopedLock {
 std::wstring widen(const std::string &s) {
   std::wstring w;
   w.reserve(s.size());
-  for (unsigned char c : s) w.push_back(static_cast<wchar_t>(c));
+  for (char c : s) w.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
   return w;
 }
 

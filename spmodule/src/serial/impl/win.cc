@@ -50,14 +50,14 @@ void copyInto(DCB &dcb, const detail::DcbFields &f) {
   dcb.fParity = f.parityCheck;
   dcb.fOutxCtsFlow = f.outxCtsFlow;
   dcb.fOutxDsrFlow = f.outxDsrFlow;
-  dcb.fDtrControl = f.dtrControl;
+  dcb.fDtrControl = f.dtrControl & 3u;  // two-bit fields
   dcb.fDsrSensitivity = f.dsrSensitivity;
   dcb.fTXContinueOnXoff = f.txContinueOnXoff;
   dcb.fOutX = f.outX;
   dcb.fInX = f.inX;
   dcb.fErrorChar = f.errorCharReplace;
   dcb.fNull = f.nullStrip;
-  dcb.fRtsControl = f.rtsControl;
+  dcb.fRtsControl = f.rtsControl & 3u;
   dcb.fAbortOnError = f.abortOnError;
   dcb.XonLim = f.xonLim;
   dcb.XoffLim = f.xoffLim;

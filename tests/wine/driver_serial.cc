@@ -72,6 +72,17 @@ std::function<void(const CaseRun &)> expectLine(Line want) {
   };
 }
 
+// The heartbeat reply waited in the input and is gone; a discard counted it.
+std::function<void(const CaseRun &)> expectInputDropped(bool discard) {
+  return [discard](const CaseRun &run) {
+    EXPECT_EQ(run.number("before"), 11);
+    EXPECT_EQ(run.all("discarded"), discard ? std::vector<std::string>{"11"} : std::vector<std::string>{});
+    EXPECT_EQ(run.number("after"), 0);
+    EXPECT_EQ(run.number("read"), 0);
+    expectHeartbeatsReceived(run, 1);
+  };
+}
+
 const WineCase kSerialCases[] = {
     {"ReadOfNothingWaitsOutTheLimit", "ReadOfNothing", {"200"}, camera(), nullptr,
      [](const CaseRun &run) {
@@ -100,6 +111,20 @@ const WineCase kSerialCases[] = {
        EXPECT_LT(run.number("read"), 11);
        EXPECT_LT(run.number("read_ms"), 2500);
      }},
+    {"ReadOfASplitReplyWaitsForEveryPiece", "ReadOfASplitReply", {}, splitReplies(300),
+     [](CaseRun &run) { run.sim->injectFault(sim::Fault::split); },
+     [](const CaseRun &run) {
+       EXPECT_EQ(run.number("read"), 11);
+       EXPECT_EQ(run.result("buffer"), hex(heartbeatReply()));
+       EXPECT_GE(run.number("read_ms"), 250);
+     }},
+    {"InterruptEndsAWaitingReadUntilCleared", "InterruptedRead", {}, camera(), nullptr,
+     [](const CaseRun &run) {
+       EXPECT_EQ(run.number("read"), 0);
+       EXPECT_LT(run.number("read_ms"), 500);
+       EXPECT_LT(run.number("still_ms"), 500);
+       EXPECT_GE(run.number("cleared_ms"), 800);
+     }},
     {"MaximumGapWithoutTotalsReturnsAtOnce", "ReadReturnsAtOnce", {}, camera(), nullptr,
      [](const CaseRun &run) {
        EXPECT_EQ(run.number("empty"), 0);
@@ -107,13 +132,8 @@ const WineCase kSerialCases[] = {
        EXPECT_EQ(run.number("available"), 11);
        EXPECT_EQ(run.number("buffered"), 11);
      }},
-    {"FlushInputDropsWhatArrived", "FlushInputDropsTheReply", {}, camera(), nullptr,
-     [](const CaseRun &run) {
-       EXPECT_EQ(run.number("before"), 11);
-       EXPECT_EQ(run.number("after"), 0);
-       EXPECT_EQ(run.number("read"), 0);
-       expectHeartbeatsReceived(run, 1);
-     }},
+    {"FlushInputDropsWhatArrived", "DropInput", {"flush"}, camera(), nullptr, expectInputDropped(false)},
+    {"DiscardInputTakesOutWhatArrived", "DropInput", {"discard"}, camera(), nullptr, expectInputDropped(true)},
     {"FlushLetsTheRequestOut", "FlushDrainsTheRequest", {}, camera(), nullptr,
      [](const CaseRun &run) {
        EXPECT_EQ(run.number("read"), 11);
@@ -151,7 +171,8 @@ const WineCase kSerialCases[] = {
                  (std::vector<std::string>{"PortNotOpenedException Serial::read failed.",
                                            "PortNotOpenedException Serial::write failed.",
                                            "PortNotOpenedException Serial::flush failed.",
-                                           "PortNotOpenedException Serial::flushInput failed."}));
+                                           "PortNotOpenedException Serial::flushInput failed.",
+                                           "PortNotOpenedException Serial::discardInput failed."}));
        EXPECT_EQ(run.result("buffer"), "0");
      }},
     {"LineSettingsNoFlowControl", "LineSettings", {"115200", "8", "0", "1", "0"}, camera(), dirtyLine,

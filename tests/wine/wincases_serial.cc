@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include "serial/serial.h"
 #include "wincase.h"
@@ -67,6 +68,32 @@ TEST(Wine, InterByteGap) {
   timedRead(*port, buffer, 100, "read");
 }
 
+// A read of exactly the reply's size while the camera sends it in pieces:
+// the read goes on until it has them all.
+TEST(Wine, ReadOfASplitReply) {
+  auto port = open(readLimit(5000));
+  askHeartbeat(*port);
+  Bytes buffer;
+  timedRead(*port, buffer, kHeartbeat.size(), "read");
+  result("buffer", wincase::hex(buffer));
+}
+
+// Another thread interrupts a read that waits up to 1000 ms after 100 ms;
+// once cleared, a read waits out its limit again.
+TEST(Wine, InterruptedRead) {
+  auto port = open(readLimit(1000));
+  std::thread stopper([&] {
+    Sleep(100);
+    port->interruptWaits();
+  });
+  Bytes buffer;
+  timedRead(*port, buffer, 100, "read");
+  stopper.join();
+  timedRead(*port, buffer, 100, "still");
+  port->clearInterrupt();
+  timedRead(*port, buffer, 100, "cleared");
+}
+
 // The maximum gap with both read totals zero: reads return at once.
 TEST(Wine, ReadReturnsAtOnce) {
   auto port = open(serial::PortTimeouts(serial::PortTimeouts::max(), 0, 0, 1000, 0));
@@ -78,12 +105,16 @@ TEST(Wine, ReadReturnsAtOnce) {
   timedRead(*port, buffer, 100, "buffered");
 }
 
-TEST(Wine, FlushInputDropsTheReply) {
+// Arg 0: "flush" purges the input, "discard" takes it out and counts it.
+TEST(Wine, DropInput) {
   auto port = open(readLimit(200));
   askHeartbeat(*port);
   Sleep(500);
   result("before", static_cast<long long>(port->available()));
-  port->flushInput();
+  if (wincase::arg(0) == "discard")
+    result("discarded", static_cast<long long>(port->discardInput()));
+  else
+    port->flushInput();
   result("after", static_cast<long long>(port->available()));
   Bytes buffer;
   timedRead(*port, buffer, 100, "read");
@@ -160,6 +191,7 @@ TEST(Wine, ClosedPort) {
   attempt([&] { port.write(&byte, 1); });
   attempt([&] { port.flush(); });
   attempt([&] { port.flushInput(); });
+  attempt([&] { port.discardInput(); });
   result("buffer", static_cast<long long>(buffer.size()));
 }
 

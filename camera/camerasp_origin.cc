@@ -7,6 +7,7 @@
 
 #include "camera/cameralog.h"
 #include "camera/camerasp.h"
+#include "camera/picturefile.h"
 #include "camera/picturerecords.h"
 #include "camera/replydata.h"
 
@@ -62,7 +63,7 @@ void CameraSp::getOriginTargetPic(uint8_t id, uint32_t size) {
     return;
   }
   LogLine() << "read over";
-  writePictureFile(std::to_string(id) + ".jpg", frame, size);
+  writePictureFile(camera::pictureFileName(id), frame, size);
 }
 
 bool CameraSp::delOriginPic(uint8_t id) {
@@ -135,7 +136,7 @@ bool CameraSp::takePic() {
   Bytes frame;
   if (!transferPicture(kPictureData, pictureDataRequest(id, size), size, frame)) return false;
   LogLine() << "read over";
-  writePictureFile("a.jpg", frame, size);
+  writePictureFile(camera::kTakePicFileName, frame, size);
   camera::pauseFor(seconds(1));
 
   if (!pictureRequestReply(kDelete, {kDeleteAll}, 512, 10, reply)) {

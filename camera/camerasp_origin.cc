@@ -20,9 +20,9 @@ constexpr uint8_t kList = 0x07;
 constexpr uint8_t kDelete = 0x08;
 constexpr uint8_t kPictureData = 0x09;
 constexpr uint8_t kDeleteAll = 0xFF;
-constexpr size_t kRecordSize = std::tuple_size<OriginPicInfo>::value;
-constexpr size_t kIdWidth = 1;
-constexpr size_t kSizeAt = 7;
+constexpr size_t kRecordSize = camera::kOriginRecord.size;
+constexpr size_t kIdWidth = camera::kOriginRecord.idWidth;
+constexpr size_t kSizeAt = camera::kOriginRecord.sizeAt;
 
 // Picture id, offset 0, then the whole size: one reply carries the picture.
 std::vector<uint8_t> pictureDataRequest(uint8_t id, uint32_t size) {

@@ -17,8 +17,8 @@ constexpr uint8_t kList = 0xC7;
 constexpr uint8_t kDelete = 0xC8;
 constexpr uint8_t kPictureData = 0xC9;
 constexpr uint16_t kAllPictures = 0xFFFF;
-constexpr size_t kRecordSize = std::tuple_size<PicInfoV1>::value;
-constexpr size_t kIdWidth = 2;
+constexpr size_t kRecordSize = camera::kV1Record.size;
+constexpr size_t kIdWidth = camera::kV1Record.idWidth;
 
 // The camera is given time to take the picture before its answer is read.
 constexpr std::chrono::milliseconds kCaptureTime{500};

@@ -26,11 +26,11 @@
 #include "app/appupdatev1task.h"
 #include "app/firewaretask.h"
 #include "app/interfaceexchange.h"
-#include "app/kolvaversion.h"
 #include "app/mainwindow.h"
 #include "app/modelupdatetask.h"
 #include "app/windowworkers.h"
 #include "camera/cameramodel.h"
+#include "camera/kolvaversion.h"
 #include "camera/camerasp.h"
 #include "camera/picturefile.h"
 #include "camera/picturerun.h"
@@ -211,12 +211,14 @@ void MainWindow::queryKolvaVersion() {
   if (!exchange([&answer](CameraSp &cam) { answer = cam.getKolvaModbusProperty({}); })) return;
   const QString text = QString::fromStdString(answer);
   qDebug().noquote() << "kolva-jintai-version:" << text;
-  const KolvaVersion read = kolvaVersionFromAnswer(text);
+  // Read from the text as logged: bytes that are no UTF-8 stand replaced, as
+  // they do there, instead of making the answer unreadable.
+  const camera::KolvaVersion read = camera::kolvaVersionFromAnswer(text.toUtf8().toStdString());
   if (!read.parsed) {
-    qWarning().noquote() << "解析失败:" << read.error;
+    qWarning().noquote() << "解析失败:" << QString::fromStdString(read.error);
     return;
   }
-  ui->tv_appversion->setText(QStringLiteral("APP版本:") + read.version);
+  ui->tv_appversion->setText(QStringLiteral("APP版本:") + QString::fromStdString(read.version));
 }
 
 void MainWindow::queryModelInfo() {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/kolvaversion.h"
+#include "camera/kolvaversion.h"
 
 namespace {
 
@@ -60,10 +60,10 @@ TEST(KolvaVersionTest, ReadsTheVersionUnderResult) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    const KolvaVersion v = kolvaVersionFromAnswer(QString::fromStdString(c.answer));
+    const camera::KolvaVersion v = camera::kolvaVersionFromAnswer(c.answer);
     EXPECT_EQ(v.parsed, c.parsed);
-    EXPECT_EQ(v.version, QString::fromUtf8(c.version));
-    EXPECT_EQ(v.error.isEmpty(), c.parsed);  // the warning line needs the parser's text
+    EXPECT_EQ(v.version, c.version);
+    EXPECT_EQ(v.error.empty(), c.parsed);  // the warning line needs the parser's text
   }
 }
 

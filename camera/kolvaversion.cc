@@ -23,9 +23,12 @@ std::string strictStrings(const std::string &answer) {
       inString = c == '"';
       out += c;
     } else if (c == '\\' && i + 1 < answer.size()) {
-      // An unknown escape drops its backslash; the character is then read on its own.
+      // An unknown escape of an ASCII character drops its backslash; the
+      // character is then read on its own. Before any other byte the
+      // backslash stays, and the parser refuses it.
       const char escaped = answer[i + 1];
-      if (escaped != '\0' && std::strchr("\"\\/bfnrtu", escaped)) {
+      const bool ascii = static_cast<unsigned char>(escaped) < 0x80;
+      if (!ascii || (escaped != '\0' && std::strchr("\"\\/bfnrtu", escaped))) {
         out += c;
         out += escaped;
         ++i;

@@ -26,6 +26,8 @@ TEST(KolvaVersionTest, ReadsTheVersionUnderResult) {
       {"character beyond the BMP", R"({"result":{"version":"\ud83d\ude00"}})", true, "\xf0\x9f\x98\x80"},
       {"control character unescaped", "{\"result\":{\"version\":\"KV\t2\n\"}}", true, "KV\t2\n"},
       {"unknown escape: the character itself", R"({"result":{"version":"K\x\-"}})", true, "Kx-"},
+      {"unknown escape of a tab", "{\"result\":{\"version\":\"K\\\tx\"}}", true, "K\tx"},
+      {"unknown escape in a key", R"({"result":{"v\ersion":"KV"}})", true, "KV"},
       {"the last of two versions", R"({"result":{"version":"a","version":"b"}})", true, "b"},
       {"the last of two results", R"({"result":{"version":"a"},"result":{}})", true, ""},
       {"byte order mark", "\xef\xbb\xbf{\"result\":{\"version\":\"KV\"}}", true, "KV"},
@@ -57,6 +59,7 @@ TEST(KolvaVersionTest, ReadsTheVersionUnderResult) {
       {"key without quotes", R"({result:{"version":"KV"}})", false, ""},
       {"number too large", R"({"a":1e999,"result":{"version":"KV"}})", false, ""},
       {"nested too deep", nested(1025), false, ""},
+      {"escape before a character beyond ASCII", "{\"result\":{\"version\":\"K\\\xe7\x89\x88\"}}", false, ""},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

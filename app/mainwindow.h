@@ -28,8 +28,11 @@ class AppUpdateTask;
 class AppUpdateV1Task;
 class ModelUpdateTask;
 struct ExchangeOutcome;
-struct PictureFamily;
+
+namespace camera {
 struct PictureRun;
+struct PictureRunSteps;
+}  // namespace camera
 
 namespace Ui {
 class MainWindow;
@@ -91,11 +94,11 @@ class MainWindow : public QMainWindow, public CameraHost {
   // Taking a picture (mainwindow_picturerun.cc).
   void takePicture();
   void takeKolvaPicture();
-  void startPictureRun(const PictureFamily &family);
-  void captureStep(PictureRun &run);
-  void listStep(PictureRun &run);
-  void showTakenPicture(PictureRun &run, const ExchangeOutcome &outcome);
-  void endPictureRun(PictureRun &run);
+  void startPictureRun(const camera::PictureRunSteps &steps);
+  void captureStep(camera::PictureRun &run);
+  void listStep(camera::PictureRun &run);
+  void showTakenPicture(camera::PictureRun &run, const ExchangeOutcome &outcome);
+  void endPictureRun(camera::PictureRun &run);
   // Scaled into the picture area; a file that cannot be loaded leaves it empty.
   void showPicture(const QString &file);
 

@@ -14,10 +14,10 @@
 #include <array>
 #include <memory>
 
-#include "app/kolvaversion.h"
 #include "app/mainwindow.h"
-#include "app/modelcodes.h"
+#include "camera/cameramodel.h"
 #include "camera/camerasp.h"
+#include "camera/kolvaversion.h"
 #include "ui_mainwindow.h"
 #include "windowlayer/interfaceexchange.h"
 #include "windowlayer/windowworkers.h"
@@ -112,7 +112,7 @@ void MainWindow::reportWorkerFailure(const ExchangeOutcome &outcome) {
 void MainWindow::queryVersions() {
   if (!camera) return;
   ui->tv_appversion->setText(QStringLiteral("。。。。"));
-  if (cameraModel == kKolvaCode) {
+  if (camera::cameraModelFor(cameraModel).versionFlow == camera::VersionFlow::kolva) {
     queryKolvaVersion();
     return;
   }
@@ -143,12 +143,14 @@ void MainWindow::queryKolvaVersion() {
   if (!exchange([&answer](CameraSp &cam) { answer = cam.getKolvaModbusProperty({}); })) return;
   const QString text = QString::fromStdString(answer);
   qDebug().noquote() << "kolva-jintai-version:" << text;
-  const KolvaVersion read = kolvaVersionFromAnswer(text);
+  // Read from the text as logged: bytes that are no UTF-8 stand replaced, as
+  // they do there, instead of making the answer unreadable.
+  const camera::KolvaVersion read = camera::kolvaVersionFromAnswer(text.toUtf8().toStdString());
   if (!read.parsed) {
-    qWarning().noquote() << "解析失败:" << read.error;
+    qWarning().noquote() << "解析失败:" << QString::fromStdString(read.error);
     return;
   }
-  ui->tv_appversion->setText(QStringLiteral("APP版本:") + read.version);
+  ui->tv_appversion->setText(QStringLiteral("APP版本:") + QString::fromStdString(read.version));
 }
 
 void MainWindow::queryModelInfo() {

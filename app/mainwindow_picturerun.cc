@@ -9,11 +9,15 @@
 #include <memory>
 
 #include "app/mainwindow.h"
-#include "app/modelcodes.h"
-#include "app/picturerun.h"
+#include "camera/cameramodel.h"
 #include "camera/camerasp.h"
+#include "camera/picturefile.h"
+#include "camera/picturerun.h"
 #include "ui_mainwindow.h"
 #include "windowlayer/interfaceexchange.h"
+
+using camera::PictureHandover;
+using camera::PictureRun;
 
 namespace {
 
@@ -23,18 +27,29 @@ constexpr uint8_t kKolvaPictureNumber = 1;
 constexpr int kCaptureAfterMs = 100;
 constexpr int kListAfterMs = 800;
 
+QString shownPictureFile(int32_t number) {
+  return QString::fromStdString(camera::pictureFileName(static_cast<uint32_t>(number)));
+}
+
 }  // namespace
 
 void MainWindow::takePicture() {
   if (!camera) return;
-  if (cameraModel == kKolvaCode)
-    takeKolvaPicture();
-  else
-    startPictureRun(cameraModel == kV1Code ? kV1Pictures : kOriginPictures);
+  switch (camera::cameraModelFor(cameraModel).pictureFlow) {
+    case camera::PictureFlow::kolva:
+      takeKolvaPicture();
+      break;
+    case camera::PictureFlow::v1:
+      startPictureRun(camera::kV1PictureRun);
+      break;
+    case camera::PictureFlow::origin:
+      startPictureRun(camera::kOriginPictureRun);
+      break;
+  }
 }
 
 void MainWindow::takeKolvaPicture() {
-  const QString file = pictureFileName(kKolvaPictureNumber);
+  const QString file = shownPictureFile(kKolvaPictureNumber);
   QFile::remove(file);
   setControlsEnabled(false);
   auto stored = std::make_shared<bool>(false);
@@ -58,25 +73,25 @@ void MainWindow::takeKolvaPicture() {
 // fetches once the list step has handed over. The run stays busy until it
 // ends: after an empty list, after the worker gave up waiting, or once the
 // picture is shown.
-void MainWindow::startPictureRun(const PictureFamily &family) {
+void MainWindow::startPictureRun(const camera::PictureRunSteps &steps) {
   bool cleared = false;
-  const bool ran = exchange([&](CameraSp &cam) { cleared = family.clear(cam); });
+  const bool ran = exchange([&](CameraSp &cam) { cleared = steps.clear(cam); });
   setControlsEnabled(false);
   if (!ran || !cleared) {
     leaveBusy();
     return;
   }
-  auto run = std::make_shared<PictureRun>(family);
+  auto run = std::make_shared<PictureRun>(steps);
   QTimer::singleShot(kCaptureAfterMs, this, [this, run] { captureStep(*run); });
   QTimer::singleShot(kListAfterMs, this, [this, run] { listStep(*run); });
   startWorker(
       [this, run](CameraSp &cam) {
-        run->workerSaw = waitForListedPicture(run->handover);
+        run->workerSaw = camera::waitForListedPicture(run->handover);
         if (run->workerSaw != PictureHandover::listed) return;
         const int32_t number = run->handover.number;
         const uint32_t size = run->handover.size;
         qDebug() << "pic start " << number << "  " << size;
-        runWithProgressShown(cam, [&] { run->family.fetch(cam, number, size); });
+        runWithProgressShown(cam, [&] { run->steps.fetch(cam, number, size); });
         qDebug() << "pic end";
       },
       [this, run](const ExchangeOutcome &outcome) { showTakenPicture(*run, outcome); },
@@ -90,7 +105,7 @@ void MainWindow::startPictureRun(const PictureFamily &family) {
 void MainWindow::captureStep(PictureRun &run) {
   if (run.ended || run.handover.state != PictureHandover::notListed || !camera) return;
   bool taken = false;
-  exchange([&](CameraSp &cam) { taken = run.family.capture(cam); });
+  exchange([&](CameraSp &cam) { taken = run.steps.capture(cam); });
   // The list step still runs: a picture taken anyway is listed there.
   if (!taken) qDebug() << "take failed";
 }
@@ -98,12 +113,9 @@ void MainWindow::captureStep(PictureRun &run) {
 void MainWindow::listStep(PictureRun &run) {
   if (run.ended) return;
   PictureHandover &handover = run.handover;
-  std::optional<ListedPicture> first;
+  std::optional<camera::ListedPicture> first;
   const bool listed = handover.state == PictureHandover::notListed && camera &&
-                      exchange([&](CameraSp &cam) {
-                        first = run.family.firstListed(cam);
-                        if (!first) first = run.family.firstListed(cam);
-                      });
+                      exchange([&](CameraSp &cam) { first = run.steps.pick(cam); });
   // The worker may have given up meanwhile (a message box of the exchange
   // lets its hand-back through): then the run is over.
   if (run.ended) return;
@@ -112,17 +124,15 @@ void MainWindow::listStep(PictureRun &run) {
     endPictureRun(run);
     return;
   }
-  handover.number = first->number;
-  handover.size = first->size;
-  QFile::remove(pictureFileName(handover.number));
-  handover.state.store(PictureHandover::listed, std::memory_order_release);
+  QFile::remove(shownPictureFile(first->number));
+  handover.handOver(*first);
   qDebug() << " picture infos:" << handover.number << "  size:" << handover.size;
 }
 
 void MainWindow::showTakenPicture(PictureRun &run, const ExchangeOutcome &outcome) {
   if (!run.ended && run.workerSaw == PictureHandover::listed && outcome.kind == ExchangeOutcome::done) {
     qDebug() << "in timer";
-    showPicture(pictureFileName(run.handover.number));
+    showPicture(shownPictureFile(run.handover.number));
   }
   endPictureRun(run);
   reportWorkerFailure(outcome);

@@ -16,8 +16,8 @@
 #include "app/appupdatev1task.h"
 #include "app/firewaretask.h"
 #include "app/mainwindow.h"
-#include "app/modelcodes.h"
 #include "app/modelupdatetask.h"
+#include "camera/cameramodel.h"
 #include "camera/camerasp.h"
 #include "ui_mainwindow.h"
 #include "windowlayer/interfaceexchange.h"
@@ -86,7 +86,7 @@ UpdateTask *MainWindow::newFirmwareTask() {
 }
 
 UpdateTask *MainWindow::newAppTask() {
-  if (cameraModel != kV1Code) {
+  if (camera::cameraModelFor(cameraModel).updateKind != camera::AppUpdateKind::v1) {
     appTask = new AppUpdateTask(camera.get(), appPath, this);
     connect(
         appTask, &AppUpdateTask::appupdateEnd, this, [this, task = appTask](bool result) { appEnded(*task, result); },

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "camera/picturerecords.h"
 #include "serial/serial.h"
 
 namespace camera {
@@ -29,8 +30,8 @@ struct RawUpload;
 struct UploadFile;
 }
 
-using OriginPicInfo = std::array<uint8_t, 27>;
-using PicInfoV1 = std::array<uint8_t, 33>;
+using OriginPicInfo = std::array<uint8_t, camera::kOriginRecord.size>;
+using PicInfoV1 = std::array<uint8_t, camera::kV1Record.size>;
 using OriginPicList = std::vector<std::unique_ptr<OriginPicInfo>>;
 using PicInfoV1List = std::vector<std::unique_ptr<PicInfoV1>>;
 

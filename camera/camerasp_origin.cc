@@ -7,6 +7,7 @@
 
 #include "camera/cameralog.h"
 #include "camera/camerasp.h"
+#include "camera/picturefile.h"
 #include "camera/picturerecords.h"
 #include "camera/replydata.h"
 
@@ -19,9 +20,9 @@ constexpr uint8_t kList = 0x07;
 constexpr uint8_t kDelete = 0x08;
 constexpr uint8_t kPictureData = 0x09;
 constexpr uint8_t kDeleteAll = 0xFF;
-constexpr size_t kRecordSize = std::tuple_size<OriginPicInfo>::value;
-constexpr size_t kIdWidth = 1;
-constexpr size_t kSizeAt = 7;
+constexpr size_t kRecordSize = camera::kOriginRecord.size;
+constexpr size_t kIdWidth = camera::kOriginRecord.idWidth;
+constexpr size_t kSizeAt = camera::kOriginRecord.sizeAt;
 
 // Picture id, offset 0, then the whole size: one reply carries the picture.
 std::vector<uint8_t> pictureDataRequest(uint8_t id, uint32_t size) {
@@ -62,7 +63,7 @@ void CameraSp::getOriginTargetPic(uint8_t id, uint32_t size) {
     return;
   }
   LogLine() << "read over";
-  writePictureFile(std::to_string(id) + ".jpg", frame, size);
+  writePictureFile(camera::pictureFileName(id), frame, size);
 }
 
 bool CameraSp::delOriginPic(uint8_t id) {
@@ -135,7 +136,7 @@ bool CameraSp::takePic() {
   Bytes frame;
   if (!transferPicture(kPictureData, pictureDataRequest(id, size), size, frame)) return false;
   LogLine() << "read over";
-  writePictureFile("a.jpg", frame, size);
+  writePictureFile(camera::kTakePicFileName, frame, size);
   camera::pauseFor(seconds(1));
 
   if (!pictureRequestReply(kDelete, {kDeleteAll}, 512, 10, reply)) {

@@ -5,6 +5,7 @@
 
 #include "camera/cameralog.h"
 #include "camera/camerasp.h"
+#include "camera/picturefile.h"
 #include "camera/picturerecords.h"
 
 using camera::LogLine;
@@ -16,8 +17,8 @@ constexpr uint8_t kList = 0xC7;
 constexpr uint8_t kDelete = 0xC8;
 constexpr uint8_t kPictureData = 0xC9;
 constexpr uint16_t kAllPictures = 0xFFFF;
-constexpr size_t kRecordSize = std::tuple_size<PicInfoV1>::value;
-constexpr size_t kIdWidth = 2;
+constexpr size_t kRecordSize = camera::kV1Record.size;
+constexpr size_t kIdWidth = camera::kV1Record.idWidth;
 
 // The camera is given time to take the picture before its answer is read.
 constexpr std::chrono::milliseconds kCaptureTime{500};
@@ -57,7 +58,7 @@ void CameraSp::getTargetPicV1(uint16_t id, uint32_t size) {
   // The camera's result code does not stop the write: the file holds whatever
   // followed the result byte.
   LogLine() << "read over";
-  writePictureFile(std::to_string(id) + ".jpg", frame, size);
+  writePictureFile(camera::pictureFileName(id), frame, size);
 }
 
 bool CameraSp::delPicV1(uint16_t id, uint32_t date, uint8_t gid) {

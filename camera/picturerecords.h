@@ -15,6 +15,7 @@
 
 #include "camera/cameraframe.h"
 #include "camera/cameralog.h"
+#include "camera/md5.h"
 #include "camera/replydata.h"
 
 namespace camera {
@@ -23,6 +24,20 @@ namespace camera {
 constexpr size_t kRecordsStart = kFrameHeaderSize + 1;
 // A picture reply: header, the result byte, then the picture bytes.
 constexpr size_t kPictureStart = kFrameHeaderSize + 1;
+
+// Where a picture-information record keeps what the tool reads besides its
+// display fields; numbers little-endian.
+struct RecordLayout {
+  size_t size;     // bytes a record
+  size_t idWidth;  // the picture id, at offset 0
+  size_t sizeAt;   // the picture's size in bytes, 4 bytes
+  size_t md5At;    // the picture's MD5 digest (an Md5Digest)
+};
+// OriginPicInfo: id, trigger mode, trigger angle, creation time (4), size (4), MD5.
+constexpr RecordLayout kOriginRecord{27, 1, 7, 11};
+// PicInfoV1: id (2), date (4), gid, trigger mode, trigger angle, creation
+// time (4), size (4), MD5.
+constexpr RecordLayout kV1Record{33, 2, 13, 17};
 
 // Data byte 0 of a complete reply: the result code (0 = success) of the
 // capture, delete and picture-data replies. Nothing when the reply carries no

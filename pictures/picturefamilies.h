@@ -1,13 +1,14 @@
 // What the two picture list windows do not share: for each picture family,
-// its form, model and delegate, the layout of its list record and the texts
-// shown for it, and the camera operations it calls. PicListWindow does the
-// rest the same way for both.
+// its form, model and delegate and the texts shown for it, over the family's
+// camera operations and record layout. PicListWindow does the rest the same
+// way for both.
 #pragma once
 
 #include <QStringList>
 #include <cstdint>
 
 #include "camera/camerasp.h"
+#include "camera/picturefamily.h"
 
 class PicListModel;
 class PicListModelDelegate;
@@ -27,45 +28,31 @@ struct PicListButtons {
   QPushButton *refresh;
 };
 
-// Each family's camera operations return false (or an empty list) on failure
-// and may raise what the camera layer raises; the window runs them inside
-// its exchange.
-struct OriginFamily {
+// A family's camera operations and record layout are its camera description
+// (camera/picturefamily.h); the window runs them inside its exchange.
+struct OriginFamily : camera::OriginPictures {
   using Form = Ui::PicList;
   using Model = PicListModel;
   using Delegate = PicListModelDelegate;
-  using Record = OriginPicInfo;
-  using Records = OriginPicList;
 
   // The title the window sets over the form's; null keeps the form's.
   static const char *const title;
   static PicListButtons buttons(Form &form);
   // The texts of a line, in column order.
   static QStringList textsOf(const Record &record);
-
-  static Records list(CameraSp &camera);
-  static bool capture(CameraSp &camera);
-  static bool deleteAll(CameraSp &camera);
   // Logs which picture it deletes, then deletes the picture of row.
   static bool deletePic(CameraSp &camera, const Model &model, int row);
-  // Writes the picture file named by the id (or leaves none).
-  static void fetch(CameraSp &camera, int id, uint32_t size);
 };
 
-struct V1Family {
+struct V1Family : camera::V1Pictures {
   using Form = Ui::PicListV1;
   using Model = PicListV1Model;
   using Delegate = PicListV1ModelDelegate;
-  using Record = PicInfoV1;
-  using Records = PicInfoV1List;
 
   static const char *const title;
   static PicListButtons buttons(Form &form);
   static QStringList textsOf(const Record &record);
-
-  static Records list(CameraSp &camera);
-  static bool capture(CameraSp &camera);
+  // The camera's deleteAll, with its result logged.
   static bool deleteAll(CameraSp &camera);
   static bool deletePic(CameraSp &camera, const Model &model, int row);
-  static void fetch(CameraSp &camera, int id, uint32_t size);
 };

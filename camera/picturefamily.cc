@@ -1,0 +1,43 @@
+#include "camera/picturefamily.h"
+
+namespace camera {
+
+namespace {
+
+constexpr uint8_t kAllOriginPictures = 0xFF;
+constexpr uint16_t kAllV1Pictures = 0xFFFF;
+constexpr uint16_t kRunClearedV1Picture = 255;
+
+}  // namespace
+
+OriginPictures::Records OriginPictures::list(CameraSp &camera) { return camera.getOriginPicInfos(); }
+
+bool OriginPictures::capture(CameraSp &camera) { return camera.originCapture(); }
+
+bool OriginPictures::deleteAll(CameraSp &camera) { return camera.delOriginPic(kAllOriginPictures); }
+
+bool OriginPictures::clearForRun(CameraSp &camera) { return deleteAll(camera); }
+
+bool OriginPictures::deletePicture(CameraSp &camera, uint8_t id) { return camera.delOriginPic(id); }
+
+void OriginPictures::fetch(CameraSp &camera, uint32_t id, uint32_t size) {
+  camera.getOriginTargetPic(static_cast<uint8_t>(id), size);
+}
+
+V1Pictures::Records V1Pictures::list(CameraSp &camera) { return camera.getPicInfosV1(); }
+
+bool V1Pictures::capture(CameraSp &camera) { return camera.captureV1(); }
+
+bool V1Pictures::deleteAll(CameraSp &camera) { return camera.delPicV1(kAllV1Pictures, 0, 0); }
+
+bool V1Pictures::clearForRun(CameraSp &camera) { return camera.delPicV1(kRunClearedV1Picture, 0, 0); }
+
+bool V1Pictures::deletePicture(CameraSp &camera, uint16_t id, uint32_t date, uint8_t gid) {
+  return camera.delPicV1(id, date, gid);
+}
+
+void V1Pictures::fetch(CameraSp &camera, uint32_t id, uint32_t size) {
+  camera.getTargetPicV1(static_cast<uint16_t>(id), size);
+}
+
+}  // namespace camera

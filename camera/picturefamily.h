@@ -1,0 +1,46 @@
+// The two picture command sets as the picture run and the picture list windows
+// use them: the camera operations of each and the layout of its list record.
+// Every operation returns false (or an empty list) on failure and may raise
+// what the camera layer raises.
+#pragma once
+
+#include <cstdint>
+
+#include "camera/camerasp.h"
+#include "camera/picturerecords.h"
+
+namespace camera {
+
+// Codes 0x06 to 0x09 (shifted by the extra-add value), one-byte ids.
+struct OriginPictures {
+  using Record = OriginPicInfo;
+  using Records = OriginPicList;
+  static constexpr RecordLayout layout = kOriginRecord;
+
+  static Records list(CameraSp &camera);
+  static bool capture(CameraSp &camera);
+  static bool deleteAll(CameraSp &camera);
+  // What a picture run clears before it captures: every picture.
+  static bool clearForRun(CameraSp &camera);
+  static bool deletePicture(CameraSp &camera, uint8_t id);
+  // Writes pictureFileName(id), or leaves none.
+  static void fetch(CameraSp &camera, uint32_t id, uint32_t size);
+};
+
+// Codes 0xC6 to 0xC9, two-byte ids; a picture is deleted by id, date and group.
+struct V1Pictures {
+  using Record = PicInfoV1;
+  using Records = PicInfoV1List;
+  static constexpr RecordLayout layout = kV1Record;
+
+  static Records list(CameraSp &camera);
+  static bool capture(CameraSp &camera);
+  static bool deleteAll(CameraSp &camera);
+  // Picture 255 only, in the single-picture form (not the delete-all id):
+  // a picture of another number survives the clear.
+  static bool clearForRun(CameraSp &camera);
+  static bool deletePicture(CameraSp &camera, uint16_t id, uint32_t date, uint8_t gid);
+  static void fetch(CameraSp &camera, uint32_t id, uint32_t size);
+};
+
+}  // namespace camera

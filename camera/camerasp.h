@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "camera/replycollector.h"
 #include "serial/serial.h"
 
 namespace camera {
@@ -59,12 +60,8 @@ class CameraSp {
   int32_t getSlaveAddress();
   void setOriginPicCmdExtraAdd(uint8_t add);
 
-  // How replies are collected. frameAware (the default) reads no more than the
-  // frame still needs and takes it as complete once no further byte follows
-  // within a quiet gap of a few character times; plain reads up to the read
-  // size on every attempt and so waits out the read timeout on each. Both put
-  // the same bytes on the wire and accept the same replies.
-  enum class ReplyCollection { frameAware, plain };
+  // How replies are collected (see camera/replycollector.h).
+  using ReplyCollection = camera::ReplyCollection;
   void setReplyCollection(ReplyCollection mode);
 
   OperationGuard tryLockOperation();

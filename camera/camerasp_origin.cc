@@ -8,17 +8,18 @@
 #include "camera/cameralog.h"
 #include "camera/camerasp.h"
 #include "camera/picturerecords.h"
+#include "camera/protocol.h"
 #include "camera/replydata.h"
 
 using camera::LogLine;
 
 namespace {
 
-constexpr uint8_t kCapture = 0x06;
-constexpr uint8_t kList = 0x07;
-constexpr uint8_t kDelete = 0x08;
-constexpr uint8_t kPictureData = 0x09;
-constexpr uint8_t kDeleteAll = 0xFF;
+using camera::command::kOriginCapture;
+using camera::command::kOriginDelete;
+using camera::command::kOriginList;
+using camera::command::kOriginPictureData;
+using camera::kAllOriginPictures;
 constexpr size_t kRecordSize = std::tuple_size<OriginPicInfo>::value;
 constexpr size_t kIdWidth = 1;
 constexpr size_t kSizeAt = 7;
@@ -34,7 +35,7 @@ bool CameraSp::originCapture() {
   std::lock_guard<std::recursive_mutex> hold(operationMutex);
   setReadWriteTimeouts(1000, 1000);
   Bytes reply;
-  if (!pictureRequestReply(uint8_t(kCapture + originPicCmdExtraAdd), {}, 512, 10, reply)) {
+  if (!pictureRequestReply(uint8_t(kOriginCapture + originPicCmdExtraAdd), {}, 512, 10, reply)) {
     LogLine() << "error in originCapture";
     return false;
   }
@@ -45,7 +46,7 @@ OriginPicList CameraSp::getOriginPicInfos() {
   std::lock_guard<std::recursive_mutex> hold(operationMutex);
   setReadWriteTimeouts(50, 50);
   Bytes reply;
-  if (!pictureRequestReply(uint8_t(kList + originPicCmdExtraAdd), {}, 1024, 200, reply)) {
+  if (!pictureRequestReply(uint8_t(kOriginList + originPicCmdExtraAdd), {}, 1024, 200, reply)) {
     LogLine() << "error in getOriginPicInfos cmd 0x07  " << reply.size();
     return {};
   }
@@ -55,7 +56,7 @@ OriginPicList CameraSp::getOriginPicInfos() {
 void CameraSp::getOriginTargetPic(uint8_t id, uint32_t size) {
   std::lock_guard<std::recursive_mutex> hold(operationMutex);
   Bytes frame;
-  if (!transferPicture(uint8_t(kPictureData + originPicCmdExtraAdd), pictureDataRequest(id, size), size, frame))
+  if (!transferPicture(uint8_t(kOriginPictureData + originPicCmdExtraAdd), pictureDataRequest(id, size), size, frame))
     return;
   if (camera::resultCode(frame) != 0) {
     LogLine() << "read result error";
@@ -68,7 +69,7 @@ void CameraSp::getOriginTargetPic(uint8_t id, uint32_t size) {
 bool CameraSp::delOriginPic(uint8_t id) {
   std::lock_guard<std::recursive_mutex> hold(operationMutex);
   Bytes reply;
-  if (!pictureRequestReply(uint8_t(kDelete + originPicCmdExtraAdd), {id}, 512, 10, reply)) {
+  if (!pictureRequestReply(uint8_t(kOriginDelete + originPicCmdExtraAdd), {id}, 512, 10, reply)) {
     LogLine() << "error in delOriginPic deletepic";
     return false;
   }
@@ -81,14 +82,14 @@ bool CameraSp::takePic() {
   setReadWriteTimeouts(1000, 1000);
 
   Bytes reply;
-  if (!pictureRequestReply(kDelete, {kDeleteAll}, 512, 10, reply)) {
+  if (!pictureRequestReply(kOriginDelete, {kAllOriginPictures}, 512, 10, reply)) {
     LogLine() << "error in takepic deletepic";
     return false;
   }
   LogLine() << "start of takepic delete result is:" << camera::resultText(camera::resultCode(reply));
   camera::pauseFor(seconds(1));
 
-  if (!pictureRequestReply(kCapture, {}, 100, 10, reply)) {
+  if (!pictureRequestReply(kOriginCapture, {}, 100, 10, reply)) {
     LogLine() << "error in takepic cmd 0x06";
     return false;
   }
@@ -106,7 +107,7 @@ bool CameraSp::takePic() {
   camera::pauseFor(seconds(1));
   LogLine() << "end sleep for capture";
 
-  sendPictureRequest(kList, {}, "infos:");
+  sendPictureRequest(kOriginList, {}, "infos:");
   reply.clear();
   if (!checkData(reply, 1024, 10)) {
     LogLine() << "error in takepic cmd 0x07";
@@ -133,12 +134,12 @@ bool CameraSp::takePic() {
 
   // The picture is written whatever its result code says.
   Bytes frame;
-  if (!transferPicture(kPictureData, pictureDataRequest(id, size), size, frame)) return false;
+  if (!transferPicture(kOriginPictureData, pictureDataRequest(id, size), size, frame)) return false;
   LogLine() << "read over";
   writePictureFile("a.jpg", frame, size);
   camera::pauseFor(seconds(1));
 
-  if (!pictureRequestReply(kDelete, {kDeleteAll}, 512, 10, reply)) {
+  if (!pictureRequestReply(kOriginDelete, {kAllOriginPictures}, 512, 10, reply)) {
     LogLine() << "error in takepic deletepic";
     return false;
   }

@@ -12,6 +12,7 @@
 #include "camera/cameraframe.h"
 #include "camera/cameralog.h"
 #include "camera/camerasp.h"
+#include "camera/protocol.h"
 #include "camera/upload.h"
 
 using camera::LogLine;
@@ -63,7 +64,7 @@ bool CameraSp::modelUpdate() {
 // The reply holds at least 5 data bytes: status, then the resume offset.
 bool CameraSp::appCanUpdate(const Bytes &reply, uint32_t &offset) {
   offset = camera::readLe32(reply, 9);
-  return reply[8] == 0x00;
+  return reply[8] == camera::kStatusOk;
 }
 
 bool CameraSp::rawUpload(const RawUpload &kind, const std::string &path, const std::string &name) {
@@ -100,7 +101,7 @@ bool CameraSp::rawUpload(const RawUpload &kind, const std::string &path, const s
   bool canUpdate = false;
   if (kind.typedQuery) {
     const uint8_t type = reply[8], status = reply[9];
-    if (type != 0x01 || status != 0x00) {
+    if (type != camera::kTypedQueryMark || status != camera::kStatusOk) {
       LogLine() << "cant update:" << int(status) << "  " << int(type);
       return false;
     }
@@ -164,7 +165,7 @@ bool CameraSp::rawUploadEnd(const RawUpload &kind) {
     LogLine() << "end reply too short, size:" << reply.size();
     return false;
   }
-  if (!typed) return reply[8] == 0x00;
+  if (!typed) return reply[8] == camera::kStatusOk;
   LogLine() << "update end-result:" << int(reply[9]) << "  type:" << static_cast<char>(reply[8]);
-  return reply[9] == 0x00;
+  return reply[9] == camera::kStatusOk;
 }

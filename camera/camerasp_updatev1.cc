@@ -9,6 +9,7 @@
 #include "camera/cameralog.h"
 #include "camera/camerasp.h"
 #include "camera/md5.h"
+#include "camera/protocol.h"
 #include "camera/upload.h"
 
 using camera::LogLine;
@@ -16,8 +17,8 @@ using camera::UploadFile;
 
 namespace {
 
-constexpr uint8_t kQueryCommand = 0x1D;
-constexpr uint8_t kDataCommand = 0x1E;
+using camera::command::kV1AppData;
+using camera::command::kV1AppQuery;
 constexpr int32_t kReadSize = 15;
 constexpr int kQueryPasses = 5;
 constexpr int32_t kQueryAttempts = 10;
@@ -51,7 +52,7 @@ bool CameraSp::appUpdateV1(const std::string &fileName, const std::string &path)
   const uint32_t size = file.size();
   setReadWriteTimeouts(1000, 1000);
 
-  const Bytes query = frameFor(kQueryCommand, camera::fileQueryData(true, size, file.digest, fileName));
+  const Bytes query = frameFor(kV1AppQuery, camera::fileQueryData(true, size, file.digest, fileName));
   LogLine() << "1D cmd:" << camera::toHex(query.data(), query.size());
 
   // The camera is asked five times; the last answer is the one that counts.
@@ -70,7 +71,7 @@ bool CameraSp::appUpdateV1(const std::string &fileName, const std::string &path)
   std::this_thread::sleep_for(kAfterQueryWait);
   // Status and offset must be inside the frame, not read from its checksum.
   if (reply.size() < camera::kFrameOverhead + kQueryReplyData) return false;
-  if (reply[9] != 0x00) {
+  if (reply[9] != camera::kStatusOk) {
     LogLine() << "cant update";
     return false;
   }
@@ -92,7 +93,7 @@ bool CameraSp::appUpdateV1(const std::string &fileName, const std::string &path)
     Bytes endData;
     camera::appendLe32(endData, size);
     camera::appendLe32(endData, 0);
-    const Bytes end = frameFor(kDataCommand, endData);
+    const Bytes end = frameFor(kV1AppData, endData);
     // Every pass runs, whatever the replies say; the last answer counts.
     for (int pass = 0; pass < kEndPasses; ++pass) {
       port->flush();
@@ -129,7 +130,7 @@ bool CameraSp::sendChunksV1(const UploadFile &file, uint32_t offset) {
     camera::appendLe32(data, at);
     camera::appendLe32(data, length);
     data.insert(data.end(), file.contents.begin() + at, file.contents.begin() + at + length);
-    const Bytes frame = frameFor(kDataCommand, data);
+    const Bytes frame = frameFor(kV1AppData, data);
     for (int send = 0; send <= kResends; ++send) {
       if (send > 0) LogLine() << "resend offset:" << at;
       port->flush();
@@ -153,7 +154,7 @@ bool CameraSp::chunkStoredV1(uint32_t offset) {
     if (!checkData(ack, kReadSize, kAckAttempts)) return false;
     if (ack.size() < camera::kFrameOverhead + kAckData) return false;
     const uint32_t named = camera::readLe32(ack, 9);
-    if (named == offset) return ack[8] == 0x00;
+    if (named == offset) return ack[8] == camera::kStatusOk;
     LogLine() << "stale ack offset:" << named;
   }
   return false;

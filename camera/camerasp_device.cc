@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "camera/bytes.h"
 #include "camera/cameralog.h"
 #include "camera/camerasp.h"
 #include "camera/loggedcatch.h"
@@ -117,8 +118,9 @@ void CameraSp::opDoor(bool open) {
   auto seconds =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   uint32_t now = static_cast<uint32_t>(seconds);
-  Bytes data{uint8_t(open ? 1 : 0), uint8_t(now),       uint8_t(now >> 8),
-             uint8_t(now >> 16),    uint8_t(now >> 24), doorSequence};
+  Bytes data{uint8_t(open ? 1 : 0)};
+  camera::appendLe32(data, now);
+  data.push_back(doorSequence);
   ++doorSequence;
   sendRequest(camera::command::kDoor, data, true);
 }

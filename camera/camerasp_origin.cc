@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 
+#include "camera/bytes.h"
 #include "camera/cameralog.h"
 #include "camera/camerasp.h"
 #include "camera/picturerecords.h"
@@ -25,8 +26,11 @@ constexpr size_t kIdWidth = 1;
 constexpr size_t kSizeAt = 7;
 
 // Picture id, offset 0, then the whole size: one reply carries the picture.
-std::vector<uint8_t> pictureDataRequest(uint8_t id, uint32_t size) {
-  return {id, 0, 0, 0, 0, uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24)};
+camera::Bytes pictureDataRequest(uint8_t id, uint32_t size) {
+  camera::Bytes data{id};
+  camera::appendLe32(data, 0);
+  camera::appendLe32(data, size);
+  return data;
 }
 
 }  // namespace

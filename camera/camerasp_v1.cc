@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 
+#include "camera/bytes.h"
 #include "camera/cameralog.h"
 #include "camera/camerasp.h"
 #include "camera/picturerecords.h"
@@ -51,8 +52,10 @@ PicInfoV1List CameraSp::getPicInfosV1() {
 
 void CameraSp::getTargetPicV1(uint16_t id, uint32_t size) {
   std::lock_guard<std::recursive_mutex> hold(operationMutex);
-  const Bytes request{uint8_t(id), uint8_t(id >> 8), 0, 0, 0, 0,
-                      uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24)};
+  Bytes request;
+  camera::appendLe16(request, id);
+  camera::appendLe32(request, 0);
+  camera::appendLe32(request, size);
   Bytes frame;
   if (!transferPicture(kV1PictureData, request, size, frame)) return;
   // The camera's result code does not stop the write: the file holds whatever
@@ -63,10 +66,13 @@ void CameraSp::getTargetPicV1(uint16_t id, uint32_t size) {
 
 bool CameraSp::delPicV1(uint16_t id, uint32_t date, uint8_t gid) {
   std::lock_guard<std::recursive_mutex> hold(operationMutex);
-  const Bytes request = id == kAllV1Pictures
-                            ? Bytes{uint8_t(kAllV1Pictures), uint8_t(kAllV1Pictures >> 8)}
-                            : Bytes{uint8_t(id), uint8_t(id >> 8), uint8_t(date), uint8_t(date >> 8),
-                                    uint8_t(date >> 16), uint8_t(date >> 24), gid};
+  // All pictures: the id alone; one picture: id, date and group.
+  Bytes request;
+  camera::appendLe16(request, id);
+  if (id != kAllV1Pictures) {
+    camera::appendLe32(request, date);
+    request.push_back(gid);
+  }
   Bytes reply;
   if (!pictureRequestReply(kV1Delete, request, 512, 10, reply)) {
     LogLine() << "error in delPicV1 deletepic";

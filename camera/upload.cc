@@ -78,13 +78,4 @@ Bytes fileQueryData(bool typed, uint32_t size, const Bytes &digest, const std::s
   return data;
 }
 
-uint32_t readLe32(const Bytes &bytes, size_t at) {
-  return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
-         uint32_t(bytes[at + 3]) << 24;
-}
-
-void appendLe32(Bytes &bytes, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
 }  // namespace camera

@@ -7,6 +7,7 @@
 
 #include "app/camerahost.h"
 #include "app/windowworkers.h"
+#include "camera/bytes.h"
 #include "camera/camerasp.h"
 #include "camera/protocol.h"
 #include "dialogs/bytelist.h"
@@ -23,7 +24,7 @@ bool readingValue(const std::vector<uint8_t> &reading, uint32_t &value) {
     qDebug() << "got no location";
     return false;
   }
-  value = uint32_t(reading[0]) | uint32_t(reading[1]) << 8 | uint32_t(reading[2]) << 16 | uint32_t(reading[3]) << 24;
+  value = camera::readLe32(reading, 0);
   return true;
 }
 

@@ -17,7 +17,7 @@ constexpr size_t kMd5Size = 16;
 
 QString decimal(const uint8_t *p, size_t width) { return QString::number(camera::littleEndian(p, width)); }
 
-QString hex(const uint8_t *p) { return QString::fromStdString(camera::hexOf(p, kMd5Size)); }
+QString hex(const uint8_t *p) { return QString::fromStdString(camera::toHex(p, kMd5Size)); }
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // delete and picture-data commands at 0x06 to 0x09, or shifted by the
 // extra-add value (modulo 256) for the models that number them otherwise.
 // takePic runs the whole sequence with the plain codes.
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -80,73 +81,83 @@ bool CameraSp::delOriginPic(uint8_t id) {
   return camera::resultCode(reply) == 0;
 }
 
+// Delete all, capture, find the new picture's record, fetch it as "a.jpg",
+// delete all again: each step ends the sequence with false when it fails.
 bool CameraSp::takePic() {
   std::lock_guard<std::recursive_mutex> hold(operationMutex);
   using std::chrono::seconds;
   setReadWriteTimeouts(1000, 1000);
 
+  if (!takePicDeleteAll("start of takepic delete result is:")) return false;
+  camera::pauseFor(seconds(1));
+  const std::optional<uint8_t> id = takePicCapture();
+  if (!id) return false;
+  LogLine() << "start sleeep for capture";
+  camera::pauseFor(seconds(1));
+  LogLine() << "end sleep for capture";
+  const std::optional<uint32_t> size = takePicRecordSize(*id);
+  if (!size) return false;
+  camera::pauseFor(seconds(1));
+  if (!takePicFetch(*id, *size)) return false;
+  camera::pauseFor(seconds(1));
+  return takePicDeleteAll("end of takepic result is:");
+}
+
+// Any result code goes on: it is only logged after resultLine.
+bool CameraSp::takePicDeleteAll(const char *resultLine) {
   Bytes reply;
   if (!pictureRequestReply(kOriginDelete, {kAllOriginPictures}, 512, 10, reply)) {
     LogLine() << "error in takepic deletepic";
     return false;
   }
-  LogLine() << "start of takepic delete result is:" << camera::resultText(camera::resultCode(reply));
-  camera::pauseFor(seconds(1));
+  LogLine() << resultLine << camera::resultText(camera::resultCode(reply));
+  return true;
+}
 
+// The new picture's id; a refused capture goes on (the camera may still
+// report an id). Without an id there is no record to look for.
+std::optional<uint8_t> CameraSp::takePicCapture() {
+  Bytes reply;
   if (!pictureRequestReply(kOriginCapture, {}, 100, 10, reply)) {
     LogLine() << "error in takepic cmd 0x06";
-    return false;
+    return std::nullopt;
   }
   if (camera::resultCode(reply) != 0) LogLine() << "error in takepic cmd 0x06 parse error";
-  // Without the new picture's id there is no record to look for.
-  const std::optional<uint8_t> newId = camera::replyDataByte(reply, 1);
-  if (!newId) {
+  const std::optional<uint8_t> id = camera::replyDataByte(reply, 1);
+  if (!id) {
     LogLine() << "error in takepic cmd 0x06 no pic_id";
-    return false;
+    return std::nullopt;
   }
-  const uint8_t id = *newId;
-  LogLine() << "pic_id:" << int(id);
+  LogLine() << "pic_id:" << int(*id);
+  return id;
+}
 
-  LogLine() << "start sleeep for capture";
-  camera::pauseFor(seconds(1));
-  LogLine() << "end sleep for capture";
-
+// The size listed in the record of picture id; without that record there is
+// no size to ask for.
+std::optional<uint32_t> CameraSp::takePicRecordSize(uint8_t id) {
   sendPictureRequest(kOriginList, {}, "infos:");
-  reply.clear();
+  Bytes reply;
   if (!checkData(reply, 1024, 10)) {
     LogLine() << "error in takepic cmd 0x07";
-    return false;
+    return std::nullopt;
   }
-  // Without the record of the new picture there is no size to ask for.
-  const OriginPicInfo *found = nullptr;
   OriginPicList list = camera::takeRecords<kRecordSize>(reply, kIdWidth);
-  for (const auto &record : list) {
-    if ((*record)[0] == id) {
-      found = record.get();
-      break;
-    }
-  }
-  if (!found) {
+  auto found = std::find_if(list.begin(), list.end(), [id](const auto &record) { return (*record)[0] == id; });
+  if (found == list.end()) {
     LogLine() << "error in takepic no record of pic_id:" << int(id);
-    return false;
+    return std::nullopt;
   }
-  const uint8_t *sizeBytes = found->data() + kSizeAt;
+  const uint8_t *sizeBytes = (*found)->data() + kSizeAt;
   LogLine() << "size-trans:" << int(sizeBytes[0]) << "  " << int(sizeBytes[1]) << "  " << int(sizeBytes[2]) << "  "
             << int(sizeBytes[3]);
-  const uint32_t size = camera::littleEndian(sizeBytes, 4);
-  camera::pauseFor(seconds(1));
+  return camera::littleEndian(sizeBytes, 4);
+}
 
-  // The picture is written whatever its result code says.
+// The picture is written whatever its result code says.
+bool CameraSp::takePicFetch(uint8_t id, uint32_t size) {
   Bytes frame;
   if (!transferPicture(kOriginPictureData, pictureDataRequest(id, size), size, frame)) return false;
   LogLine() << "read over";
   writePictureFile("a.jpg", frame, size);
-  camera::pauseFor(seconds(1));
-
-  if (!pictureRequestReply(kOriginDelete, {kAllOriginPictures}, 512, 10, reply)) {
-    LogLine() << "error in takepic deletepic";
-    return false;
-  }
-  LogLine() << "end of takepic result is:" << camera::resultText(camera::resultCode(reply));
   return true;
 }

@@ -9,6 +9,7 @@
 #include "camera/bytes.h"
 #include "camera/cameralog.h"
 #include "camera/camerasp.h"
+#include "camera/picturefile.h"
 #include "camera/picturerecords.h"
 #include "camera/protocol.h"
 #include "camera/replydata.h"
@@ -68,7 +69,7 @@ void CameraSp::getOriginTargetPic(uint8_t id, uint32_t size) {
     return;
   }
   LogLine() << "read over";
-  writePictureFile(std::to_string(id) + ".jpg", frame, size);
+  writePictureFile(camera::pictureFileName(id), frame, size);
 }
 
 bool CameraSp::delOriginPic(uint8_t id) {
@@ -158,6 +159,6 @@ bool CameraSp::takePicFetch(uint8_t id, uint32_t size) {
   Bytes frame;
   if (!transferPicture(kOriginPictureData, pictureDataRequest(id, size), size, frame)) return false;
   LogLine() << "read over";
-  writePictureFile("a.jpg", frame, size);
+  writePictureFile(camera::kTakePicFileName, frame, size);
   return true;
 }

@@ -6,6 +6,7 @@
 #include "camera/bytes.h"
 #include "camera/cameralog.h"
 #include "camera/camerasp.h"
+#include "camera/picturefile.h"
 #include "camera/picturerecords.h"
 #include "camera/protocol.h"
 
@@ -61,7 +62,7 @@ void CameraSp::getTargetPicV1(uint16_t id, uint32_t size) {
   // The camera's result code does not stop the write: the file holds whatever
   // followed the result byte.
   LogLine() << "read over";
-  writePictureFile(std::to_string(id) + ".jpg", frame, size);
+  writePictureFile(camera::pictureFileName(id), frame, size);
 }
 
 bool CameraSp::delPicV1(uint16_t id, uint32_t date, uint8_t gid) {

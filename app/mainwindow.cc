@@ -11,6 +11,7 @@
 #include "app/appversion.h"
 #include "app/interfaceexchange.h"
 #include "app/windowworkers.h"
+#include "camera/cameramodel.h"
 #include "camera/camerasp.h"
 #include "dialogs/doorop.h"
 #include "dialogs/setcameralocation.h"
@@ -148,25 +149,12 @@ void MainWindow::updatePathLabels() {
 }
 
 void MainWindow::applyCameraModel() {
-  switch (cameraModel) {
-    case 0:
-    case 1:
-      ui->actionPicInfoV1->setVisible(false);
-      ui->actionPicInfo->setVisible(true);
-      if (camera) camera->setOriginPicCmdExtraAdd(cameraModel == 1 ? 16 : 0);
-      break;
-    case 2:
-    case 4:
-      ui->actionPicInfoV1->setVisible(true);
-      ui->actionPicInfo->setVisible(false);
-      break;
-    case 3:
-      ui->actionPicInfoV1->setVisible(false);
-      ui->actionPicInfo->setVisible(false);
-      break;
-    default:
-      break;
+  const camera::CameraModel &model = camera::cameraModelFor(cameraModel);
+  if (model.pictureLists != camera::PictureLists::leftAsTheyAre) {
+    ui->actionPicInfoV1->setVisible(model.pictureLists == camera::PictureLists::v1);
+    ui->actionPicInfo->setVisible(model.pictureLists == camera::PictureLists::origin);
   }
+  if (camera && model.extraAdd) camera->setOriginPicCmdExtraAdd(*model.extraAdd);
 }
 
 void MainWindow::openOrClosePort() {
@@ -267,7 +255,7 @@ void MainWindow::openProtocolWindow() {
 
 void MainWindow::applyProtocolSettings() {
   if (camera) camera->setSlaveAddress(slaveAddress);
-  const int baud = ui->sel_baund->findText(cameraModel == 3 ? QStringLiteral("230400") : QStringLiteral("460800"));
+  const int baud = ui->sel_baund->findText(QString::number(camera::cameraModelFor(cameraModel).baudRate));
   if (baud >= 0) ui->sel_baund->setCurrentIndex(baud);
   ui->label_slaveinfo->setText(slaveInfo(slaveAddress));
   applyCameraModel();

@@ -31,13 +31,12 @@
 #include "app/modelupdatetask.h"
 #include "app/picturerun.h"
 #include "app/windowworkers.h"
+#include "camera/cameramodel.h"
 #include "camera/camerasp.h"
 #include "ui_mainwindow.h"
 
 namespace {
 
-constexpr int kKolvaCode = 3;
-constexpr int kV1Code = 4;
 // The Kolva camera's picture is always fetched as number 1.
 constexpr uint8_t kKolvaPictureNumber = 1;
 // The capture is asked 100 ms after the clear, the list 800 ms after it.
@@ -173,7 +172,7 @@ void MainWindow::reportWorkerFailure(const ExchangeOutcome &outcome) {
 void MainWindow::queryVersions() {
   if (!camera) return;
   ui->tv_appversion->setText(QStringLiteral("。。。。"));
-  if (cameraModel == kKolvaCode) {
+  if (camera::cameraModelFor(cameraModel).versionFlow == camera::VersionFlow::kolva) {
     queryKolvaVersion();
     return;
   }
@@ -226,10 +225,17 @@ void MainWindow::queryModelInfo() {
 
 void MainWindow::takePicture() {
   if (!camera) return;
-  if (cameraModel == kKolvaCode)
-    takeKolvaPicture();
-  else
-    startPictureRun(cameraModel == kV1Code ? kV1Pictures : kOriginPictures);
+  switch (camera::cameraModelFor(cameraModel).pictureFlow) {
+    case camera::PictureFlow::kolva:
+      takeKolvaPicture();
+      break;
+    case camera::PictureFlow::v1:
+      startPictureRun(kV1Pictures);
+      break;
+    case camera::PictureFlow::origin:
+      startPictureRun(kOriginPictures);
+      break;
+  }
 }
 
 void MainWindow::takeKolvaPicture() {
@@ -384,7 +390,7 @@ void MainWindow::updateFirmware() {
 
 void MainWindow::updateApp() {
   if (camera && QFile::exists(appPath)) {
-    if (cameraModel == kV1Code) {
+    if (camera::cameraModelFor(cameraModel).updateKind == camera::AppUpdateKind::v1) {
       const QString fileName = QFileInfo(appPath).fileName();
       qDebug().noquote() << "get fileName " + fileName;
       appV1Task = new AppUpdateV1Task(camera.get(), appPath, fileName, this);

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "camera/camerasp.h"
+#include "camera/picturefile.h"
 #include "camera/picturerecords.h"
 
 namespace {
@@ -57,4 +58,6 @@ int32_t waitForListedPicture(const PictureHandover &handover) {
   return state;
 }
 
-QString pictureFileName(int32_t number) { return QString::number(number) + QStringLiteral(".jpg"); }
+QString pictureFileName(int32_t number) {
+  return QString::fromStdString(camera::pictureFileName(static_cast<uint32_t>(number)));
+}

@@ -3,7 +3,6 @@
 // size, then pieces requested by offset and length.
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -11,6 +10,7 @@
 #include "camera/cameralog.h"
 #include "camera/camerasp.h"
 #include "camera/kolva.h"
+#include "camera/picturefile.h"
 
 using camera::LogLine;
 
@@ -106,10 +106,7 @@ bool CameraSp::getKolvaModbusPic(uint8_t number) {
     reportProgress("picture", picture.size(), total);
   }
 
-  std::ofstream file(std::to_string(number) + ".jpg", std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char *>(picture.data()), static_cast<std::streamsize>(picture.size()));
-  file.close();
-  if (!file) {
+  if (!camera::writePictureFile(camera::pictureFileName(number), picture.data(), picture.size())) {
     LogLine() << "write failed";
     return false;
   }

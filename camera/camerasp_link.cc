@@ -8,6 +8,7 @@
 #include "camera/cameraframe.h"
 #include "camera/cameralog.h"
 #include "camera/camerasp.h"
+#include "camera/protocol.h"
 #include "camera/replycollector.h"
 #include "camera/serialsource.h"
 
@@ -116,7 +117,7 @@ bool CameraSp::testHeartBeat() {
   std::lock_guard<std::recursive_mutex> hold(operationMutex);
   setReadWriteTimeouts(200, 200);
   port->flushInput();
-  Bytes request = frameFor(0x01, Bytes{0x00});
+  Bytes request = frameFor(camera::command::kHeartbeat, Bytes{0x00});
   port->flush();
   port->write(request.data(), request.size());
 

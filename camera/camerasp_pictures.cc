@@ -1,9 +1,8 @@
 // CameraSp: the steps both picture families share: request and reply, the
 // picture transfer and the picture file.
-#include <fstream>
-
 #include "camera/cameralog.h"
 #include "camera/camerasp.h"
+#include "camera/picturefile.h"
 #include "camera/picturerecords.h"
 
 using camera::LogLine;
@@ -67,7 +66,6 @@ bool CameraSp::transferPicture(uint8_t command, const Bytes &data, uint32_t size
 
 // Replaces the file with the size picture bytes of a complete picture frame.
 void CameraSp::writePictureFile(const std::string &name, const Bytes &frame, uint32_t size) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char *>(frame.data() + camera::kPictureStart), std::streamsize(size));
-  if (!out) LogLine() << "cannot write picture file " << name;
+  if (!camera::writePictureFile(name, frame.data() + camera::kPictureStart, size))
+    LogLine() << "cannot write picture file " << name;
 }

@@ -6,39 +6,18 @@
 #include <QRegularExpressionValidator>
 #include <QTimer>
 
+#include "camera/cameramodel.h"
 #include "dialogs/hexspinbox.h"
 #include "ui_setcameraprotocol.h"
 
 namespace {
 
-// The camera models by code: the radio button that stands for each, the slave
-// address a click on it proposes, and its cell in the grid.
-struct CameraChoice {
-  const char *button;
-  int code;
-  int proposedAddress;
-  int row;
-  int column;
-};
-
-const CameraChoice kChoices[] = {
-    {"rb_pell", 0, 0x01, 0, 0},  {"rb_orlo", 1, 0xEE, 0, 1},  {"rb_dx", 2, 0x01, 1, 0},
-    {"rb_kolva", 3, 0x03, 0, 2}, {"rb_dx_dt", 4, 0x02, 1, 1},
-};
-
 const char *const kAddressBoxName = "hex_sb";
 
-const CameraChoice *choiceNamed(const QString &name) {
-  for (const CameraChoice &choice : kChoices)
-    if (name == QLatin1String(choice.button)) return &choice;
+const camera::CameraModel *modelOfButton(const QString &name) {
+  for (const camera::CameraModel &model : camera::kCameraModels)
+    if (name == QLatin1String(model.button)) return &model;
   return nullptr;
-}
-
-// Codes outside the table are shown as the first model.
-const CameraChoice &choiceForCode(int code) {
-  for (const CameraChoice &choice : kChoices)
-    if (choice.code == code) return choice;
-  return kChoices[0];
 }
 
 }  // namespace
@@ -69,16 +48,16 @@ SetCameraProtocol::SetCameraProtocol(int *slaveAddress, int *cameraModel, QWidge
     delete item;
   }
   for (QWidget *button : buttons)
-    if (const CameraChoice *choice = choiceNamed(button->objectName()))
-      ui->gridLayout->addWidget(button, choice->row, choice->column);
+    if (const camera::CameraModel *model = modelOfButton(button->objectName()))
+      ui->gridLayout->addWidget(button, model->buttonRow, model->buttonColumn);
 
   connect(ui->btn_confirm, &QPushButton::clicked, this, &SetCameraProtocol::confirm);
   // A click only proposes an address; the operator may still edit it.
-  for (const CameraChoice &choice : kChoices)
-    connect(radioButton(choice.button), &QRadioButton::clicked, this,
-            [this, address = choice.proposedAddress] { addressBox()->setValue(address); });
+  for (const camera::CameraModel &model : camera::kCameraModels)
+    connect(radioButton(model.button), &QRadioButton::clicked, this,
+            [this, address = model.proposedAddress] { addressBox()->setValue(address); });
 
-  radioButton(choiceForCode(*cameraModel).button)->setChecked(true);
+  radioButton(camera::cameraModelFor(*cameraModel).button)->setChecked(true);
   spinBox->setValue(*slaveAddress);
 
   // Ready for typing a new address at once.
@@ -102,7 +81,7 @@ QRadioButton *SetCameraProtocol::radioButton(const char *name) const {
 
 void SetCameraProtocol::confirm() {
   *slaveAddress = addressBox()->value();
-  for (const CameraChoice &choice : kChoices)
-    if (radioButton(choice.button)->isChecked()) *cameraModel = choice.code;
+  for (const camera::CameraModel &model : camera::kCameraModels)
+    if (radioButton(model.button)->isChecked()) *cameraModel = model.code;
   close();
 }

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "app/camerahost.h"
+#include "camera/picturefile.h"
 #include "pictures/imgdialog.h"
 #include "pictures/piclistmodel.h"
 #include "pictures/piclistmodeldelegate.h"
@@ -131,7 +132,7 @@ void PicListWindow<Family>::viewPic(int row) {
   const int id = model->picId(row);
   const uint32_t size = model->picSize(row);
   // A failed fetch must not show an older picture of the same id.
-  QFile::remove(QStringLiteral("%1.jpg").arg(id));
+  QFile::remove(QString::fromStdString(camera::pictureFileName(uint32_t(id))));
   qDebug() << "get picture:" << row << "  size:" << size;
   const ExchangeOutcome::Kind kind = exchange([id, size](CameraSp &cam) { Family::fetch(cam, id, size); });
   if (kind == ExchangeOutcome::busy || kind == ExchangeOutcome::linkLost) return;

@@ -3,6 +3,7 @@
 #include <QDebug>
 
 #include "camera/picturerecords.h"
+#include "camera/protocol.h"
 #include "pictures/piclistmodel.h"
 #include "pictures/piclistv1model.h"
 #include "ui_piclist.h"
@@ -10,13 +11,13 @@
 
 namespace {
 
-constexpr uint16_t kAllV1Pictures = 0xFFFF;
-constexpr uint8_t kAllOriginPictures = 0xFF;
+using camera::kAllOriginPictures;
+using camera::kAllV1Pictures;
 constexpr size_t kMd5Size = 16;
 
 QString decimal(const uint8_t *p, size_t width) { return QString::number(camera::littleEndian(p, width)); }
 
-QString hex(const uint8_t *p) { return QString::fromStdString(camera::hexOf(p, kMd5Size)); }
+QString hex(const uint8_t *p) { return QString::fromStdString(camera::toHex(p, kMd5Size)); }
 
 }  // namespace
 

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
 #include "serial/serial.h"
+#include "serial/trafficqueue.h"
 #include "sim/camerasim.h"
 #include "support/simcamera.h"
 
@@ -162,6 +164,7 @@ TEST(SerialClosed, EveryOperationOnAClosedPortRaises) {
   expectNotOpen([&] { port.write(&byte, 1); }, "Serial::write");
   expectNotOpen([&] { port.flush(); }, "Serial::flush");
   expectNotOpen([&] { port.flushInput(); }, "Serial::flushInput");
+  expectNotOpen([&] { port.discardInput(); }, "Serial::discardInput");
   EXPECT_TRUE(buf.empty());
 }
 
@@ -203,6 +206,190 @@ TEST_F(SerialTest, WriteReportsTheBytesHandedOverWhenTheCameraStopsReading) {
   size_t written = port->write(big.data(), big.size());
   EXPECT_LT(written, big.size());
   EXPECT_LT(msSince(start), 2000);
+}
+
+const Bytes kHeartbeat = {0xAA, 0x5A, 0x01, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x5E, 0xFA};
+
+TEST_F(SerialTest, InterruptEndsEveryWaitUntilCleared) {
+  auto port = open(readLimit(1000));
+  port->interruptWaits();
+  EXPECT_TRUE(port->interrupted());
+  Bytes buf;
+  for (int i = 0; i < 2; ++i) {
+    auto start = Clock::now();
+    EXPECT_EQ(port->read(buf, 100), 0u);
+    EXPECT_LT(msSince(start), 500) << "read " << i;
+  }
+  // What is already buffered still comes, and writes go out whole.
+  sim.sendRaw({1, 2, 3});
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  auto start = Clock::now();
+  EXPECT_EQ(port->read(buf, 100), 3u);
+  EXPECT_LT(msSince(start), 500);
+  const Bytes noise(64, 0x00);
+  EXPECT_EQ(port->write(noise.data(), noise.size()), noise.size());
+
+  port->clearInterrupt();
+  EXPECT_FALSE(port->interrupted());
+  start = Clock::now();
+  EXPECT_EQ(port->read(buf, 100), 0u);
+  EXPECT_GE(msSince(start), 800);
+}
+
+TEST_F(SerialTest, InterruptFromAnotherThreadWakesAWaitingRead) {
+  auto port = open(readLimit(1000));
+  for (int round = 0; round < 3; ++round) {
+    std::thread stopper([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      port->interruptWaits();
+    });
+    Bytes buf;
+    auto start = Clock::now();
+    EXPECT_EQ(port->read(buf, 100), 0u);
+    EXPECT_LT(msSince(start), 500) << "round " << round;
+    stopper.join();
+    port->clearInterrupt();
+  }
+}
+
+Bytes joined(const std::vector<serial::TrafficQueue::Entry> &entries, serial::TrafficDirection direction) {
+  Bytes out;
+  for (const auto &e : entries)
+    if (e.direction == direction) out.insert(out.end(), e.bytes.begin(), e.bytes.end());
+  return out;
+}
+
+TEST_F(SerialTest, ObserverSeesWrittenReadAndDiscardedBytesInOrder) {
+  auto port = open(readLimit(300));
+  auto queue = std::make_shared<serial::TrafficQueue>();
+  port->setTrafficObserver(queue);
+  port->setOperationName("heartbeat");
+  port->write(kHeartbeat.data(), kHeartbeat.size());
+  Bytes reply;
+  ASSERT_GT(port->read(reply, 100), 0u);
+  port->setOperationName(nullptr);
+  sim.sendRaw({0x21, 0x22, 0x23});
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(port->discardInput(), 3u);
+  // A purge reads nothing, so it reports nothing.
+  sim.sendRaw({0x31});
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  port->flushInput();
+
+  auto batch = queue->take();
+  EXPECT_EQ(batch.lost, 0u);
+  ASSERT_EQ(batch.entries.size(), 3u);
+  const serial::TrafficDirection order[] = {serial::TrafficDirection::written, serial::TrafficDirection::read,
+                                            serial::TrafficDirection::discarded};
+  const char *names[] = {"heartbeat", "heartbeat", nullptr};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(batch.entries[i].direction, order[i]) << i;
+    EXPECT_EQ(batch.entries[i].operation, names[i]) << i;
+    if (i > 0) EXPECT_GE(batch.entries[i].timestampUs, batch.entries[i - 1].timestampUs) << i;
+  }
+  EXPECT_EQ(batch.entries[0].bytes, kHeartbeat);
+  EXPECT_EQ(batch.entries[1].bytes, reply);
+  EXPECT_EQ(batch.entries[2].bytes, (Bytes{0x21, 0x22, 0x23}));
+
+  // Removed, the observer hears nothing more; the port works as before.
+  port->setTrafficObserver(nullptr);
+  EXPECT_EQ(port->write(kHeartbeat.data(), kHeartbeat.size()), kHeartbeat.size());
+  Bytes again;
+  EXPECT_GT(port->read(again, 100), 0u);
+  EXPECT_TRUE(queue->take().entries.empty());
+}
+
+TEST_F(SerialTest, DiscardInputOfAnEmptyLineReturnsAtOnce) {
+  auto port = open(readLimit(1000));
+  auto start = Clock::now();
+  EXPECT_EQ(port->discardInput(), 0u);
+  EXPECT_LT(msSince(start), 500);
+}
+
+struct QueueBound {
+  const char *name;
+  size_t maxEntries;
+  size_t maxBytes;
+  size_t runs;  // of 4 bytes each
+  size_t kept;
+};
+
+TEST(TrafficQueue, AFullQueueLosesRunsAndCountsThem) {
+  const QueueBound cases[] = {
+      {"within both bounds", 8, 64, 5, 5},
+      {"entry bound", 3, 64, 5, 3},
+      {"byte bound", 8, 10, 5, 2},
+  };
+  for (const auto &c : cases) {
+    serial::TrafficQueue queue(c.maxEntries, c.maxBytes);
+    for (size_t i = 0; i < c.runs; ++i) {
+      const uint8_t bytes[4] = {uint8_t(i), 0, 0, 0};
+      queue.onTraffic(serial::TrafficRun{serial::TrafficDirection::read, int64_t(i), bytes, sizeof bytes, "op"});
+    }
+    auto batch = queue.take();
+    ASSERT_EQ(batch.entries.size(), c.kept) << c.name;
+    EXPECT_EQ(batch.lost, c.runs - c.kept) << c.name;
+    for (size_t i = 0; i < c.kept; ++i) EXPECT_EQ(batch.entries[i].bytes[0], uint8_t(i)) << c.name;
+    // A take empties the queue and restarts the count.
+    auto next = queue.take();
+    EXPECT_TRUE(next.entries.empty()) << c.name;
+    EXPECT_EQ(next.lost, 0u) << c.name;
+  }
+}
+
+// A consumer taking entries while the port writes: every run is either
+// delivered, in order, or counted as lost.
+TEST_F(SerialTest, AContendedQueueDeliversOrCountsEveryRun) {
+  auto port = open(readLimit(100));
+  auto queue = std::make_shared<serial::TrafficQueue>(16);
+  port->setTrafficObserver(queue);
+  const size_t runs = 250;
+  std::atomic<bool> done{false};
+  std::vector<serial::TrafficQueue::Entry> seen;
+  uint64_t lost = 0;
+  std::thread consumer([&] {
+    while (!done.load()) {
+      auto batch = queue->take();
+      lost += batch.lost;
+      for (auto &e : batch.entries) seen.push_back(std::move(e));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  for (size_t i = 0; i < runs; ++i) {
+    uint8_t b = uint8_t(i);
+    ASSERT_EQ(port->write(&b, 1), 1u);
+  }
+  done = true;
+  consumer.join();
+  auto rest = queue->take();
+  lost += rest.lost;
+  for (auto &e : rest.entries) seen.push_back(std::move(e));
+  EXPECT_EQ(seen.size() + lost, runs);
+  for (size_t i = 1; i < seen.size(); ++i) {
+    EXPECT_LT(seen[i - 1].bytes[0], seen[i].bytes[0]) << i;
+    EXPECT_LE(seen[i - 1].timestampUs, seen[i].timestampUs) << i;
+  }
+}
+
+// The observer may be replaced while the exchange thread reads and writes.
+TEST_F(SerialTest, ObserverCanBeSwappedWhileTheLineRuns) {
+  auto port = open(readLimit(20));
+  std::atomic<bool> done{false};
+  std::thread swapper([&] {
+    while (!done.load()) {
+      port->setTrafficObserver(std::make_shared<serial::TrafficQueue>());
+      port->setOperationName("swap");
+      port->setTrafficObserver(nullptr);
+    }
+  });
+  Bytes buf;
+  for (int i = 0; i < 20; ++i) {
+    port->write(kHeartbeat.data(), kHeartbeat.size());
+    port->read(buf, 100);
+  }
+  done = true;
+  swapper.join();
+  EXPECT_FALSE(buf.empty());
 }
 
 }  // namespace

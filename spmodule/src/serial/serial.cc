@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "serial/impl/serialimpl.h"
 
@@ -64,7 +65,13 @@ Serial::SerialImpl::SerialImpl(const std::string &port, uint32_t baudrate, ByteS
       bytesize_(bytesize),
       stopbits_(stopbits),
       flowcontrol_(flowcontrol) {
-  if (!port_.empty()) open();
+  createWaker();
+  try {
+    if (!port_.empty()) open();
+  } catch (...) {
+    destroyWaker();
+    throw;
+  }
 }
 
 Serial::SerialImpl::~SerialImpl() {
@@ -73,6 +80,7 @@ Serial::SerialImpl::~SerialImpl() {
   } catch (const std::exception &) {
     // A close error cannot leave a destructor; the handle is gone either way.
   }
+  destroyWaker();
 }
 
 void Serial::SerialImpl::open() {
@@ -116,6 +124,7 @@ size_t Serial::SerialImpl::read(std::vector<uint8_t> &buffer, size_t n) {
   if (!isOpen_) throw PortNotOpenedException("Serial::read");
   std::vector<uint8_t> chunk(n);
   size_t got = readDevice(chunk.data(), n);
+  report(TrafficDirection::read, chunk.data(), got);
   buffer.insert(buffer.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
   return got;
 }
@@ -123,7 +132,9 @@ size_t Serial::SerialImpl::read(std::vector<uint8_t> &buffer, size_t n) {
 size_t Serial::SerialImpl::write(const uint8_t *data, size_t n) {
   ScopedLock lock(writeLock_, "Error claiming write mutex.");
   if (!isOpen_) throw PortNotOpenedException("Serial::write");
-  return writeDevice(data, n);
+  size_t done = writeDevice(data, n);
+  report(TrafficDirection::written, data, done);
+  return done;
 }
 
 void Serial::SerialImpl::flush() {
@@ -137,6 +148,50 @@ void Serial::SerialImpl::flushInput() {
   ScopedLock lock(readLock_, "Error claiming read mutex.");
   if (!isOpen_) throw PortNotOpenedException("Serial::flushInput");
   purgeDevice();
+}
+
+size_t Serial::SerialImpl::discardInput() {
+  ScopedLock lock(readLock_, "Error claiming read mutex.");
+  if (!isOpen_) throw PortNotOpenedException("Serial::discardInput");
+  // Only what waits now: a camera that keeps sending cannot hold this here.
+  size_t waiting = availableDevice();
+  std::vector<uint8_t> chunk(waiting);
+  size_t got = 0;
+  while (got < waiting) {
+    size_t r = readBuffered(chunk.data() + got, waiting - got);
+    if (r == 0) break;
+    got += r;
+  }
+  report(TrafficDirection::discarded, chunk.data(), got);
+  purgeDevice();
+  return got;
+}
+
+void Serial::SerialImpl::interruptWaits() {
+  std::lock_guard<std::mutex> lock(interruptLock_);
+  if (interrupted_.exchange(true, std::memory_order_acq_rel)) return;
+  signalWaker();
+}
+
+void Serial::SerialImpl::clearInterrupt() {
+  std::lock_guard<std::mutex> lock(interruptLock_);
+  if (!interrupted_.load(std::memory_order_acquire)) return;
+  clearWaker();
+  interrupted_.store(false, std::memory_order_release);
+}
+
+void Serial::SerialImpl::setTrafficObserver(std::shared_ptr<TrafficObserver> observer) {
+  bool any = observer != nullptr;
+  std::atomic_store(&observer_, std::move(observer));
+  hasObserver_.store(any, std::memory_order_release);
+}
+
+void Serial::SerialImpl::report(TrafficDirection direction, const uint8_t *data, size_t n) const {
+  if (n == 0 || !hasObserver_.load(std::memory_order_acquire)) return;
+  std::shared_ptr<TrafficObserver> observer = std::atomic_load(&observer_);
+  if (observer)
+    observer->onTraffic(
+        TrafficRun{direction, trafficClockUs(), data, n, operation_.load(std::memory_order_acquire)});
 }
 
 size_t Serial::SerialImpl::available() {
@@ -156,6 +211,14 @@ size_t Serial::read(std::vector<uint8_t> &buffer, size_t n) { return pimpl_->rea
 size_t Serial::write(const uint8_t *data, size_t n) { return pimpl_->write(data, n); }
 void Serial::flush() { pimpl_->flush(); }
 void Serial::flushInput() { pimpl_->flushInput(); }
+size_t Serial::discardInput() { return pimpl_->discardInput(); }
+void Serial::interruptWaits() { pimpl_->interruptWaits(); }
+void Serial::clearInterrupt() { pimpl_->clearInterrupt(); }
+bool Serial::interrupted() const { return pimpl_->interrupted(); }
+void Serial::setTrafficObserver(std::shared_ptr<TrafficObserver> observer) {
+  pimpl_->setTrafficObserver(std::move(observer));
+}
+void Serial::setOperationName(const char *staticName) { pimpl_->setOperationName(staticName); }
 size_t Serial::available() { return pimpl_->available(); }
 PortTimeouts Serial::getTimeouts() const { return pimpl_->timeouts(); }
 bool Serial::isOpen() const { return pimpl_->isOpen(); }

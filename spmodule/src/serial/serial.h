@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "serial/trafficobserver.h"
+
 namespace serial {
 
 enum ByteSize { fivebits = 5, sixbits = 6, sevenbits = 7, eightbits = 8 };
@@ -102,11 +104,30 @@ class Serial {
   void flush();
   // Drops everything received and not yet read.
   void flushInput();
+  // Takes out what already waits in the input without waiting: reads it and
+  // hands it to the traffic observer as discarded, then drops whatever came
+  // meanwhile. Returns the count read and reported.
+  size_t discardInput();
   // Bytes received and waiting to be read, without blocking.
   size_t available();
   void setTimeouts(const PortTimeouts &timeouts);
   PortTimeouts getTimeouts() const;
   bool isOpen() const;
+
+  // Ends every wait for bytes: from any thread, without the read lock, a
+  // running read and every later one return at once with what is already
+  // buffered, until clearInterrupt(). Writes are not interrupted.
+  void interruptWaits();
+  void clearInterrupt();
+  bool interrupted() const;
+
+  // The observer of every run of bytes written, read or discarded; null for
+  // none. May be set at any time from any thread: a call already running
+  // keeps the observer it started with alive until it returns.
+  void setTrafficObserver(std::shared_ptr<TrafficObserver> observer);
+  // The name handed to the observer with each run: a string that lives as
+  // long as the program (a literal), or null.
+  void setOperationName(const char *staticName);
 
   class SerialImpl;
 

@@ -4,7 +4,9 @@
 // the operating system's serial interface.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -36,7 +38,15 @@ class Serial::SerialImpl {
   size_t write(const uint8_t *data, size_t n);
   void flush();
   void flushInput();
+  size_t discardInput();
   size_t available();
+
+  void interruptWaits();
+  void clearInterrupt();
+  bool interrupted() const { return interrupted_.load(std::memory_order_acquire); }
+
+  void setTrafficObserver(std::shared_ptr<TrafficObserver> observer);
+  void setOperationName(const char *name) { operation_.store(name, std::memory_order_release); }
 
   void setTimeouts(const PortTimeouts &timeouts) { timeouts_ = timeouts; }
   const PortTimeouts &timeouts() const { return timeouts_; }
@@ -47,8 +57,11 @@ class Serial::SerialImpl {
   NativeHandle openDevice();
   // platform: hands the validated line settings and the timeouts to the device.
   void applyToDevice();
-  // platform: reads up to n bytes into out within the timeouts; returns the count.
+  // platform: reads up to n bytes into out within the timeouts, or only what
+  // is buffered once interrupted(); returns the count.
   size_t readDevice(uint8_t *out, size_t n);
+  // platform: reads up to n bytes that are already buffered, without waiting.
+  size_t readBuffered(uint8_t *out, size_t n);
   // platform: writes within the write limit; returns the count handed over.
   size_t writeDevice(const uint8_t *data, size_t n);
   void drainDevice();
@@ -56,6 +69,16 @@ class Serial::SerialImpl {
   size_t availableDevice();
   // platform: releases the handle; returns 0 or the platform error code.
   int closeDevice();
+  // platform: what wakes a read waiting in readDevice when interruptWaits()
+  // is called. Signalled and cleared under interruptLock_, together with
+  // interrupted_.
+  void createWaker();
+  void signalWaker();
+  void clearWaker();
+  void destroyWaker();
+
+  // Hands a run of bytes to the traffic observer, if one is set.
+  void report(TrafficDirection direction, const uint8_t *data, size_t n) const;
 
   std::wstring port_;
   NativeHandle fd_ = SERIAL_INVALID_HANDLE;
@@ -70,6 +93,16 @@ class Serial::SerialImpl {
   // on every platform (on Windows they stand for unnamed kernel mutexes).
   std::mutex readLock_;
   std::mutex writeLock_;
+
+  std::mutex interruptLock_;
+  std::atomic<bool> interrupted_{false};
+  NativeHandle waker_ = SERIAL_INVALID_HANDLE;
+
+  // observer_ is read and replaced only through std::atomic_load/_store;
+  // hasObserver_ spares the exchange even that when none is set.
+  std::atomic<bool> hasObserver_{false};
+  std::shared_ptr<TrafficObserver> observer_;
+  std::atomic<const char *> operation_{nullptr};
 };
 
 }  // namespace serial

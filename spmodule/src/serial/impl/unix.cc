@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "serial/impl/readlimits.h"
 #include "serial/impl/serialimpl.h"
 #include "serial/impl/unix_termios2.h"
 
@@ -22,21 +24,14 @@ namespace {
 
 const char *const kFile = "spmodule/src/serial/impl/unix.cc";
 
-using Clock = std::chrono::steady_clock;
+using detail::Clock;
+using detail::msUntil;
 
 std::string narrow(const std::wstring &w) {
   std::string s;
   s.reserve(w.size());
   for (wchar_t c : w) s.push_back(static_cast<char>(c));
   return s;
-}
-
-// Milliseconds left until deadline, at least 0, rounded up so poll never
-// wakes a little early and spins.
-int msUntil(Clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
-  if (left <= 0) return 0;
-  return static_cast<int>((left + 999) / 1000);
 }
 
 // A tty whose other side went away: the pty master closed or the USB adapter
@@ -99,46 +94,40 @@ void Serial::SerialImpl::applyToDevice() {
 
 size_t Serial::SerialImpl::readDevice(uint8_t *out, size_t n) {
   if (n == 0) return 0;
-  const PortTimeouts t = timeouts_;
-  const bool hasTotal = t.readTotalConstant != 0 || t.readTotalMultiplier != 0;
-  const bool returnAtOnce = t.interByteTimeout == PortTimeouts::max() && !hasTotal;
-  const bool hasGap = t.interByteTimeout != PortTimeouts::max() && t.interByteTimeout != 0;
-  const auto start = Clock::now();
-  const auto deadline =
-      start + std::chrono::milliseconds(uint64_t(t.readTotalConstant) + uint64_t(t.readTotalMultiplier) * n);
-  Clock::time_point lastByte = start;
-
+  detail::ReadLimits limits(timeouts_, n, Clock::now());
   size_t got = 0;
   for (;;) {
+    size_t r = readBuffered(out + got, n - got);
+    got += r;
+    if (got == n) return got;
+    if (r > 0) limits.byteArrived(Clock::now());
+    if (limits.returnsAtOnce() || interrupted()) return got;
+    int wait = limits.waitMs(Clock::now());
+    if (wait == 0) return got;
+    // The waker ends the wait at once when interruptWaits() is called.
+    pollfd p[2] = {{fd_, POLLIN, 0}, {waker_, POLLIN, 0}};
+    int pr = ::poll(p, 2, wait);
+    if (pr < 0 && errno != EINTR) throw IOException(kFile, __LINE__, kReadError + std::to_string(errno));
+    if (pr > 0 && (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(p[0].revents & POLLIN))
+      throwHangUp(kReadError, __LINE__);
+  }
+}
+
+size_t Serial::SerialImpl::readBuffered(uint8_t *out, size_t n) {
+  size_t got = 0;
+  while (got < n) {
     ssize_t r = ::read(fd_, out + got, n - got);
     if (r > 0) {
       got += static_cast<size_t>(r);
-      lastByte = Clock::now();
-      if (got == n) return got;
       continue;
     }
     if (r == 0) throwHangUp(kReadError, __LINE__);
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK)
       throw IOException(kFile, __LINE__, kReadError + std::to_string(errno));
-    if (returnAtOnce) return got;
-
-    int wait = -1;
-    if (hasTotal) {
-      wait = msUntil(deadline);
-      if (wait == 0) return got;
-    }
-    if (hasGap && got > 0) {
-      int gap = msUntil(lastByte + std::chrono::milliseconds(t.interByteTimeout));
-      if (gap == 0) return got;
-      wait = wait < 0 ? gap : std::min(wait, gap);
-    }
-    pollfd p{fd_, POLLIN, 0};
-    int pr = ::poll(&p, 1, wait);
-    if (pr < 0 && errno != EINTR) throw IOException(kFile, __LINE__, kReadError + std::to_string(errno));
-    if (pr > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(p.revents & POLLIN))
-      throwHangUp(kReadError, __LINE__);
+    break;
   }
+  return got;
 }
 
 size_t Serial::SerialImpl::writeDevice(const uint8_t *data, size_t n) {
@@ -163,7 +152,7 @@ size_t Serial::SerialImpl::writeDevice(const uint8_t *data, size_t n) {
       throw IOException(kFile, __LINE__, kWriteError + std::to_string(errno));
     int wait = -1;
     if (hasLimit) {
-      wait = msUntil(deadline);
+      wait = msUntil(Clock::now(), deadline);
       if (wait == 0) return done;
     }
     pollfd p{fd_, POLLOUT, 0};
@@ -194,6 +183,30 @@ int Serial::SerialImpl::closeDevice() {
   // simulator does); clear it so the port can be opened again.
   ioctl(fd_, TIOCNXCL);
   return ::close(fd_) == 0 ? 0 : errno;
+}
+
+// An eventfd: readable from interruptWaits() until clearInterrupt().
+void Serial::SerialImpl::createWaker() {
+  waker_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (waker_ < 0) throw IOException(kFile, __LINE__, "Unknown error opening the serial port: " + std::to_string(errno));
+}
+
+void Serial::SerialImpl::signalWaker() {
+  uint64_t one = 1;
+  // Fails only when the counter is full, and then it is readable already.
+  while (::write(waker_, &one, sizeof one) < 0 && errno == EINTR) {
+  }
+}
+
+void Serial::SerialImpl::clearWaker() {
+  uint64_t count = 0;
+  while (::read(waker_, &count, sizeof count) < 0 && errno == EINTR) {
+  }
+}
+
+void Serial::SerialImpl::destroyWaker() {
+  if (waker_ >= 0) ::close(waker_);
+  waker_ = SERIAL_INVALID_HANDLE;
 }
 
 }  // namespace serial

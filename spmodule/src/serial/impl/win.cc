@@ -1,11 +1,15 @@
 // Windows implementation of the platform operations of SerialImpl, on the
-// Win32 communication functions. The device applies the five timeouts itself:
-// PortTimeouts has their meaning, so they are handed over unchanged.
+// Win32 communication functions. PortTimeouts has the meaning of the Windows
+// timeouts, so they are handed over unchanged when the settings are applied.
+// A read, though, keeps its own time: it waits in short portions, so that
+// interruptWaits() ends it within a portion and a driver that returns early
+// cannot end it before its limit.
 #include "serial/windowsapi.h"
 
 #include <algorithm>
 #include <type_traits>
 
+#include "serial/impl/readlimits.h"
 #include "serial/impl/serialimpl.h"
 
 namespace serial {
@@ -30,6 +34,34 @@ std::string lastError() { return std::to_string(GetLastError()); }
 // One ReadFile or WriteFile moves at most a DWORD's worth of bytes; callers
 // get the count actually moved and go on from there.
 DWORD chunkSize(size_t n) { return static_cast<DWORD>(std::min<size_t>(n, MAXDWORD)); }
+
+// The longest a read waits in one ReadFile; an interrupt is seen within it.
+const int kReadPortionMs = 20;
+
+const char *const kReadError = "Error while reading from the serial port: ";
+
+COMMTIMEOUTS deviceTimeouts(const PortTimeouts &t) {
+  COMMTIMEOUTS timeouts{};
+  timeouts.ReadIntervalTimeout = t.interByteTimeout;
+  timeouts.ReadTotalTimeoutConstant = t.readTotalConstant;
+  timeouts.ReadTotalTimeoutMultiplier = t.readTotalMultiplier;
+  timeouts.WriteTotalTimeoutConstant = t.writeTotalConstant;
+  timeouts.WriteTotalTimeoutMultiplier = t.writeTotalMultiplier;
+  return timeouts;
+}
+
+// One ReadFile of up to n bytes that waits at most waitMs for them (0: takes
+// what is buffered), with the port's write timeouts kept.
+DWORD readPortion(HANDLE handle, const PortTimeouts &t, uint8_t *out, size_t n, int waitMs) {
+  COMMTIMEOUTS timeouts = deviceTimeouts(t);
+  timeouts.ReadIntervalTimeout = MAXDWORD;
+  timeouts.ReadTotalTimeoutConstant = static_cast<DWORD>(waitMs);
+  timeouts.ReadTotalTimeoutMultiplier = 0;
+  DWORD got = 0;
+  if (!SetCommTimeouts(handle, &timeouts) || !ReadFile(handle, out, chunkSize(n), &got, nullptr))
+    throw IOException(kFile, __LINE__, kReadError + lastError());
+  return got;
+}
 
 }  // namespace
 
@@ -93,22 +125,31 @@ void Serial::SerialImpl::applyToDevice() {
     throw IOException(kFile, __LINE__, "Error setting serial port settings.");
   }
 
-  COMMTIMEOUTS timeouts{};
-  timeouts.ReadIntervalTimeout = timeouts_.interByteTimeout;
-  timeouts.ReadTotalTimeoutConstant = timeouts_.readTotalConstant;
-  timeouts.ReadTotalTimeoutMultiplier = timeouts_.readTotalMultiplier;
-  timeouts.WriteTotalTimeoutConstant = timeouts_.writeTotalConstant;
-  timeouts.WriteTotalTimeoutMultiplier = timeouts_.writeTotalMultiplier;
+  COMMTIMEOUTS timeouts = deviceTimeouts(timeouts_);
   if (!SetCommTimeouts(fd_, &timeouts)) throw IOException(kFile, __LINE__, "Error setting timeouts.");
 }
 
 size_t Serial::SerialImpl::readDevice(uint8_t *out, size_t n) {
-  // A read that reaches its time limit succeeds with what arrived.
-  DWORD got = 0;
-  if (!ReadFile(fd_, out, chunkSize(n), &got, nullptr))
-    throw IOException(kFile, __LINE__, "Error while reading from the serial port: " + lastError());
-  return got;
+  if (n == 0) return 0;
+  detail::ReadLimits limits(timeouts_, n, detail::Clock::now());
+  size_t got = 0;
+  for (;;) {
+    int wait = limits.returnsAtOnce() || interrupted() ? 0 : limits.waitMs(detail::Clock::now());
+    int portion = wait < 0 ? kReadPortionMs : std::min(wait, kReadPortionMs);
+    auto portionStart = detail::Clock::now();
+    DWORD r = readPortion(fd_, timeouts_, out + got, n - got, portion);
+    got += r;
+    if (got == n || wait == 0) return got;
+    if (r > 0) {
+      limits.byteArrived(detail::Clock::now());
+    } else if (detail::msUntil(detail::Clock::now(), portionStart + std::chrono::milliseconds(portion)) > 1) {
+      // A driver that returns at once with nothing would have this loop spin.
+      Sleep(1);
+    }
+  }
 }
+
+size_t Serial::SerialImpl::readBuffered(uint8_t *out, size_t n) { return readPortion(fd_, timeouts_, out, n, 0); }
 
 size_t Serial::SerialImpl::writeDevice(const uint8_t *data, size_t n) {
   DWORD done = 0;
@@ -128,10 +169,16 @@ size_t Serial::SerialImpl::availableDevice() {
   DWORD errors = 0;
   COMSTAT status{};
   if (!ClearCommError(fd_, &errors, &status))
-    throw IOException(kFile, __LINE__, "Error while reading from the serial port: " + lastError());
+    throw IOException(kFile, __LINE__, kReadError + lastError());
   return status.cbInQue;
 }
 
 int Serial::SerialImpl::closeDevice() { return CloseHandle(fd_) ? 0 : static_cast<int>(GetLastError()); }
+
+// readDevice looks at interrupted() between its short portions: nothing to wake.
+void Serial::SerialImpl::createWaker() {}
+void Serial::SerialImpl::signalWaker() {}
+void Serial::SerialImpl::clearWaker() {}
+void Serial::SerialImpl::destroyWaker() {}
 
 }  // namespace serial

@@ -187,6 +187,17 @@ TrafficDecode decodeTraffic(const uint8_t *data, size_t size, uint8_t originExtr
   return out;
 }
 
+std::vector<TrafficItem> joinNoise(const std::vector<TrafficItem> &items) {
+  std::vector<TrafficItem> out;
+  for (const TrafficItem &item : items) {
+    if (!out.empty() && out.back().kind == TrafficItem::Kind::noise && item.kind == TrafficItem::Kind::noise)
+      out.back().bytes.insert(out.back().bytes.end(), item.bytes.begin(), item.bytes.end());
+    else
+      out.push_back(item);
+  }
+  return out;
+}
+
 std::vector<TrafficItem> TrafficDecoder::feed(const uint8_t *data, size_t size) {
   kept.insert(kept.end(), data, data + size);
   if (kept.size() < keptNeeds) return {};

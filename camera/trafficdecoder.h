@@ -64,10 +64,15 @@ struct TrafficDecode {
 // a run of noise ends too.
 TrafficDecode decodeTraffic(const uint8_t *data, size_t size, uint8_t originExtraAdd, bool streamEnds);
 
+// The items with each run of adjacent noise items made one: what a stream
+// decodes to whatever its cuts.
+std::vector<TrafficItem> joinNoise(const std::vector<TrafficItem> &items);
+
 // A stream of runs in one direction (one decoder per direction). feed() gives
 // the items complete so far, keeping the start of an unfinished frame; every
 // byte fed comes out exactly once, in order, across feed() and finish(), and
-// the frames do not depend on where the stream was cut.
+// the items do not depend on where the stream was cut, once joinNoise made
+// each run of noise one item.
 class TrafficDecoder {
  public:
   explicit TrafficDecoder(uint8_t originExtraAdd) : extraAdd(originExtraAdd) {}

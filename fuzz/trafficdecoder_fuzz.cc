@@ -41,17 +41,6 @@ void checkItems(const std::vector<TrafficItem> &items, const uint8_t *data, size
   fuzz::require(at == size, "every input byte comes out");
 }
 
-std::vector<TrafficItem> joinNoise(const std::vector<TrafficItem> &items) {
-  std::vector<TrafficItem> out;
-  for (const TrafficItem &item : items) {
-    if (!out.empty() && out.back().kind == Kind::noise && item.kind == Kind::noise)
-      out.back().bytes.insert(out.back().bytes.end(), item.bytes.begin(), item.bytes.end());
-    else
-      out.push_back(item);
-  }
-  return out;
-}
-
 bool sameItems(const std::vector<TrafficItem> &a, const std::vector<TrafficItem> &b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
@@ -84,6 +73,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   auto rest = decoder.finish();
   pieces.insert(pieces.end(), rest.begin(), rest.end());
   checkItems(pieces, data, size);
-  fuzz::require(sameItems(joinNoise(pieces), joinNoise(whole.items)), "cut anywhere, the items are those of the whole");
+  fuzz::require(sameItems(camera::joinNoise(pieces), camera::joinNoise(whole.items)), "cut anywhere, the items are those of the whole");
   return 0;
 }

@@ -125,16 +125,6 @@ TEST(TrafficDecoder, HeaderFieldsOfAFrame) {
 TEST(TrafficDecoder, AStreamCutAnywhereGivesTheSameFrames) {
   const Bytes stream = concat({{0x00, 0xAA}, kHeartbeatRequest, {0x13}, frame(0x01, {0x01}),
                                sim::encodeKolvaReply(text("{}")), {0xAA, 0x5A, 0x01}});
-  auto joined = [](const std::vector<TrafficItem> &items) {
-    std::vector<TrafficItem> out;
-    for (const TrafficItem &item : items) {
-      if (!out.empty() && out.back().kind == Kind::noise && item.kind == Kind::noise)
-        out.back().bytes.insert(out.back().bytes.end(), item.bytes.begin(), item.bytes.end());
-      else
-        out.push_back(item);
-    }
-    return out;
-  };
   auto same = [](const std::vector<TrafficItem> &a, const std::vector<TrafficItem> &b) {
     ASSERT_EQ(a.size(), b.size());
     for (size_t i = 0; i < a.size(); ++i) {
@@ -143,7 +133,7 @@ TEST(TrafficDecoder, AStreamCutAnywhereGivesTheSameFrames) {
       EXPECT_EQ(a[i].commandName, b[i].commandName);
     }
   };
-  const auto whole = joined(decodeWhole(stream, 0));
+  const auto whole = camera::joinNoise(decodeWhole(stream, 0));
   ASSERT_EQ(whole.size(), 6u);  // noise, frame, noise, frame, Kolva frame, incomplete
   EXPECT_EQ(whole.back().kind, Kind::incomplete);
 
@@ -159,14 +149,14 @@ TEST(TrafficDecoder, AStreamCutAnywhereGivesTheSameFrames) {
     collect(decoder, items, stream.data() + cut, stream.size() - cut);
     auto rest = decoder.finish();
     items.insert(items.end(), rest.begin(), rest.end());
-    same(joined(items), whole);
+    same(camera::joinNoise(items), whole);
   }
   camera::TrafficDecoder bytewise(0);
   std::vector<TrafficItem> items;
   for (uint8_t b : stream) collect(bytewise, items, &b, 1);
   auto rest = bytewise.finish();
   items.insert(items.end(), rest.begin(), rest.end());
-  same(joined(items), whole);
+  same(camera::joinNoise(items), whole);
 }
 
 }  // namespace

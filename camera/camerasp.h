@@ -18,10 +18,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "camera/picturerecords.h"
+#include "camera/replycollector.h"
 #include "serial/serial.h"
 
 namespace camera {
@@ -60,12 +62,8 @@ class CameraSp {
   int32_t getSlaveAddress();
   void setOriginPicCmdExtraAdd(uint8_t add);
 
-  // How replies are collected. frameAware (the default) reads no more than the
-  // frame still needs and takes it as complete once no further byte follows
-  // within a quiet gap of a few character times; plain reads up to the read
-  // size on every attempt and so waits out the read timeout on each. Both put
-  // the same bytes on the wire and accept the same replies.
-  enum class ReplyCollection { frameAware, plain };
+  // How replies are collected (see camera/replycollector.h).
+  using ReplyCollection = camera::ReplyCollection;
   void setReplyCollection(ReplyCollection mode);
 
   OperationGuard tryLockOperation();
@@ -148,12 +146,21 @@ class CameraSp {
   bool pictureRequestReply(uint8_t command, const Bytes &data, int32_t readSize, int32_t attempts, Bytes &reply);
   bool transferPicture(uint8_t command, const Bytes &data, uint32_t size, Bytes &frame);
   void writePictureFile(const std::string &name, const Bytes &frame, uint32_t size);
+  // The steps of takePic.
+  bool takePicDeleteAll(const char *resultLine);
+  std::optional<uint8_t> takePicCapture();
+  std::optional<uint32_t> takePicRecordSize(uint8_t id);
+  bool takePicFetch(uint8_t id, uint32_t size);
   // Shared steps of the uploads.
   bool rawUpload(const camera::RawUpload &kind, const std::string &path, const std::string &name);
+  std::optional<uint32_t> rawUploadQuery(const camera::RawUpload &kind, const camera::UploadFile &file,
+                                         const std::string &name);
   bool sendRawChunks(const camera::RawUpload &kind, const camera::UploadFile &file, uint32_t offset);
   bool rawUploadEnd(const camera::RawUpload &kind);
   bool writeWhole(const uint8_t *data, size_t size, const camera::RawUpload &lines);
+  std::optional<uint32_t> queryV1(const camera::UploadFile &file, const std::string &fileName);
   bool sendChunksV1(const camera::UploadFile &file, uint32_t offset);
+  bool finishV1(uint32_t offset, uint32_t size);
   bool chunkStoredV1(uint32_t offset);
 
   std::unique_ptr<serial::Serial> port;

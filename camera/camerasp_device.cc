@@ -5,9 +5,11 @@
 #include <chrono>
 #include <thread>
 
+#include "camera/bytes.h"
 #include "camera/cameralog.h"
 #include "camera/camerasp.h"
 #include "camera/loggedcatch.h"
+#include "camera/protocol.h"
 #include "camera/replydata.h"
 
 using camera::LogLine;
@@ -25,8 +27,9 @@ void pauseBeforeVersionRead(const char *line) {
 
 std::string CameraSp::getAppVersion() {
   std::lock_guard<std::recursive_mutex> hold(operationMutex);
-  return camera::catchAndLog<std::string>({"getAppVersion error:", "getAppVersion error2:", "getAppVersion error:"},
-                                          [this] { linkLost = true; }, [&] { return getPropertyValue(0x02, 0x02); });
+  return camera::catchAndLog<std::string>(
+      {"getAppVersion error:", "getAppVersion error2:", "getAppVersion error:"}, [this] { linkLost = true; },
+      [&] { return getPropertyValue(camera::property::kAppVersion, camera::command::kReadItem); });
 }
 
 std::string CameraSp::getSystemVersion() {
@@ -34,17 +37,17 @@ std::string CameraSp::getSystemVersion() {
   pauseBeforeVersionRead("delay 100ms");
   return camera::catchAndLog<std::string>(
       {"getSystemVersion error:", "getSystemVersion error2:", "getSystemVersion error:"}, [this] { linkLost = true; },
-      [&] { return getPropertyValue(0x15, 0x02); });
+      [&] { return getPropertyValue(camera::property::kSystemVersion, camera::command::kReadItem); });
 }
 
 // Neither the id echo nor the status of the reply is examined.
 std::string CameraSp::getVtVersion() {
   std::lock_guard<std::recursive_mutex> hold(operationMutex);
   pauseBeforeVersionRead("vtversion delay 100ms");
-  sendRequest(0xC2, Bytes{0xD4}, false);
+  sendRequest(camera::command::kDeviceInfo, Bytes{camera::deviceInfo::kVtVersion}, false);
   Bytes reply;
   if (!checkData(reply, 15, 5)) {
-    LogLine() << "propertyValue error:" << 0xC2;
+    LogLine() << "propertyValue error:" << int(camera::command::kDeviceInfo);
     return {};
   }
   LogLine() << "datalen:" << camera::replyDataLength(reply);
@@ -54,17 +57,17 @@ std::string CameraSp::getVtVersion() {
 // The model information keeps every value byte, zero bytes included.
 std::string CameraSp::getModelInfo() {
   std::lock_guard<std::recursive_mutex> hold(operationMutex);
-  sendRequest(0xC2, Bytes{0xCC}, false);
+  sendRequest(camera::command::kDeviceInfo, Bytes{camera::deviceInfo::kModelInfo}, false);
   Bytes reply;
   if (!checkData(reply, 15, 10)) {
     LogLine() << "getModelInfo checkData error";
     return {};
   }
-  if (camera::replyDataByte(reply, 0) != 0xCC) {
+  if (camera::replyDataByte(reply, 0) != camera::deviceInfo::kModelInfo) {
     LogLine() << "getModelInfo id error";
     return {};
   }
-  if (camera::replyDataByte(reply, 1) != 0x00) {
+  if (camera::replyDataByte(reply, 1) != camera::kStatusOk) {
     LogLine() << "getModelInfo result error";
     return {};
   }
@@ -75,13 +78,14 @@ std::string CameraSp::getModelInfo() {
 
 std::string CameraSp::getSn() {
   std::lock_guard<std::recursive_mutex> hold(operationMutex);
-  sendRequest(0x02, Bytes{0x03}, true);
+  sendRequest(camera::command::kReadItem, Bytes{camera::property::kSerialNumber}, true);
   Bytes reply;
   if (!checkData(reply, 100, 10)) {
     LogLine() << "getSnFailed";
     return {};
   }
-  if (camera::replyDataByte(reply, 0) != 0x03 || camera::replyDataByte(reply, 1) != 0x00) {
+  if (camera::replyDataByte(reply, 0) != camera::property::kSerialNumber ||
+      camera::replyDataByte(reply, 1) != camera::kStatusOk) {
     LogLine() << "get sn failed2";
     return {};
   }
@@ -97,14 +101,14 @@ bool CameraSp::setSn(std::string sn) {
   std::lock_guard<std::recursive_mutex> hold(operationMutex);
   LogLine() << "toset sn:" << sn;
   LogLine() << "str size:" << sn.size();
-  Bytes data{0x03};
+  Bytes data{camera::property::kSerialNumber};
   data.insert(data.end(), sn.begin(), sn.end());
   data.push_back(0x00);
   Bytes reply;
-  if (!writeItem(0x03, data, reply)) return false;
+  if (!writeItem(camera::command::kWriteItem, data, reply)) return false;
   std::optional<uint8_t> flag = camera::replyDataByte(reply, 0), status = camera::replyDataByte(reply, 1);
   if (flag && status) LogLine() << "set sn flag:" << int(*flag) << "  fg2:" << int(*status);
-  return status == 0x00;
+  return status == camera::kStatusOk;
 }
 
 // Door frame: open flag, Unix time in seconds (low 32 bits, little-endian),
@@ -114,20 +118,21 @@ void CameraSp::opDoor(bool open) {
   auto seconds =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   uint32_t now = static_cast<uint32_t>(seconds);
-  Bytes data{uint8_t(open ? 1 : 0), uint8_t(now),       uint8_t(now >> 8),
-             uint8_t(now >> 16),    uint8_t(now >> 24), doorSequence};
+  Bytes data{uint8_t(open ? 1 : 0)};
+  camera::appendLe32(data, now);
+  data.push_back(doorSequence);
   ++doorSequence;
-  sendRequest(0xCD, data, true);
+  sendRequest(camera::command::kDoor, data, true);
 }
 
 bool CameraSp::rebootCamera() {
   std::lock_guard<std::recursive_mutex> hold(operationMutex);
-  return restartWith(0x05);
+  return restartWith(camera::command::kReboot);
 }
 
 bool CameraSp::resetToFactory() {
   std::lock_guard<std::recursive_mutex> hold(operationMutex);
-  return restartWith(0x04);
+  return restartWith(camera::command::kResetToFactory);
 }
 
 // Reboot and factory reset: a request without data, answered with the status
@@ -139,7 +144,7 @@ bool CameraSp::restartWith(uint8_t command) {
     LogLine() << "reset failed";
     return false;
   }
-  if (camera::replyDataByte(reply, 0) != 0x00) {
+  if (camera::replyDataByte(reply, 0) != camera::kStatusOk) {
     LogLine() << "reset failed2";
     return false;
   }

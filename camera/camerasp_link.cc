@@ -3,12 +3,14 @@
 #include <cctype>
 #include <chrono>
 #include <cstdint>
-#include <thread>
 #include <cstdio>
 
 #include "camera/cameraframe.h"
 #include "camera/cameralog.h"
 #include "camera/camerasp.h"
+#include "camera/protocol.h"
+#include "camera/replycollector.h"
+#include "camera/serialsource.h"
 
 using camera::LogLine;
 
@@ -97,46 +99,10 @@ CameraSp::Bytes CameraSp::frameFor(uint8_t command, const Bytes &data) {
 
 void CameraSp::setReplyCollection(ReplyCollection mode) { replyCollection = mode; }
 
-// Bytes the reply still needs before resyncAndCheck can decide: the header
-// first, then the rest of the announced frame. Zero when the buffer already
-// holds all it announces (or more: such a reply never completes).
-static size_t bytesStillNeeded(const std::vector<uint8_t> &reply, const camera::FrameShape &shape) {
-  if (reply.size() <= camera::kFrameHeaderSize) return camera::kFrameHeaderSize + 1 - reply.size();
-  uint64_t expected = shape.announcedSize(reply);
-  return expected > reply.size() ? static_cast<size_t>(std::min<uint64_t>(expected - reply.size(), SIZE_MAX)) : 0;
-}
-
 bool CameraSp::collectReply(Bytes &reply, int32_t readSize, int32_t attempts, const camera::FrameShape &shape) {
-  const size_t size = readSize > 0 ? static_cast<size_t>(readSize) : 0;
-  const bool frameAware = replyCollection == ReplyCollection::frameAware;
-  // A few character times at 10 bits each, never below 2 ms: a pause that long
-  // ends a frame on a serial bus.
-  const auto quietGap = std::chrono::microseconds(std::max<uint64_t>(2000, 30'000'000ull / std::max(baudRate, 1u)));
-  for (int32_t i = 0; i < attempts; ++i) {
-    // One attempt takes up to size bytes within one read timeout, as a plain
-    // read of size bytes would; frame-aware it asks for them in the pieces the
-    // frame still needs, so it returns as soon as the frame is in.
-    size_t taken = 0;
-    for (;;) {
-      size_t want = size - taken;
-      size_t need = frameAware ? bytesStillNeeded(reply, shape) : 0;
-      if (need > 0) want = std::min(want, need);
-      size_t got = port->read(reply, want);
-      taken += got;
-      if (camera::resyncAndCheck(reply, shape)) {
-        // A plain read would have ended here too: its share of the attempt is in.
-        if (!frameAware || taken >= size) return true;
-        // Complete by size; it is the reply only if nothing follows in the same
-        // burst, as far as the plain read of this attempt would have taken it.
-        std::this_thread::sleep_for(quietGap);
-        size_t more = std::min(port->available(), size - taken);
-        if (more == 0) return true;
-        taken += port->read(reply, more);  // now longer than announced: never accepted
-      }
-      if (!frameAware || got < want || taken >= size) break;
-    }
-  }
-  return false;
+  camera::SerialSource source(*port);
+  camera::ReplyCollector collector(source, replyCollection, camera::ReplyCollector::quietGapAt(baudRate));
+  return collector.collect(reply, readSize, attempts, shape);
 }
 
 bool CameraSp::checkData(Bytes &reply, int32_t readSize, int32_t attempts) {
@@ -151,7 +117,7 @@ bool CameraSp::testHeartBeat() {
   std::lock_guard<std::recursive_mutex> hold(operationMutex);
   setReadWriteTimeouts(200, 200);
   port->flushInput();
-  Bytes request = frameFor(0x01, Bytes{0x00});
+  Bytes request = frameFor(camera::command::kHeartbeat, Bytes{0x00});
   port->flush();
   port->write(request.data(), request.size());
 

@@ -2,31 +2,37 @@
 // delete and picture-data commands at 0x06 to 0x09, or shifted by the
 // extra-add value (modulo 256) for the models that number them otherwise.
 // takePic runs the whole sequence with the plain codes.
+#include <algorithm>
 #include <chrono>
 #include <string>
 
+#include "camera/bytes.h"
 #include "camera/cameralog.h"
 #include "camera/camerasp.h"
 #include "camera/picturefile.h"
 #include "camera/picturerecords.h"
+#include "camera/protocol.h"
 #include "camera/replydata.h"
 
 using camera::LogLine;
 
 namespace {
 
-constexpr uint8_t kCapture = 0x06;
-constexpr uint8_t kList = 0x07;
-constexpr uint8_t kDelete = 0x08;
-constexpr uint8_t kPictureData = 0x09;
-constexpr uint8_t kDeleteAll = 0xFF;
+using camera::command::kOriginCapture;
+using camera::command::kOriginDelete;
+using camera::command::kOriginList;
+using camera::command::kOriginPictureData;
+using camera::kAllOriginPictures;
 constexpr size_t kRecordSize = camera::kOriginRecord.size;
 constexpr size_t kIdWidth = camera::kOriginRecord.idWidth;
 constexpr size_t kSizeAt = camera::kOriginRecord.sizeAt;
 
 // Picture id, offset 0, then the whole size: one reply carries the picture.
-std::vector<uint8_t> pictureDataRequest(uint8_t id, uint32_t size) {
-  return {id, 0, 0, 0, 0, uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24)};
+camera::Bytes pictureDataRequest(uint8_t id, uint32_t size) {
+  camera::Bytes data{id};
+  camera::appendLe32(data, 0);
+  camera::appendLe32(data, size);
+  return data;
 }
 
 }  // namespace
@@ -35,7 +41,7 @@ bool CameraSp::originCapture() {
   std::lock_guard<std::recursive_mutex> hold(operationMutex);
   setReadWriteTimeouts(1000, 1000);
   Bytes reply;
-  if (!pictureRequestReply(uint8_t(kCapture + originPicCmdExtraAdd), {}, 512, 10, reply)) {
+  if (!pictureRequestReply(uint8_t(kOriginCapture + originPicCmdExtraAdd), {}, 512, 10, reply)) {
     LogLine() << "error in originCapture";
     return false;
   }
@@ -46,7 +52,7 @@ OriginPicList CameraSp::getOriginPicInfos() {
   std::lock_guard<std::recursive_mutex> hold(operationMutex);
   setReadWriteTimeouts(50, 50);
   Bytes reply;
-  if (!pictureRequestReply(uint8_t(kList + originPicCmdExtraAdd), {}, 1024, 200, reply)) {
+  if (!pictureRequestReply(uint8_t(kOriginList + originPicCmdExtraAdd), {}, 1024, 200, reply)) {
     LogLine() << "error in getOriginPicInfos cmd 0x07  " << reply.size();
     return {};
   }
@@ -56,7 +62,7 @@ OriginPicList CameraSp::getOriginPicInfos() {
 void CameraSp::getOriginTargetPic(uint8_t id, uint32_t size) {
   std::lock_guard<std::recursive_mutex> hold(operationMutex);
   Bytes frame;
-  if (!transferPicture(uint8_t(kPictureData + originPicCmdExtraAdd), pictureDataRequest(id, size), size, frame))
+  if (!transferPicture(uint8_t(kOriginPictureData + originPicCmdExtraAdd), pictureDataRequest(id, size), size, frame))
     return;
   if (camera::resultCode(frame) != 0) {
     LogLine() << "read result error";
@@ -69,80 +75,90 @@ void CameraSp::getOriginTargetPic(uint8_t id, uint32_t size) {
 bool CameraSp::delOriginPic(uint8_t id) {
   std::lock_guard<std::recursive_mutex> hold(operationMutex);
   Bytes reply;
-  if (!pictureRequestReply(uint8_t(kDelete + originPicCmdExtraAdd), {id}, 512, 10, reply)) {
+  if (!pictureRequestReply(uint8_t(kOriginDelete + originPicCmdExtraAdd), {id}, 512, 10, reply)) {
     LogLine() << "error in delOriginPic deletepic";
     return false;
   }
   return camera::resultCode(reply) == 0;
 }
 
+// Delete all, capture, find the new picture's record, fetch it as "a.jpg",
+// delete all again: each step ends the sequence with false when it fails.
 bool CameraSp::takePic() {
   std::lock_guard<std::recursive_mutex> hold(operationMutex);
   using std::chrono::seconds;
   setReadWriteTimeouts(1000, 1000);
 
-  Bytes reply;
-  if (!pictureRequestReply(kDelete, {kDeleteAll}, 512, 10, reply)) {
-    LogLine() << "error in takepic deletepic";
-    return false;
-  }
-  LogLine() << "start of takepic delete result is:" << camera::resultText(camera::resultCode(reply));
+  if (!takePicDeleteAll("start of takepic delete result is:")) return false;
   camera::pauseFor(seconds(1));
-
-  if (!pictureRequestReply(kCapture, {}, 100, 10, reply)) {
-    LogLine() << "error in takepic cmd 0x06";
-    return false;
-  }
-  if (camera::resultCode(reply) != 0) LogLine() << "error in takepic cmd 0x06 parse error";
-  // Without the new picture's id there is no record to look for.
-  const std::optional<uint8_t> newId = camera::replyDataByte(reply, 1);
-  if (!newId) {
-    LogLine() << "error in takepic cmd 0x06 no pic_id";
-    return false;
-  }
-  const uint8_t id = *newId;
-  LogLine() << "pic_id:" << int(id);
-
+  const std::optional<uint8_t> id = takePicCapture();
+  if (!id) return false;
   LogLine() << "start sleeep for capture";
   camera::pauseFor(seconds(1));
   LogLine() << "end sleep for capture";
-
-  sendPictureRequest(kList, {}, "infos:");
-  reply.clear();
-  if (!checkData(reply, 1024, 10)) {
-    LogLine() << "error in takepic cmd 0x07";
-    return false;
-  }
-  // Without the record of the new picture there is no size to ask for.
-  const OriginPicInfo *found = nullptr;
-  OriginPicList list = camera::takeRecords<kRecordSize>(reply, kIdWidth);
-  for (const auto &record : list) {
-    if ((*record)[0] == id) {
-      found = record.get();
-      break;
-    }
-  }
-  if (!found) {
-    LogLine() << "error in takepic no record of pic_id:" << int(id);
-    return false;
-  }
-  const uint8_t *sizeBytes = found->data() + kSizeAt;
-  LogLine() << "size-trans:" << int(sizeBytes[0]) << "  " << int(sizeBytes[1]) << "  " << int(sizeBytes[2]) << "  "
-            << int(sizeBytes[3]);
-  const uint32_t size = camera::littleEndian(sizeBytes, 4);
+  const std::optional<uint32_t> size = takePicRecordSize(*id);
+  if (!size) return false;
   camera::pauseFor(seconds(1));
-
-  // The picture is written whatever its result code says.
-  Bytes frame;
-  if (!transferPicture(kPictureData, pictureDataRequest(id, size), size, frame)) return false;
-  LogLine() << "read over";
-  writePictureFile(camera::kTakePicFileName, frame, size);
+  if (!takePicFetch(*id, *size)) return false;
   camera::pauseFor(seconds(1));
+  return takePicDeleteAll("end of takepic result is:");
+}
 
-  if (!pictureRequestReply(kDelete, {kDeleteAll}, 512, 10, reply)) {
+// Any result code goes on: it is only logged after resultLine.
+bool CameraSp::takePicDeleteAll(const char *resultLine) {
+  Bytes reply;
+  if (!pictureRequestReply(kOriginDelete, {kAllOriginPictures}, 512, 10, reply)) {
     LogLine() << "error in takepic deletepic";
     return false;
   }
-  LogLine() << "end of takepic result is:" << camera::resultText(camera::resultCode(reply));
+  LogLine() << resultLine << camera::resultText(camera::resultCode(reply));
+  return true;
+}
+
+// The new picture's id; a refused capture goes on (the camera may still
+// report an id). Without an id there is no record to look for.
+std::optional<uint8_t> CameraSp::takePicCapture() {
+  Bytes reply;
+  if (!pictureRequestReply(kOriginCapture, {}, 100, 10, reply)) {
+    LogLine() << "error in takepic cmd 0x06";
+    return std::nullopt;
+  }
+  if (camera::resultCode(reply) != 0) LogLine() << "error in takepic cmd 0x06 parse error";
+  const std::optional<uint8_t> id = camera::replyDataByte(reply, 1);
+  if (!id) {
+    LogLine() << "error in takepic cmd 0x06 no pic_id";
+    return std::nullopt;
+  }
+  LogLine() << "pic_id:" << int(*id);
+  return id;
+}
+
+// The size listed in the record of picture id; without that record there is
+// no size to ask for.
+std::optional<uint32_t> CameraSp::takePicRecordSize(uint8_t id) {
+  sendPictureRequest(kOriginList, {}, "infos:");
+  Bytes reply;
+  if (!checkData(reply, 1024, 10)) {
+    LogLine() << "error in takepic cmd 0x07";
+    return std::nullopt;
+  }
+  OriginPicList list = camera::takeRecords<kRecordSize>(reply, kIdWidth);
+  auto found = std::find_if(list.begin(), list.end(), [id](const auto &record) { return (*record)[0] == id; });
+  if (found == list.end()) {
+    LogLine() << "error in takepic no record of pic_id:" << int(id);
+    return std::nullopt;
+  }
+  const uint8_t *sizeBytes = (*found)->data() + kSizeAt;
+  LogLine() << "size-trans:" << int(sizeBytes[0]) << "  " << int(sizeBytes[1]) << "  " << int(sizeBytes[2]) << "  "
+            << int(sizeBytes[3]);
+  return camera::littleEndian(sizeBytes, 4);
+}
+
+// The picture is written whatever its result code says.
+bool CameraSp::takePicFetch(uint8_t id, uint32_t size) {
+  Bytes frame;
+  if (!transferPicture(kOriginPictureData, pictureDataRequest(id, size), size, frame)) return false;
+  LogLine() << "read over";
+  writePictureFile(camera::kTakePicFileName, frame, size);
   return true;
 }

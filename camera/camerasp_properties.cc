@@ -8,6 +8,7 @@
 #include "camera/cameralog.h"
 #include "camera/camerasp.h"
 #include "camera/loggedcatch.h"
+#include "camera/protocol.h"
 #include "camera/replydata.h"
 
 using camera::LogLine;
@@ -44,7 +45,7 @@ CameraSp::Bytes CameraSp::readItem(uint8_t id, uint8_t command, int32_t readSize
     LogLine() << texts.missingLine << int(id);
     throw texts.missingText;
   }
-  if (camera::replyDataByte(reply, 1) != 0x00) throw texts.statusText;
+  if (camera::replyDataByte(reply, 1) != camera::kStatusOk) throw texts.statusText;
   LogLine() << "datalen:" << camera::replyDataLength(reply);
   return camera::replyValue(reply);
 }
@@ -85,7 +86,7 @@ bool CameraSp::setCommonProperty(uint8_t id, std::vector<uint8_t> value, uint8_t
   Bytes reply;
   if (!writeItem(command, value, reply)) return false;
   // A refusal ends the write at once: asking again would not change the answer.
-  if (camera::replyDataByte(reply, 1) != 0x00) return false;
+  if (camera::replyDataByte(reply, 1) != camera::kStatusOk) return false;
   LogLine() << "set CommonProperty flag:" << int(*camera::replyDataByte(reply, 0)) << "  fg2:" << 0;
   return true;
 }

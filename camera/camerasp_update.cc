@@ -7,11 +7,14 @@
 // transfer cut anywhere resumes at the next call.
 #include <chrono>
 #include <ios>
+#include <optional>
 #include <thread>
 
 #include "camera/cameraframe.h"
 #include "camera/cameralog.h"
 #include "camera/camerasp.h"
+#include "camera/protocol.h"
+#include "camera/replydata.h"
 #include "camera/upload.h"
 
 using camera::LogLine;
@@ -60,10 +63,13 @@ bool CameraSp::modelUpdate() {
   return rawUpload(camera::kModelUpload, modelPath, modelName);
 }
 
-// The reply holds at least 5 data bytes: status, then the resume offset.
+// True when the query reply's data byte 0 (the status) is 0x00; offset gets
+// data bytes 1 to 4. A reply too short to hold them is no permission.
 bool CameraSp::appCanUpdate(const Bytes &reply, uint32_t &offset) {
-  offset = camera::readLe32(reply, 9);
-  return reply[8] == 0x00;
+  const std::optional<uint32_t> resume = camera::replyDataLe32(reply, 1);
+  if (!resume) return false;
+  offset = *resume;
+  return camera::replyDataByte(reply, 0) == camera::kStatusOk;
 }
 
 bool CameraSp::rawUpload(const RawUpload &kind, const std::string &path, const std::string &name) {
@@ -72,6 +78,18 @@ bool CameraSp::rawUpload(const RawUpload &kind, const std::string &path, const s
   setReadWriteTimeouts(1000, 1000);
   LogLine() << kind.digestLabel << file.digestText;
 
+  const std::optional<uint32_t> offset = rawUploadQuery(kind, file, name);
+  if (!offset) return false;
+  port->flushInput();
+  if (!sendRawChunks(kind, file, *offset)) return false;
+  return rawUploadEnd(kind);
+}
+
+// Asks the camera whether it takes this file and from which offset. Nothing
+// when it does not answer, refuses a model, or names an offset past the end
+// (that belongs to another file than ours).
+std::optional<uint32_t> CameraSp::rawUploadQuery(const RawUpload &kind, const UploadFile &file,
+                                                 const std::string &name) {
   Bytes query = frameFor(kind.command, camera::fileQueryData(kind.typedQuery, file.size(), file.digest, name));
   if (kind.drainBeforeByteLines) port->flush();
   for (uint8_t byte : query) {
@@ -86,25 +104,25 @@ bool CameraSp::rawUpload(const RawUpload &kind, const std::string &path, const s
   Bytes reply;
   if (!checkData(reply, kQueryReadSize, kQueryAttempts)) {
     LogLine() << kind.noReply;
-    return false;
+    return std::nullopt;
   }
   // Status and offset must be inside the frame, not read from its checksum.
-  const size_t needed = kind.typedQuery ? 6 : 5;
-  if (reply.size() < camera::kFrameOverhead + needed) {
+  const std::optional<uint32_t> resume = camera::replyDataLe32(reply, kind.typedQuery ? 2 : 1);
+  if (!resume) {
     LogLine() << "query reply too short, size:" << reply.size();
-    return false;
+    return std::nullopt;
   }
   std::this_thread::sleep_for(kPrepareWait);
 
   uint32_t offset = 0;
   bool canUpdate = false;
   if (kind.typedQuery) {
-    const uint8_t type = reply[8], status = reply[9];
-    if (type != 0x01 || status != 0x00) {
+    const uint8_t type = *camera::replyDataByte(reply, 0), status = *camera::replyDataByte(reply, 1);
+    if (type != camera::kTypedQueryMark || status != camera::kStatusOk) {
       LogLine() << "cant update:" << int(status) << "  " << int(type);
-      return false;
+      return std::nullopt;
     }
-    offset = camera::readLe32(reply, 10);
+    offset = *resume;
     canUpdate = true;
   } else {
     canUpdate = appCanUpdate(reply, offset);
@@ -114,15 +132,11 @@ bool CameraSp::rawUpload(const RawUpload &kind, const std::string &path, const s
   else
     LogLine() << kind.cantUpdate;
   LogLine() << kind.offsetLine << offset;
-  // An offset past the end belongs to another file than ours.
   if (offset > file.size()) {
     LogLine() << "offset beyond the file, size:" << file.size();
-    return false;
+    return std::nullopt;
   }
-
-  port->flushInput();
-  if (!sendRawChunks(kind, file, offset)) return false;
-  return rawUploadEnd(kind);
+  return offset;
 }
 
 bool CameraSp::sendRawChunks(const RawUpload &kind, const UploadFile &file, uint32_t offset) {
@@ -160,11 +174,12 @@ bool CameraSp::rawUploadEnd(const RawUpload &kind) {
     return false;
   }
   const bool typed = kind.end == RawUpload::End::typeStatus;
-  if (reply.size() < camera::kFrameOverhead + (typed ? 2 : 1)) {
+  const std::optional<uint8_t> first = camera::replyDataByte(reply, 0), second = camera::replyDataByte(reply, 1);
+  if (!first || (typed && !second)) {
     LogLine() << "end reply too short, size:" << reply.size();
     return false;
   }
-  if (!typed) return reply[8] == 0x00;
-  LogLine() << "update end-result:" << int(reply[9]) << "  type:" << static_cast<char>(reply[8]);
-  return reply[9] == 0x00;
+  if (!typed) return *first == camera::kStatusOk;
+  LogLine() << "update end-result:" << int(*second) << "  type:" << static_cast<char>(*first);
+  return *second == camera::kStatusOk;
 }

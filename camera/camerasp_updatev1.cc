@@ -3,12 +3,15 @@
 // (0x1E: offset, length, at most 1024 bytes) each acknowledged by the camera,
 // and end frames (0x1E with length 0) whose replies carry the package result.
 #include <chrono>
+#include <optional>
 #include <thread>
 
+#include "camera/bytes.h"
 #include "camera/cameraframe.h"
 #include "camera/cameralog.h"
 #include "camera/camerasp.h"
-#include "camera/md5.h"
+#include "camera/protocol.h"
+#include "camera/replydata.h"
 #include "camera/upload.h"
 
 using camera::LogLine;
@@ -16,21 +19,17 @@ using camera::UploadFile;
 
 namespace {
 
-constexpr uint8_t kQueryCommand = 0x1D;
-constexpr uint8_t kDataCommand = 0x1E;
+using camera::command::kV1AppData;
+using camera::command::kV1AppQuery;
 constexpr int32_t kReadSize = 15;
 constexpr int kQueryPasses = 5;
 constexpr int32_t kQueryAttempts = 10;
 constexpr auto kQueryPassPause = std::chrono::milliseconds(50);
 constexpr auto kAfterQueryWait = std::chrono::seconds(1);
-// Data bytes of the query reply: an unread byte, status, offset (4 bytes).
-constexpr size_t kQueryReplyData = 6;
 
 constexpr uint32_t kChunk = 1024;
 constexpr auto kBeforeFirstChunk = std::chrono::milliseconds(30);
 constexpr int32_t kAckAttempts = 10;
-// Data bytes of an acknowledgement: status (0x00 = stored), offset (4 bytes).
-constexpr size_t kAckData = 5;
 constexpr int kResends = 3;
 // Late acknowledgements of earlier sends (this chunk's and the one before's)
 // are skipped; a camera that sends more than these is not answering.
@@ -50,11 +49,25 @@ bool CameraSp::appUpdateV1(const std::string &fileName, const std::string &path)
   }
   const uint32_t size = file.size();
   setReadWriteTimeouts(1000, 1000);
+  std::optional<uint32_t> offset = queryV1(file, fileName);
+  if (!offset) return false;
+  setReadWriteTimeouts(200, 2000);
 
-  const Bytes query = frameFor(kQueryCommand, camera::fileQueryData(true, size, file.digest, fileName));
+  if (*offset < size) {
+    if (!sendChunksV1(file, *offset)) return false;
+    offset = size;
+  }
+  file = UploadFile();
+  LogLine() << "after data-send";
+  return finishV1(*offset, size);
+}
+
+// The query passes: the camera is asked five times and the last answer counts.
+// The resume offset when the camera can update; nothing otherwise.
+std::optional<uint32_t> CameraSp::queryV1(const UploadFile &file, const std::string &fileName) {
+  const Bytes query = frameFor(kV1AppQuery, camera::fileQueryData(true, file.size(), file.digest, fileName));
   LogLine() << "1D cmd:" << camera::toHex(query.data(), query.size());
 
-  // The camera is asked five times; the last answer is the one that counts.
   Bytes reply;
   for (int pass = 1; pass <= kQueryPasses; ++pass) {
     port->flush();
@@ -63,47 +76,46 @@ bool CameraSp::appUpdateV1(const std::string &fileName, const std::string &path)
     reply.clear();
     if (checkData(reply, kReadSize, kQueryAttempts)) continue;
     LogLine() << "appupdateV1 queryCanUpdate checkfailed";
-    if (pass == kQueryPasses) return false;
+    if (pass == kQueryPasses) return std::nullopt;
     std::this_thread::sleep_for(kQueryPassPause);
   }
 
   std::this_thread::sleep_for(kAfterQueryWait);
-  // Status and offset must be inside the frame, not read from its checksum.
-  if (reply.size() < camera::kFrameOverhead + kQueryReplyData) return false;
-  if (reply[9] != 0x00) {
+  // Data byte 0 is not read; status and offset must be inside the frame, not
+  // read from its checksum.
+  const std::optional<uint32_t> offset = camera::replyDataLe32(reply, 2);
+  if (!offset) return std::nullopt;
+  if (camera::replyDataByte(reply, 1) != camera::kStatusOk) {
     LogLine() << "cant update";
-    return false;
+    return std::nullopt;
   }
-  uint32_t offset = camera::readLe32(reply, 10);
-  LogLine() << "can update,offset is " << offset;
+  LogLine() << "can update,offset is " << *offset;
   port->flushInput();
-  setReadWriteTimeouts(200, 2000);
+  return offset;
+}
 
-  if (offset < size) {
-    if (!sendChunksV1(file, offset)) return false;
-    offset = size;
-  }
-  file = UploadFile();
-  LogLine() << "after data-send";
-
+// The end passes, once the camera holds the whole file (offset == size):
+// every pass runs, whatever the replies say, and the last answer counts.
+bool CameraSp::finishV1(uint32_t offset, uint32_t size) {
   int packageResult = -1;
   if (offset == size) {
     LogLine() << "after data-send2";
     Bytes endData;
     camera::appendLe32(endData, size);
     camera::appendLe32(endData, 0);
-    const Bytes end = frameFor(kDataCommand, endData);
-    // Every pass runs, whatever the replies say; the last answer counts.
+    const Bytes end = frameFor(kV1AppData, endData);
     for (int pass = 0; pass < kEndPasses; ++pass) {
       port->flush();
       port->write(end.data(), end.size());
       port->flushInput();
       Bytes result;
-      if (!checkData(result, kReadSize, kEndAttempts) || result.size() <= camera::kFrameOverhead) {
+      const std::optional<uint8_t> packaged =
+          checkData(result, kReadSize, kEndAttempts) ? camera::replyDataByte(result, 0) : std::nullopt;
+      if (!packaged) {
         LogLine() << "continue last cmd";
         continue;
       }
-      packageResult = result[8];
+      packageResult = *packaged;
       LogLine() << "now packageResult:" << packageResult;
     }
   }
@@ -129,7 +141,7 @@ bool CameraSp::sendChunksV1(const UploadFile &file, uint32_t offset) {
     camera::appendLe32(data, at);
     camera::appendLe32(data, length);
     data.insert(data.end(), file.contents.begin() + at, file.contents.begin() + at + length);
-    const Bytes frame = frameFor(kDataCommand, data);
+    const Bytes frame = frameFor(kV1AppData, data);
     for (int send = 0; send <= kResends; ++send) {
       if (send > 0) LogLine() << "resend offset:" << at;
       port->flush();
@@ -151,10 +163,10 @@ bool CameraSp::chunkStoredV1(uint32_t offset) {
   for (int stale = 0; stale <= kStaleAcksPerSend; ++stale) {
     Bytes ack;
     if (!checkData(ack, kReadSize, kAckAttempts)) return false;
-    if (ack.size() < camera::kFrameOverhead + kAckData) return false;
-    const uint32_t named = camera::readLe32(ack, 9);
-    if (named == offset) return ack[8] == 0x00;
-    LogLine() << "stale ack offset:" << named;
+    const std::optional<uint32_t> named = camera::replyDataLe32(ack, 1);
+    if (!named) return false;
+    if (*named == offset) return camera::replyDataByte(ack, 0) == camera::kStatusOk;
+    LogLine() << "stale ack offset:" << *named;
   }
   return false;
 }

@@ -3,20 +3,22 @@
 #include <chrono>
 #include <string>
 
+#include "camera/bytes.h"
 #include "camera/cameralog.h"
 #include "camera/camerasp.h"
 #include "camera/picturefile.h"
 #include "camera/picturerecords.h"
+#include "camera/protocol.h"
 
 using camera::LogLine;
 
 namespace {
 
-constexpr uint8_t kCapture = 0xC6;
-constexpr uint8_t kList = 0xC7;
-constexpr uint8_t kDelete = 0xC8;
-constexpr uint8_t kPictureData = 0xC9;
-constexpr uint16_t kAllPictures = 0xFFFF;
+using camera::command::kV1Capture;
+using camera::command::kV1Delete;
+using camera::command::kV1List;
+using camera::command::kV1PictureData;
+using camera::kAllV1Pictures;
 constexpr size_t kRecordSize = camera::kV1Record.size;
 constexpr size_t kIdWidth = camera::kV1Record.idWidth;
 
@@ -27,7 +29,7 @@ constexpr std::chrono::milliseconds kCaptureTime{500};
 
 bool CameraSp::captureV1() {
   std::lock_guard<std::recursive_mutex> hold(operationMutex);
-  sendPictureRequest(kCapture, {}, nullptr);
+  sendPictureRequest(kV1Capture, {}, nullptr);
   camera::pauseFor(kCaptureTime);
   Bytes reply;
   if (!checkData(reply, 512, 10)) {
@@ -42,7 +44,7 @@ PicInfoV1List CameraSp::getPicInfosV1() {
   setReadWriteTimeouts(1000, 1000);
   port->flushInput();
   Bytes reply;
-  if (!pictureRequestReply(kList, {}, 1024, 50, reply)) {
+  if (!pictureRequestReply(kV1List, {}, 1024, 50, reply)) {
     LogLine() << "error in getPicInfos cmd 0xc7  " << reply.size();
     return {};
   }
@@ -51,10 +53,12 @@ PicInfoV1List CameraSp::getPicInfosV1() {
 
 void CameraSp::getTargetPicV1(uint16_t id, uint32_t size) {
   std::lock_guard<std::recursive_mutex> hold(operationMutex);
-  const Bytes request{uint8_t(id), uint8_t(id >> 8), 0, 0, 0, 0,
-                      uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24)};
+  Bytes request;
+  camera::appendLe16(request, id);
+  camera::appendLe32(request, 0);
+  camera::appendLe32(request, size);
   Bytes frame;
-  if (!transferPicture(kPictureData, request, size, frame)) return;
+  if (!transferPicture(kV1PictureData, request, size, frame)) return;
   // The camera's result code does not stop the write: the file holds whatever
   // followed the result byte.
   LogLine() << "read over";
@@ -63,12 +67,15 @@ void CameraSp::getTargetPicV1(uint16_t id, uint32_t size) {
 
 bool CameraSp::delPicV1(uint16_t id, uint32_t date, uint8_t gid) {
   std::lock_guard<std::recursive_mutex> hold(operationMutex);
-  const Bytes request = id == kAllPictures
-                            ? Bytes{0xFF, 0xFF}
-                            : Bytes{uint8_t(id), uint8_t(id >> 8), uint8_t(date), uint8_t(date >> 8),
-                                    uint8_t(date >> 16), uint8_t(date >> 24), gid};
+  // All pictures: the id alone; one picture: id, date and group.
+  Bytes request;
+  camera::appendLe16(request, id);
+  if (id != kAllV1Pictures) {
+    camera::appendLe32(request, date);
+    request.push_back(gid);
+  }
   Bytes reply;
-  if (!pictureRequestReply(kDelete, request, 512, 10, reply)) {
+  if (!pictureRequestReply(kV1Delete, request, 512, 10, reply)) {
     LogLine() << "error in delPicV1 deletepic";
     return false;
   }

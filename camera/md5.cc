@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "camera/bytes.h"
 #include "camera/utf8file.h"
 
 namespace camera {
@@ -28,24 +29,13 @@ constexpr size_t kFileBlock = 512;
 
 uint32_t rotateLeft(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
-uint32_t loadLe32(const uint8_t *p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 Md5::Md5() : state_{0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476} {}
 
 void Md5::compress(const uint8_t *block) {
   uint32_t m[16];
-  for (int i = 0; i < 16; ++i) m[i] = loadLe32(block + 4 * i);
+  for (int i = 0; i < 16; ++i) m[i] = littleEndian(block + 4 * i, 4);
   uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
   for (int i = 0; i < 64; ++i) {
     const int round = i / 16;
@@ -111,18 +101,6 @@ Md5Digest Md5::finish() {
   return digest;
 }
 
-std::string toHex(const uint8_t *data, size_t size) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(size * 2);
-  for (const uint8_t *end = data + size; data != end; ++data) {
-    const uint8_t byte = *data;
-    text.push_back(kDigits[byte >> 4]);
-    text.push_back(kDigits[byte & 0x0F]);
-  }
-  return text;
-}
-
 std::string md5Hex(const uint8_t *data, size_t size) {
   Md5 md5;
   md5.update(data, size);
@@ -138,16 +116,6 @@ std::optional<std::string> md5HexOfFile(const std::string &path) {
   while ((got = std::fread(block, 1, sizeof block, file.get())) > 0) md5.update(block, got);
   if (std::ferror(file.get())) return std::nullopt;
   return toHex(md5.finish());
-}
-
-std::vector<uint8_t> hexToBytes(const std::string &hex) {
-  std::vector<uint8_t> bytes;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-    int high = hexValue(hex[i]), low = hexValue(hex[i + 1]);
-    if (high < 0 || low < 0) break;
-    bytes.push_back(static_cast<uint8_t>(high << 4 | low));
-  }
-  return bytes;
 }
 
 }  // namespace camera

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "camera/bytes.h"
+
 namespace camera {
 
 using Md5Digest = std::array<uint8_t, 16>;
@@ -29,18 +31,12 @@ class Md5 {
   uint64_t totalBytes_ = 0;
 };
 
-// Two lowercase hexadecimal digits per byte, no separators: a digest gives
-// the 32-digit text.
-std::string toHex(const uint8_t *data, size_t size);
+// A digest as the 32-digit text of its bytes.
 inline std::string toHex(const Md5Digest &digest) { return toHex(digest.data(), digest.size()); }
 std::string md5Hex(const uint8_t *data, size_t size);
 
 // The digest text of a file, read from its path in blocks of 512 bytes;
 // nothing when the file cannot be opened or read.
 std::optional<std::string> md5HexOfFile(const std::string &path);
-
-// Digest text to bytes, two digits at a time, stopping at the first pair that
-// is not hexadecimal.
-std::vector<uint8_t> hexToBytes(const std::string &hex);
 
 }  // namespace camera

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <thread>
 
 namespace camera {
@@ -13,23 +12,6 @@ std::vector<size_t> recordOffsets(size_t frameSize, size_t recordSize) {
   const size_t checksumAt = frameSize - 2;
   for (size_t p = kRecordsStart; p + recordSize <= checksumAt; p += recordSize) offsets.push_back(p);
   return offsets;
-}
-
-uint32_t littleEndian(const uint8_t *p, size_t width) {
-  uint32_t value = 0;
-  for (size_t i = 0; i < width && i < 4; ++i) value |= uint32_t(p[i]) << (8 * i);
-  return value;
-}
-
-std::string hexOf(const uint8_t *p, size_t size) {
-  std::string text;
-  text.reserve(size * 2);
-  for (size_t i = 0; i < size; ++i) {
-    char digits[3];
-    std::snprintf(digits, sizeof digits, "%02x", p[i]);
-    text += digits;
-  }
-  return text;
 }
 
 void pauseFor(std::chrono::milliseconds duration) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "camera/bytes.h"
 #include "camera/cameraframe.h"
 #include "camera/cameralog.h"
 #include "camera/md5.h"
@@ -57,12 +58,6 @@ void pauseFor(std::chrono::milliseconds duration);
 // never reaches into the checksum.
 std::vector<size_t> recordOffsets(size_t frameSize, size_t recordSize);
 
-// The number of width bytes (at most 4) at p, least significant first.
-uint32_t littleEndian(const uint8_t *p, size_t width);
-
-// Two lowercase hexadecimal digits a byte, no separators.
-std::string hexOf(const uint8_t *p, size_t size);
-
 // The records of a complete list reply frame, copied into owned blocks in
 // reply order. Logs the lines the operator reads: "pic num:" with the count
 // byte (which is only logged: records are found by position), then for each
@@ -76,7 +71,7 @@ std::vector<std::unique_ptr<std::array<uint8_t, N>>> takeRecords(const Bytes &fr
     auto record = std::make_unique<std::array<uint8_t, N>>();
     std::copy(frame.begin() + static_cast<std::ptrdiff_t>(p), frame.begin() + static_cast<std::ptrdiff_t>(p + N),
               record->begin());
-    LogLine() << "图片数据:" << hexOf(record->data(), N);
+    LogLine() << "图片数据:" << toHex(record->data(), N);
     uint32_t id = littleEndian(record->data(), idWidth);
     records.push_back(std::move(record));
     LogLine() << "pic id:" << id;

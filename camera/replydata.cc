@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "camera/bytes.h"
 #include "camera/cameraframe.h"
 
 namespace camera {
@@ -13,6 +14,11 @@ size_t replyDataLength(const std::vector<uint8_t> &frame) {
 std::optional<uint8_t> replyDataByte(const std::vector<uint8_t> &frame, size_t index) {
   if (index >= replyDataLength(frame)) return std::nullopt;
   return frame[kFrameHeaderSize + index];
+}
+
+std::optional<uint32_t> replyDataLe32(const std::vector<uint8_t> &frame, size_t index) {
+  if (index + 4 > replyDataLength(frame)) return std::nullopt;
+  return littleEndian(frame.data() + kFrameHeaderSize + index, 4);
 }
 
 std::vector<uint8_t> replyValue(const std::vector<uint8_t> &frame) {

@@ -18,6 +18,10 @@ size_t replyDataLength(const std::vector<uint8_t> &frame);
 // Data byte index; nothing when the frame is too short to hold it.
 std::optional<uint8_t> replyDataByte(const std::vector<uint8_t> &frame, size_t index);
 
+// The 32-bit little-endian number in data bytes index to index + 3; nothing
+// when the frame is too short to hold all four.
+std::optional<uint32_t> replyDataLe32(const std::vector<uint8_t> &frame, size_t index);
+
 // The value of an item reply: data bytes 2 to N - 1, empty when N <= 2.
 std::vector<uint8_t> replyValue(const std::vector<uint8_t> &frame);
 

@@ -2,6 +2,7 @@
 
 #include "camera/cameralog.h"
 #include "camera/md5.h"
+#include "camera/protocol.h"
 #include "camera/utf8file.h"
 
 namespace camera {
@@ -12,7 +13,7 @@ namespace camera {
 // short-write line; end rule, its attempts and its failure text.
 const RawUpload kFirmwareUpload{
     "file cant open in firewareUpdate",
-    0x0B, false,
+    command::kFirmwareQuery, false,
     "md5Value:",
     "cert:", false,
     true,
@@ -25,7 +26,7 @@ const RawUpload kFirmwareUpload{
 
 const RawUpload kAppUpload{
     "file cant open in appUpdate",
-    0x1B, false,
+    command::kAppQuery, false,
     "md5Value2:",
     "every:", true,
     false,
@@ -40,7 +41,7 @@ const RawUpload kAppUpload{
 // line, so the model has no "cant update" line.
 const RawUpload kModelUpload{
     "file cant open in appUpdate",
-    0xCB, true,
+    command::kModelQuery, true,
     "md5Value2:",
     "every:", true,
     false,
@@ -70,20 +71,11 @@ bool loadUploadFile(const std::string &path, UploadFile &file) {
 
 Bytes fileQueryData(bool typed, uint32_t size, const Bytes &digest, const std::string &name) {
   Bytes data;
-  if (typed) data.push_back(0x01);
+  if (typed) data.push_back(kTypedQueryMark);
   appendLe32(data, size);
   data.insert(data.end(), digest.begin(), digest.end());
   if (typed) data.insert(data.end(), name.begin(), name.end());
   return data;
-}
-
-uint32_t readLe32(const Bytes &bytes, size_t at) {
-  return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
-         uint32_t(bytes[at + 3]) << 24;
-}
-
-void appendLe32(Bytes &bytes, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
 }  // namespace camera

@@ -1,5 +1,5 @@
 // What the four uploads have in common, apart from the port: the file and its
-// digest, the query data, the chunk plan, little-endian fields, and the table
+// digest, the query data, the chunk plan, and the table
 // that tells the three raw uploads apart.
 #pragma once
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace camera {
+#include "camera/bytes.h"
 
-using Bytes = std::vector<uint8_t>;
+namespace camera {
 
 // The file an upload sends: read whole once, and its MD5 both as text and as
 // the 16 bytes the query carries.
@@ -27,9 +27,6 @@ bool loadUploadFile(const std::string &path, UploadFile &file);
 
 // Query data: [0x01 when typed], size (4 bytes), digest (16 bytes), name bytes.
 Bytes fileQueryData(bool typed, uint32_t size, const Bytes &digest, const std::string &name);
-
-uint32_t readLe32(const Bytes &bytes, size_t at);
-void appendLe32(Bytes &bytes, uint32_t value);
 
 // Calls send(offset, length) for the chunks of at most limit bytes from `from`
 // to `size`, in order, and stops at the first that returns false. Nothing is

@@ -5,17 +5,15 @@
 #include <chrono>
 #include <thread>
 
-#include "windowlayer/camerahost.h"
-#include "windowlayer/windowworkers.h"
+#include "camera/bytes.h"
 #include "camera/camerasp.h"
+#include "camera/protocol.h"
 #include "dialogs/bytelist.h"
 #include "ui_setcameralocation.h"
+#include "windowlayer/camerahost.h"
+#include "windowlayer/windowworkers.h"
 
 namespace {
-
-// The camera answers successive reads of its attitude item with the four
-// quantities in turn.
-constexpr uint8_t kAttitudeProperty = 0x10;
 
 // A reading is four bytes, an unsigned 32-bit value with its least
 // significant byte first. Bytes 1 to 3 equal to FF FF 7F say that the camera
@@ -26,7 +24,7 @@ bool readingValue(const std::vector<uint8_t> &reading, uint32_t &value) {
     qDebug() << "got no location";
     return false;
   }
-  value = uint32_t(reading[0]) | uint32_t(reading[1]) << 8 | uint32_t(reading[2]) << 16 | uint32_t(reading[3]) << 24;
+  value = camera::readLe32(reading, 0);
   return true;
 }
 
@@ -44,11 +42,14 @@ SetCameraLocation::SetCameraLocation(QWidget *parent, CameraSp *camera)
   // The worker waits for the camera while another thread uses it. Once the
   // window is gone it reads nothing more: nobody would see it.
   const WindowWorkers *holder = workers.get();  // kept alive by the worker
+  // The camera answers successive reads of its attitude item with the four
+  // quantities in turn.
   workers->start(
       [camera, holder] {
         Readings readings;
         for (size_t i = 0; i < readings.values.size() && holder->windowAlive(); ++i) {
-          readings.values[i] = camera->getCommonProperty(kAttitudeProperty, 0x02);
+          readings.values[i] =
+              camera->getCommonProperty(camera::property::kAttitude, camera::command::kReadItem);
           std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         for (const std::vector<uint8_t> &value : readings.values) qDebug() << byteList(value);

@@ -8,6 +8,7 @@
 #include "windowlayer/camerahost.h"
 #include "windowlayer/windowworkers.h"
 #include "camera/camerasp.h"
+#include "camera/protocol.h"
 #include "dialogs/bytelist.h"
 #include "dialogs/bytesetting.h"
 #include "windowlayer/dialogexchange.h"
@@ -15,11 +16,11 @@
 
 namespace {
 
-// Items 1 to 4 stand for properties 10 to 13.
-constexpr int kFirstProperty = 10;
+// Items 1 to 4 stand for the capture angles, the capture direction, the
+// gyroscope reading and the gyroscope switch, four properties in a row.
 constexpr int kItems = 4;
 
-uint8_t propertyOf(int item) { return static_cast<uint8_t>(kFirstProperty - 1 + item); }
+uint8_t propertyOf(int item) { return static_cast<uint8_t>(camera::property::kCaptureAngles - 1 + item); }
 
 }  // namespace
 
@@ -61,11 +62,11 @@ void SetCaptureDegree::doGetInfo(bool all, int item) {
         readings.item = item;
         if (all) {
           for (int i = 0; i < kItems && holder->windowAlive(); ++i) {
-            readings.values[i] = cam->getCommonProperty(propertyOf(i + 1), 0x02);
+            readings.values[i] = cam->getCommonProperty(propertyOf(i + 1), camera::command::kReadItem);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
           }
         } else if (item >= 1 && item <= kItems) {
-          readings.values[item - 1] = cam->getCommonProperty(propertyOf(item), 0x02);
+          readings.values[item - 1] = cam->getCommonProperty(propertyOf(item), camera::command::kReadItem);
         }
         qDebug() << byteList(readings.values[0]) << byteList(readings.values[1]) << byteList(readings.values[2])
                  << byteList(readings.values[3]);
@@ -139,8 +140,9 @@ void SetCaptureDegree::setGyroscope() {
 // The write's result is not shown: the read shows what the camera holds. A
 // write refused (the camera busy) sent nothing, so nothing is read either.
 void SetCaptureDegree::writeThenRead(int item, std::vector<uint8_t> value) {
-  const DialogExchange exchange = runDialogExchange(
-      this, camera, nullptr, [&](CameraSp &cam) { cam.setCommonProperty(propertyOf(item), value, 0x03); });
+  const DialogExchange exchange = runDialogExchange(this, camera, nullptr, [&](CameraSp &cam) {
+    cam.setCommonProperty(propertyOf(item), value, camera::command::kWriteItem);
+  });
   if (exchange == DialogExchange::refused) return;
   QTimer::singleShot(500, this, [this, item] { doGetInfo(false, item); });
 }

@@ -3,13 +3,15 @@
 #include <QDebug>
 #include <utility>
 
+#include "camera/protocol.h"
 #include "dialogs/bytesetting.h"
 #include "dialogs/setwithcountdown.h"
 #include "ui_setpicrate.h"
 
 namespace {
 
-const ByteSetting kCompressionRate{0x06, QStringLiteral("获取图片压缩率失败"), QStringLiteral("当前图片压缩率:  ")};
+const ByteSetting kCompressionRate{camera::property::kCompressionRate,
+                                    QStringLiteral("获取图片压缩率失败"), QStringLiteral("当前图片压缩率:  ")};
 
 }  // namespace
 

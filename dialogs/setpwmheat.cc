@@ -3,13 +3,15 @@
 #include <QDebug>
 #include <utility>
 
+#include "camera/protocol.h"
 #include "dialogs/bytesetting.h"
 #include "dialogs/setwithcountdown.h"
 #include "ui_setpwmheat.h"
 
 namespace {
 
-const ByteSetting kHeaterDuty{0x0F, QStringLiteral("获取占空比失败"), QStringLiteral("当前占空比:  ")};
+const ByteSetting kHeaterDuty{camera::property::kHeaterDuty,
+                               QStringLiteral("获取占空比失败"), QStringLiteral("当前占空比:  ")};
 
 }  // namespace
 

@@ -1,16 +1,21 @@
 // What the fuzz targets share: a quiet camera log, invariant checks that stop
-// the run with the broken invariant named, and reply collection over a byte
-// stream cut into reads the way a port hands them over.
+// the run with the broken invariant named, and the real reply collection over
+// a byte stream cut into reads the way a port hands them over.
 #pragma once
 
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
+#include "camera/buffersource.h"
 #include "camera/cameraframe.h"
 #include "camera/cameralog.h"
+#include "camera/replycollector.h"
 
 namespace fuzz {
 
@@ -29,27 +34,50 @@ inline void require(bool holds, const char *invariant) {
   std::abort();
 }
 
-// Appends the stream to a buffer in reads of 1 to 23 bytes (their sizes follow
-// from cutSeed) and runs one collection step after each, as the exchanges do.
-// Returns the first frame accepted, after checking what acceptance promises:
-// the buffer starts with the magic, holds exactly the size its header
-// announces, and is long enough for its header and checksum.
-inline std::optional<camera::Bytes> collectFrame(const uint8_t *data, size_t size, unsigned cutSeed,
-                                                 const camera::FrameShape &shape) {
-  camera::Bytes buffer;
-  size_t pos = 0;
-  for (unsigned step = 0; pos < size; ++step) {
-    size_t piece = 1 + ((cutSeed * 31u + step * 17u) % 23u);
-    if (piece > size - pos) piece = size - pos;
-    buffer.insert(buffer.end(), data + pos, data + pos + piece);
+// The stream as pieces of 1 to 23 bytes; their sizes follow from cutSeed.
+inline std::vector<camera::Bytes> cutIntoPieces(const uint8_t *data, size_t size, unsigned cutSeed) {
+  std::vector<camera::Bytes> pieces;
+  for (size_t pos = 0, step = 0; pos < size; ++step) {
+    size_t piece = std::min<size_t>(1 + ((cutSeed * 31u + step * 17u) % 23u), size - pos);
+    pieces.emplace_back(data + pos, data + pos + piece);
     pos += piece;
-    if (!camera::resyncAndCheck(buffer, shape)) continue;
-    require(buffer.size() > camera::kFrameHeaderSize, "an accepted frame holds more than its header");
-    require(buffer[0] == shape.magic0 && buffer[1] == shape.magic1, "an accepted frame starts with the magic");
-    require(buffer.size() == shape.announcedSize(buffer), "an accepted frame has exactly its announced size");
-    return buffer;
   }
-  return std::nullopt;
+  return pieces;
+}
+
+// What acceptance promises: the buffer starts with the magic, holds exactly
+// the size its header announces, and is longer than its header.
+inline void requireWholeFrame(const camera::Bytes &frame, const camera::FrameShape &shape) {
+  require(frame.size() > camera::kFrameHeaderSize, "an accepted frame holds more than its header");
+  require(frame[0] == shape.magic0 && frame[1] == shape.magic1, "an accepted frame starts with the magic");
+  require(frame.size() == shape.announcedSize(frame), "an accepted frame has exactly its announced size");
+}
+
+// A property read's port: 50 ms reads at 9600 baud, reads of up to 1024 bytes.
+constexpr std::chrono::microseconds kReadLimit = std::chrono::milliseconds(50);
+constexpr uint32_t kBaudRate = 9600;
+constexpr int32_t kReadSize = 1024;
+
+// Collects from the source with the real reply collection, one attempt per
+// scheduled piece; the frame accepted, checked by requireWholeFrame.
+inline std::optional<camera::Bytes> collectFrom(camera::BufferSource &source, int32_t attempts,
+                                                const camera::FrameShape &shape, camera::ReplyCollection mode) {
+  camera::Bytes buffer;
+  camera::ReplyCollector collector(source, mode, camera::ReplyCollector::quietGapAt(kBaudRate));
+  if (!collector.collect(buffer, kReadSize, attempts, shape)) return std::nullopt;
+  requireWholeFrame(buffer, shape);
+  return buffer;
+}
+
+// The stream cut into pieces that land one read limit apart, as a port hands
+// over a reply that comes in bursts.
+inline std::optional<camera::Bytes> collectFrame(const uint8_t *data, size_t size, unsigned cutSeed,
+                                                 const camera::FrameShape &shape,
+                                                 camera::ReplyCollection mode = camera::ReplyCollection::frameAware) {
+  const std::vector<camera::Bytes> pieces = cutIntoPieces(data, size, cutSeed);
+  camera::BufferSource source(kReadLimit);
+  source.arriveInReads(pieces);
+  return collectFrom(source, static_cast<int32_t>(pieces.size()), shape, mode);
 }
 
 }  // namespace fuzz

@@ -3,6 +3,7 @@
 #include <QDebug>
 
 #include "camera/picturerecords.h"
+#include "camera/protocol.h"
 #include "pictures/piclistmodel.h"
 #include "pictures/piclistv1model.h"
 #include "ui_piclist.h"
@@ -10,9 +11,12 @@
 
 namespace {
 
+using camera::kAllOriginPictures;
+using camera::kAllV1Pictures;
+
 QString decimal(const uint8_t *p, size_t width) { return QString::number(camera::littleEndian(p, width)); }
 
-QString hex(const uint8_t *p) { return QString::fromStdString(camera::hexOf(p, std::tuple_size<camera::Md5Digest>::value)); }
+QString hex(const uint8_t *p) { return QString::fromStdString(camera::toHex(p, std::tuple_size<camera::Md5Digest>::value)); }
 
 }  // namespace
 

@@ -1,7 +1,12 @@
-// Camera frames, reply collection and the heartbeat, against the simulator.
+// Camera frames, reply collection over a scripted byte source, and the
+// heartbeat against the simulator.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include "camera/buffersource.h"
 #include "camera/cameraframe.h"
+#include "camera/replycollector.h"
 #include "camera/camerasp.h"
 #include "support/simcamera.h"
 
@@ -31,14 +36,6 @@ TEST(CameraFrame, FrameWithoutDataIsTenBytesChecksummingTheHeader) {
   EXPECT_EQ(camera::crc16Xmodem(reinterpret_cast<const uint8_t *>(check), 9), 0x31C3);
 }
 
-// A reply arriving as pieces, one per read attempt.
-struct ReplyShape {
-  const char *name;
-  std::vector<Bytes> pieces;
-  bool accepted;
-  size_t checkDataLines;
-};
-
 Bytes reply(std::initializer_list<uint8_t> data, uint8_t address = 0x01, uint8_t command = 0x02) {
   return camera::buildFrame(command, static_cast<uint32_t>(data.size()), data.begin(), address);
 }
@@ -48,45 +45,140 @@ Bytes concat(Bytes a, const Bytes &b) {
   return a;
 }
 
-TEST(ReplyCollection, ShapesOfReplies) {
-  Bytes good = reply({0x0F, 0x00, 0x32});
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+
+// The collection of a property read (100 bytes, 10 attempts, 50 ms reads at
+// 9600 baud) over scripted arrivals, in both modes.
+class ReplyCollectorTest : public ::testing::TestWithParam<camera::ReplyCollection> {
+ protected:
+  static constexpr microseconds kReadLimit = milliseconds(50);
+  const microseconds quietGap = camera::ReplyCollector::quietGapAt(9600);
+
+  bool collect(Bytes &buffer) {
+    camera::ReplyCollector collector(source, GetParam(), quietGap);
+    return collector.collect(buffer, 100, 10, camera::kCameraFrame);
+  }
+  bool frameAware() const { return GetParam() == camera::ReplyCollection::frameAware; }
+
+  camera::BufferSource source{kReadLimit};
+};
+
+struct Arrival {
+  microseconds after;
+  Bytes bytes;
+};
+
+enum class Outcome { refused, accepted, acceptedFrameAwareOnly };
+
+struct ReplyShape {
+  const char *name;
+  std::vector<Bytes> pieces;        // one read limit apart: one per attempt
+  std::vector<Arrival> afterwards;  // then these, each after its pause
+  Outcome outcome;
+  size_t checkDataLines;
+};
+
+TEST_P(ReplyCollectorTest, ShapesOfReplies) {
+  const Bytes good = reply({0x0F, 0x00, 0x32});
   Bytes badCrc = good;
   badCrc.back() ^= 0xFF;
+  std::vector<Bytes> bytewise;
+  for (uint8_t b : good) bytewise.push_back({b});
+  using O = Outcome;
   const ReplyShape shapes[] = {
-      {"whole", {good}, true, 0},
-      {"pieces across attempts", {Bytes(good.begin(), good.begin() + 5), Bytes(good.begin() + 5, good.end())}, true, 0},
-      {"header split after 8 bytes", {Bytes(good.begin(), good.begin() + 8), Bytes(good.begin() + 8, good.end())}, true, 0},
-      {"leading noise", {concat({0x00, 0x13}, good)}, true, 2},
-      {"lone AA then other byte", {concat({0xAA, 0x00}, good)}, true, 2},
-      {"trailing bytes", {concat(good, {0x00, 0x01})}, false, 0},
-      {"trailing bytes in a later read", {good, Bytes{0x00}}, true, 0},
-      {"wrong checksum", {badCrc}, true, 0},
-      {"other address and command", {reply({0x0F, 0x00}, 0x09, 0x77)}, true, 0},
-      {"length near 0xFFFFFFFF", {Bytes{0xAA, 0x5A, 0x01, 0x02, 0xF7, 0xFF, 0xFF, 0xFF, 0x00}}, false, 0},
-      {"length 0xFFFFFFFF", {Bytes{0xAA, 0x5A, 0x01, 0x02, 0xFF, 0xFF, 0xFF, 0xFF, 0x00}}, false, 0},
-      {"truncated", {withoutCrc(good)}, false, 0},
-      {"nothing", {}, false, 0},
+      {"whole", {good}, {}, O::accepted, 0},
+      {"pieces across attempts", {Bytes(good.begin(), good.begin() + 5), Bytes(good.begin() + 5, good.end())}, {}, O::accepted, 0},
+      {"header split after 8 bytes", {Bytes(good.begin(), good.begin() + 8), Bytes(good.begin() + 8, good.end())}, {}, O::accepted, 0},
+      {"more pieces than attempts", bytewise, {}, O::refused, 0},
+      {"leading noise", {concat({0x00, 0x13}, good)}, {}, O::accepted, 2},
+      {"lone AA then other byte", {concat({0xAA, 0x00}, good)}, {}, O::accepted, 2},
+      {"trailing bytes", {concat(good, {0x00, 0x01})}, {}, O::refused, 0},
+      {"trailing bytes in a later read", {good, Bytes{0x00}}, {}, O::accepted, 0},
+      {"trailing bytes within the quiet gap", {good}, {{microseconds(500), {0x00}}}, O::refused, 0},
+      // The modes part here: frame-aware ends the frame at the quiet gap, a
+      // plain read takes what comes within its limit.
+      {"trailing bytes after the quiet gap, within the read", {good}, {{milliseconds(20), {0x00}}}, O::acceptedFrameAwareOnly, 0},
+      {"wrong checksum", {badCrc}, {}, O::accepted, 0},
+      {"other address and command", {reply({0x0F, 0x00}, 0x09, 0x77)}, {}, O::accepted, 0},
+      {"length near 0xFFFFFFFF", {Bytes{0xAA, 0x5A, 0x01, 0x02, 0xF7, 0xFF, 0xFF, 0xFF, 0x00}}, {}, O::refused, 0},
+      {"length 0xFFFFFFFF", {Bytes{0xAA, 0x5A, 0x01, 0x02, 0xFF, 0xFF, 0xFF, 0xFF, 0x00}}, {}, O::refused, 0},
+      {"truncated", {withoutCrc(good)}, {}, O::refused, 0},
+      {"nothing", {}, {}, O::refused, 0},
   };
   for (const auto &shape : shapes) {
     SCOPED_TRACE(shape.name);
     LogCapture log;
+    source = camera::BufferSource(kReadLimit);
+    source.arriveInReads(shape.pieces);
+    for (const Arrival &a : shape.afterwards) source.arrive(a.after, a.bytes);
     Bytes buffer;
-    bool accepted = false;
-    for (const Bytes &piece : shape.pieces) {
-      buffer.insert(buffer.end(), piece.begin(), piece.end());
-      if (camera::resyncAndCheck(buffer, camera::kCameraFrame)) {
-        accepted = true;
-        break;
-      }
-    }
-    EXPECT_EQ(accepted, shape.accepted);
+    bool accepted = collect(buffer);
+    EXPECT_EQ(accepted, shape.outcome == O::accepted || (shape.outcome == O::acceptedFrameAwareOnly && frameAware()));
     size_t dropped = 0;
     for (const auto &line : log.lines()) dropped += line.rfind("check data", 0) == 0;
     EXPECT_EQ(dropped, shape.checkDataLines);
     if (accepted) {
       EXPECT_EQ(buffer[0], 0xAA);
+      EXPECT_EQ(buffer.size(), camera::cameraFrameSize(buffer));
     }
   }
+}
+
+// What the exchange costs: frame-aware takes a reply that is in after one
+// quiet gap, a plain read waits out its limit; silence lasts every attempt.
+TEST_P(ReplyCollectorTest, TimeTakenByAReplyAndBySilence) {
+  source.arrive(microseconds(0), reply({0x0F, 0x00, 0x32}));
+  Bytes buffer;
+  EXPECT_TRUE(collect(buffer));
+  EXPECT_EQ(source.now(), frameAware() ? quietGap : kReadLimit);
+
+  source = camera::BufferSource(kReadLimit);
+  buffer.clear();
+  EXPECT_FALSE(collect(buffer));
+  EXPECT_EQ(source.now(), 10 * kReadLimit);
+}
+
+// A reply that lands later within a read is taken when it lands, and what
+// follows it is left for the next exchange.
+TEST_P(ReplyCollectorTest, LeavesWhatFollowsTheReplyInTheSource) {
+  const Bytes good = reply({0x01});
+  source.arrive(milliseconds(120), good);
+  source.arrive(milliseconds(200), {0x00, 0x01});
+  Bytes buffer;
+  EXPECT_TRUE(collect(buffer));
+  EXPECT_EQ(buffer, good);
+  EXPECT_EQ(source.unread(), 2u);
+  EXPECT_EQ(source.now(), frameAware() ? milliseconds(120) + quietGap : milliseconds(150));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModes, ReplyCollectorTest,
+                         ::testing::Values(camera::ReplyCollection::frameAware, camera::ReplyCollection::plain),
+                         [](const auto &info) {
+                           return info.param == camera::ReplyCollection::plain ? "plain" : "frameAware";
+                         });
+
+// The scripted source: reads wait for what lands before their deadline, bytes
+// landing at the deadline come after it, pauses move the clock.
+TEST(BufferSource, ReadsWaitForLandingsWithinTheirLimit) {
+  camera::BufferSource source(milliseconds(50));
+  source.arrive(microseconds(0), {1, 2});
+  source.arrive(milliseconds(10), {3});
+  source.arrive(milliseconds(50), {4});
+  EXPECT_EQ(source.available(), 2u);
+  Bytes got;
+  EXPECT_EQ(source.read(got, 1), 1u);  // there already: no wait
+  EXPECT_EQ(source.now(), microseconds(0));
+  EXPECT_EQ(source.read(got, 2), 2u);  // waits for the byte at 10 ms
+  EXPECT_EQ(source.now(), milliseconds(10));
+  EXPECT_EQ(source.read(got, 5), 0u);  // the byte at 60 ms lands at this read's deadline
+  EXPECT_EQ(source.now(), milliseconds(60));
+  EXPECT_EQ(source.available(), 1u);
+  source.pause(milliseconds(5));
+  EXPECT_EQ(source.read(got, 5), 1u);
+  EXPECT_EQ(source.now(), milliseconds(115));
+  EXPECT_EQ(got, (Bytes{1, 2, 3, 4}));
+  EXPECT_EQ(source.unread(), 0u);
 }
 
 TEST(ReplyCollection, NoiseLinesNameEachDroppedByte) {

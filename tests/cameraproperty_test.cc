@@ -32,6 +32,10 @@ TEST(ReplyData, IndexesOnlyTheDataBytes) {
   EXPECT_EQ(camera::replyValue(value), (Bytes{'a', 0x00, 'b'}));
   EXPECT_EQ(camera::textUpToZero(camera::replyValue(value)), "a");
   EXPECT_EQ(camera::textUpToZero(Bytes{'a', 'b'}), "ab");
+  // Four data bytes from the index, never the checksum.
+  EXPECT_EQ(camera::replyDataLe32(value, 1), 0x62006100u);
+  EXPECT_EQ(camera::replyDataLe32(value, 2), std::nullopt);
+  EXPECT_EQ(camera::replyDataLe32(noData, 0), std::nullopt);
 }
 
 TEST(LoggedCatch, EachRaisedKindHasItsOwnLine) {

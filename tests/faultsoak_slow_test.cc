@@ -286,7 +286,7 @@ Bytes fileBytes(const std::string &name) {
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string hexOf(const Bytes &b) { return camera::hexOf(b.data(), b.size()); }
+std::string hexOf(const Bytes &b) { return camera::toHex(b.data(), b.size()); }
 
 Bytes le(uint32_t v, int width) {
   Bytes out;

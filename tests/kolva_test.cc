@@ -13,9 +13,11 @@
 #include <tuple>
 #include <utility>
 
+#include "camera/buffersource.h"
 #include "camera/cameraframe.h"
 #include "camera/camerasp.h"
 #include "camera/kolva.h"
+#include "camera/replycollector.h"
 #include "sim/kolvacommands.h"
 #include "support/simcamera.h"
 
@@ -151,7 +153,7 @@ TEST(KolvaJson, MarkerExtractionStopsBeforeTheChecksum) {
   }
 }
 
-// Kolva replies collected a read at a time, as checkKolvaData does.
+// Kolva replies collected a read at a time, in both modes, as checkKolvaData does.
 TEST(KolvaReplyCollection, ShapesOfReplies) {
   const Bytes good = sim::encodeKolvaReply(textBytes(R"({"result":{}})"));
   struct Case {
@@ -171,17 +173,18 @@ TEST(KolvaReplyCollection, ShapesOfReplies) {
       {"length field below 8", {Bytes{0x01, 0x17, 0x00, 0x05, 0, 0, 0, 0, 0, 0, 0}}, false, 0},
       {"length field 0", {Bytes{0x01, 0x17, 0x00, 0x00, 0, 0, 0, 0, 0}}, false, 0},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
-    LogCapture log;
-    Bytes buffer;
-    bool accepted = false;
-    for (const Bytes &piece : c.pieces) {
-      buffer.insert(buffer.end(), piece.begin(), piece.end());
-      if ((accepted = camera::resyncAndCheck(buffer, camera::kKolvaFrame))) break;
+  for (auto mode : {camera::ReplyCollection::frameAware, camera::ReplyCollection::plain}) {
+    for (const auto &c : cases) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(mode == camera::ReplyCollection::plain ? "plain" : "frameAware");
+      LogCapture log;
+      camera::BufferSource source(std::chrono::milliseconds(50));
+      source.arriveInReads(c.pieces);
+      Bytes buffer;
+      camera::ReplyCollector collector(source, mode, camera::ReplyCollector::quietGapAt(230400));
+      EXPECT_EQ(collector.collect(buffer, 1000, 10, camera::kKolvaFrame), c.accepted);
+      EXPECT_EQ(checkDataLines(log), c.checkDataLines);
     }
-    EXPECT_EQ(accepted, c.accepted);
-    EXPECT_EQ(checkDataLines(log), c.checkDataLines);
   }
 }
 

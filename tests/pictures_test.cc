@@ -172,7 +172,7 @@ void PictureTest::checkListShapes(uint8_t command, size_t idWidth, List list) {
     if (shape.hasCount) expectedLines.push_back("pic num:" + std::to_string(shape.count));
     for (size_t i = 0; i < got.size(); ++i) {
       EXPECT_EQ(Bytes(got[i]->begin(), got[i]->end()), records[i]);
-      expectedLines.push_back("图片数据:" + camera::hexOf(records[i].data(), N));
+      expectedLines.push_back("图片数据:" + camera::toHex(records[i].data(), N));
       expectedLines.push_back("pic id:" + std::to_string(idWidth == 1 ? 10 + i : 513 + i));
     }
     if (shape.hasCount) {
@@ -828,7 +828,7 @@ TEST(SimMd5, Rfc1321Vectors) {
   };
   for (const auto &c : cases) {
     auto d = sim::md5Of(Bytes(c.text.begin(), c.text.end()));
-    EXPECT_EQ(camera::hexOf(d.data(), d.size()), c.digest) << c.text;
+    EXPECT_EQ(camera::toHex(d.data(), d.size()), c.digest) << c.text;
   }
   // Lengths around the padding boundary: bytes 0, 1, 2, ...
   const std::pair<size_t, const char *> lengths[] = {
@@ -841,7 +841,7 @@ TEST(SimMd5, Rfc1321Vectors) {
     Bytes b(l.first);
     for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<uint8_t>(i);
     auto d = sim::md5Of(b);
-    EXPECT_EQ(camera::hexOf(d.data(), d.size()), l.second) << l.first;
+    EXPECT_EQ(camera::toHex(d.data(), d.size()), l.second) << l.first;
   }
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/uploadmd5.h"
+#include "sim/simmd5.h"
 
 namespace sim {
 
@@ -18,7 +18,7 @@ namespace sim {
 // the same file resumes after what arrived and any other file starts over.
 struct UploadStore {
   uint32_t size = 0;
-  UploadDigest md5{};
+  Md5Digest md5{};
   std::string name;            // model name, or the V1 file name
   std::vector<uint8_t> received;  // what arrived, from offset 0 on
   bool verified = false;       // complete, and its MD5 matched

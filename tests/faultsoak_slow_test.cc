@@ -45,7 +45,6 @@
 #include "sim/camerasim.h"
 #include "sim/picturereplies.h"
 #include "sim/simmd5.h"
-#include "sim/uploadmd5.h"
 #include "support/simcamera.h"
 #include "support/testfiles.h"
 
@@ -341,32 +340,6 @@ sim::V1Picture &someV1Picture(sim::CameraState &s, Rng &rng) {
   return s.v1Pictures[size_t(uniform(rng, 0, int(s.v1Pictures.size()) - 1))];
 }
 
-Bytes originRecords(const sim::CameraState &s) {
-  Bytes out;
-  for (const auto &p : s.originPictures) {
-    out.insert(out.end(), {p.id, p.triggerMode, p.triggerAngle});
-    sim::appendLe(out, p.createTime, 4);
-    sim::appendLe(out, uint32_t(p.jpeg.size()), 4);
-    auto md5 = sim::md5Of(p.jpeg);
-    out.insert(out.end(), md5.begin(), md5.end());
-  }
-  return out;
-}
-
-Bytes v1Records(const sim::CameraState &s) {
-  Bytes out;
-  for (const auto &p : s.v1Pictures) {
-    sim::appendLe(out, p.id, 2);
-    sim::appendLe(out, p.date, 4);
-    out.insert(out.end(), {p.gid, p.triggerMode, p.triggerAngle});
-    sim::appendLe(out, p.createTime, 4);
-    sim::appendLe(out, uint32_t(p.jpeg.size()), 4);
-    auto md5 = sim::md5Of(p.jpeg);
-    out.insert(out.end(), md5.begin(), md5.end());
-  }
-  return out;
-}
-
 template <typename List>
 Bytes joined(const List &list) {
   Bytes out;
@@ -487,7 +460,7 @@ size_t prepareUpload(Session &s, Draw &d, Rng &rng, Upload kind) {
     d.expected = testsupport::testFile(size, uint32_t(size) + 1);
     testsupport::writeFile(kUploadPath, d.expected);
     d.refusalCode = uint8_t(uniform(rng, 1, 255));
-    const bool same = store.size == d.expected.size() && store.md5 == sim::uploadMd5(d.expected);
+    const bool same = store.size == d.expected.size() && store.md5 == sim::md5Of(d.expected);
     return same ? store.received.size() : size_t(0);
   });
 }
@@ -668,7 +641,7 @@ std::vector<Kind> buildKinds() {
                    nullptr,
                    [](Session &s, const Draw &, const Plan &) {
                      OriginPicList list = s.cam->getOriginPicInfos();
-                     Bytes held = s.state([](sim::CameraState &st) { return originRecords(st); });
+                     Bytes held = s.state([](sim::CameraState &st) { return sim::listRecords(st.originPictures); });
                      return judged(!list.empty(), joined(list) == held, "the records differ from the camera's pictures");
                    }});
 
@@ -752,7 +725,7 @@ std::vector<Kind> buildKinds() {
                    nullptr,
                    [](Session &s, const Draw &, const Plan &) {
                      PicInfoV1List list = s.cam->getPicInfosV1();
-                     Bytes held = s.state([](sim::CameraState &st) { return v1Records(st); });
+                     Bytes held = s.state([](sim::CameraState &st) { return sim::listRecords(st.v1Pictures); });
                      return judged(!list.empty(), joined(list) == held, "the records differ from the camera's pictures");
                    }});
 

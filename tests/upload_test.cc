@@ -228,7 +228,7 @@ class QueryFrameTest : public testsupport::UploadCameraTest {};
 TEST_F(QueryFrameTest, QueryFramesAndTheirLogLines) {
   const Bytes file = testFile(4);
   const std::string path = writeFile("four.bin", file);
-  const sim::UploadDigest md5 = sim::uploadMd5(file);
+  const sim::Md5Digest md5 = sim::md5Of(file);
   const Bytes id = cat(le32Bytes(4), Bytes(md5.begin(), md5.end()));
   struct Case {
     Kind kind;
@@ -295,7 +295,7 @@ TEST_P(HangUpTest, ResumesOnANewPortAndSendsOnlyTheMissingBytes) {
   markSent();
   EXPECT_TRUE(run(kind, path));
   const Bytes whole = held(kind);
-  EXPECT_EQ(sim::uploadMd5(whole), sim::uploadMd5(file));
+  EXPECT_EQ(sim::md5Of(whole), sim::md5Of(file));
   EXPECT_EQ(whole, file);
   EXPECT_EQ(dataSent(kind), file.size() - heldAtCut);
   if (kind == Kind::appV1) {

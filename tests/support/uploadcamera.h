@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "sim/uploadmd5.h"
+#include "sim/simmd5.h"
 #include "support/simcamera.h"
 #include "support/testfiles.h"
 

@@ -4,7 +4,7 @@
 // file crossed the line, and the query that named the file.
 #include <filesystem>
 
-#include "sim/uploadmd5.h"
+#include "sim/simmd5.h"
 #include "winedriver.h"
 
 namespace winedriver {
@@ -52,7 +52,7 @@ size_t dataSent(const CaseRun &run, const Upload &u) {
 // by 0x01 before them and the name after them.
 void expectQuery(const CaseRun &run, const Upload &u) {
   const Bytes file = contentsOf(u);
-  const sim::UploadDigest md5 = sim::uploadMd5(file);
+  const sim::Md5Digest md5 = sim::md5Of(file);
   const bool named = u.kind == "model" || u.kind == "appV1";
   const Bytes data = cat({named ? Bytes{0x01} : Bytes{}, littleEndian(static_cast<uint32_t>(file.size()), 4),
                           Bytes(md5.begin(), md5.end()), named ? Bytes(u.name.begin(), u.name.end()) : Bytes{}});

@@ -19,28 +19,13 @@
 
 #include "sim/camerastate.h"
 #include "sim/pty.h"
+#include "sim/replyfaults.h"
 #include "sim/simframe.h"
 
 namespace sim {
 
 using Clock = std::chrono::steady_clock;
 
-// Faults applied to replies, one reply per count.
-enum class Fault {
-  silence,       // no reply at all
-  noise,         // a few bytes that cannot start a frame, before the frame
-  split,         // the frame in three pieces with pauses between them
-  trailing,      // extra bytes after the frame, in the same burst
-  badChecksum,   // checksum bytes flipped
-  wrongAddress,  // byte 2 changed
-  truncate,      // the last bytes left out
-  hangUp,        // close the master instead of replying: the tool's port is hung up
-  wrongCommand,  // byte 3 changed
-  none,          // the reply as it is: holds the place of a reply a later fault must not hit
-};
-
-const char *faultName(Fault fault);
-std::optional<Fault> faultByName(const std::string &name);
 std::optional<Model> modelByName(const std::string &name);  // a label, an ASCII alias or the code
 
 struct Request {
@@ -146,12 +131,10 @@ class CameraSim {
  private:
   friend class Exchange;
   struct Outgoing {
-    Bytes bytes;
-    bool hangUp = false;
-    std::vector<size_t> cuts;  // split points, with a pause before each
+    Delivery delivery;
     Clock::time_point notBefore;
   };
-  void post(Outgoing o);
+  void post(Delivery delivery);
 
   void start();
   void stop();
@@ -160,7 +143,8 @@ class CameraSim {
   void feed(const uint8_t *data, size_t size);
   void dispatch(const Decoded &decoded);
   void enqueueReply(Bytes bytes, bool cameraFrame);
-  void writePaced(const Bytes &bytes, size_t from, size_t to);
+  std::optional<Fault> takeFault();
+  void writePaced(const Bytes &bytes);
   void closePty();
 
   Options options_;

@@ -43,11 +43,6 @@ Bytes reply(std::initializer_list<uint8_t> data, uint8_t address = 0x01, uint8_t
   return camera::buildFrame(command, static_cast<uint32_t>(data.size()), data.begin(), address);
 }
 
-Bytes concat(Bytes a, const Bytes &b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 TEST(ReplyCollection, ShapesOfReplies) {
   Bytes good = reply({0x0F, 0x00, 0x32});
   Bytes badCrc = good;
@@ -56,9 +51,9 @@ TEST(ReplyCollection, ShapesOfReplies) {
       {"whole", {good}, true, 0},
       {"pieces across attempts", {Bytes(good.begin(), good.begin() + 5), Bytes(good.begin() + 5, good.end())}, true, 0},
       {"header split after 8 bytes", {Bytes(good.begin(), good.begin() + 8), Bytes(good.begin() + 8, good.end())}, true, 0},
-      {"leading noise", {concat({0x00, 0x13}, good)}, true, 2},
-      {"lone AA then other byte", {concat({0xAA, 0x00}, good)}, true, 2},
-      {"trailing bytes", {concat(good, {0x00, 0x01})}, false, 0},
+      {"leading noise", {testsupport::joined({0x00, 0x13}, good)}, true, 2},
+      {"lone AA then other byte", {testsupport::joined({0xAA, 0x00}, good)}, true, 2},
+      {"trailing bytes", {testsupport::joined(good, {0x00, 0x01})}, false, 0},
       {"trailing bytes in a later read", {good, Bytes{0x00}}, true, 0},
       {"wrong checksum", {badCrc}, true, 0},
       {"other address and command", {reply({0x0F, 0x00}, 0x09, 0x77)}, true, 0},
@@ -91,7 +86,7 @@ TEST(ReplyCollection, ShapesOfReplies) {
 
 TEST(ReplyCollection, NoiseLinesNameEachDroppedByte) {
   LogCapture log;
-  Bytes buffer = concat({0x00, 0x13}, reply({0x01}));
+  Bytes buffer = testsupport::joined({0x00, 0x13}, reply({0x01}));
   EXPECT_TRUE(camera::resyncAndCheck(buffer, camera::kCameraFrame));
   EXPECT_EQ(log.lines(), (std::vector<std::string>{"check data0", "check data19", "recv size:11"}));
 }

@@ -287,12 +287,6 @@ Bytes fileBytes(const std::string &name) {
 
 std::string hexOf(const Bytes &b) { return camera::hexOf(b.data(), b.size()); }
 
-Bytes le(uint32_t v, int width) {
-  Bytes out;
-  sim::appendLe(out, v, width);
-  return out;
-}
-
 Bytes randomBytes(Rng &rng, size_t n) {
   Bytes b(n);
   for (auto &x : b) x = static_cast<uint8_t>(rng());
@@ -388,7 +382,7 @@ Bytes propertyValue(const sim::CameraState &s, uint8_t id) {
     case 0x0F: return {s.heaterDuty};
     case 0x10: {
       size_t i = s.nextAttitude % s.attitude.size();
-      return s.attitudeNoValue[i] ? Bytes{0x00, 0xFF, 0xFF, 0x7F} : le(s.attitude[i], 4);
+      return s.attitudeNoValue[i] ? Bytes{0x00, 0xFF, 0xFF, 0x7F} : testsupport::littleEndian(s.attitude[i], 4);
     }
   }
   return {};

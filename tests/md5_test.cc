@@ -6,13 +6,13 @@
 
 #include "camera/md5.h"
 #include "sim/simmd5.h"
+#include "support/bytes.h"
 #include "support/testfiles.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes bytesOf(const std::string &text) { return Bytes(text.begin(), text.end()); }
+using testsupport::Bytes;
+using testsupport::bytesOf;
 
 struct Vector {
   const char *name;

@@ -234,8 +234,14 @@ TEST_F(PictureTest, OriginListCarriesTheStoredPictures) {
   EXPECT_TRUE(log.has("pic id:200"));
 }
 
-TEST_F(PictureTest, OriginCaptureAndDeleteResults) {
+// Both families' capture and delete answers; the rows of a family run in
+// order on one camera. The origin deletes run with the timeouts the camera
+// was opened with (50 ms), so the malformed reply fails after half a second;
+// the captures then set 1000 ms.
+TEST_F(PictureTest, CaptureAndDeleteResults) {
+  enum class Family { origin, v1 };
   struct Case {
+    Family family;
     const char *name;
     std::function<bool(CameraSp &)> run;
     Bytes scripted;  // empty: the simulator's own answer
@@ -244,30 +250,46 @@ TEST_F(PictureTest, OriginCaptureAndDeleteResults) {
     const char *errorLine;  // nullptr: no error line
   };
   const Case cases[] = {
-      {"delete done", [](CameraSp &c) { return c.delOriginPic(3); }, {}, 0, true, nullptr},
-      {"delete all done", [](CameraSp &c) { return c.delOriginPic(255); }, {}, 0, true, nullptr},
-      {"delete refused", [](CameraSp &c) { return c.delOriginPic(3); }, {}, 2, false, nullptr},
+      {Family::origin, "delete done", [](CameraSp &c) { return c.delOriginPic(3); }, {}, 0, true, nullptr},
+      {Family::origin, "delete all done", [](CameraSp &c) { return c.delOriginPic(255); }, {}, 0, true, nullptr},
+      {Family::origin, "delete refused", [](CameraSp &c) { return c.delOriginPic(3); }, {}, 2, false, nullptr},
       // Never a whole frame: the size differs from the announced one.
-      {"delete reply with trailing bytes", [](CameraSp &c) { return c.delOriginPic(3); },
+      {Family::origin, "delete reply with trailing bytes", [](CameraSp &c) { return c.delOriginPic(3); },
        joined({cameraReply(0x08, {0}), {0x00, 0x01}}), 0, false, "error in delOriginPic deletepic"},
-      {"capture taken", [](CameraSp &c) { return c.originCapture(); }, {}, 0, true, nullptr},
-      {"capture refused", [](CameraSp &c) { return c.originCapture(); }, {}, 1, false, nullptr},
+      {Family::origin, "capture taken", [](CameraSp &c) { return c.originCapture(); }, {}, 0, true, nullptr},
+      {Family::origin, "capture refused", [](CameraSp &c) { return c.originCapture(); }, {}, 1, false, nullptr},
       // A whole frame without data has no result code: its checksum byte 00
       // must not pass for one.
-      {"capture reply without data", [](CameraSp &c) { return c.originCapture(); }, noDataReply(0x06), 0, false,
-       nullptr},
-      {"delete reply without data", [](CameraSp &c) { return c.delOriginPic(3); }, noDataReply(0x08), 0, false,
-       nullptr},
+      {Family::origin, "capture reply without data", [](CameraSp &c) { return c.originCapture(); },
+       noDataReply(0x06), 0, false, nullptr},
+      {Family::origin, "delete reply without data", [](CameraSp &c) { return c.delOriginPic(3); },
+       noDataReply(0x08), 0, false, nullptr},
+      {Family::v1, "capture taken", [](CameraSp &c) { return c.captureV1(); }, {}, 0, true, nullptr},
+      {Family::v1, "capture refused", [](CameraSp &c) { return c.captureV1(); }, {}, 1, false, nullptr},
+      {Family::v1, "capture reply with trailing bytes", [](CameraSp &c) { return c.captureV1(); },
+       joined({cameraReply(0xC6, {0}), {0x00}}), 0, false, "error in captureV1"},
+      {Family::v1, "delete done", [](CameraSp &c) { return c.delPicV1(1, 2, 3); }, {}, 0, true, nullptr},
+      {Family::v1, "delete refused", [](CameraSp &c) { return c.delPicV1(1, 2, 3); }, {}, 4, false, nullptr},
+      {Family::v1, "delete reply with trailing bytes", [](CameraSp &c) { return c.delPicV1(0xFFFF, 0, 0); },
+       joined({cameraReply(0xC8, {0}), {0x00}}), 0, false, "error in delPicV1 deletepic"},
+      {Family::v1, "capture reply without data", [](CameraSp &c) { return c.captureV1(); }, noDataReply(0xC6), 0,
+       false, nullptr},
+      {Family::v1, "delete reply without data", [](CameraSp &c) { return c.delPicV1(1, 2, 3); }, noDataReply(0xC8),
+       0, false, nullptr},
   };
-  // The deletes run with the timeouts the camera was opened with (50 ms), so
-  // the malformed reply fails after half a second; the captures then set 1000 ms.
+  Family family = Family::origin;  // the fixture's Pell camera
   for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.family == Family::origin ? "origin " : "V1 ") + c.name);
+    if (c.family != family) {
+      useModel(sim::Model::dongxiaoDynamic);
+      family = c.family;
+    }
     log.clear();
     sim->withState([](sim::CameraState &s) { s.pictureRefusals.clear(); });
     if (c.refuseWith) {
-      refuse(0x06, c.refuseWith);
-      refuse(0x08, c.refuseWith);
+      const bool origin = c.family == Family::origin;
+      refuse(origin ? 0x06 : 0xC6, c.refuseWith);
+      refuse(origin ? 0x08 : 0xC8, c.refuseWith);
     }
     if (!c.scripted.empty()) sim->scriptReply(c.scripted);
     EXPECT_EQ(c.run(*cam), c.expected);
@@ -633,45 +655,6 @@ TEST_F(V1PictureTest, V1DeleteNamesThePictureByIdDateAndGroup) {
   EXPECT_EQ(left[1].id, 256);
   ASSERT_TRUE(cam->delPicV1(0xFFFF, 0, 0));
   EXPECT_TRUE(cam->getPicInfosV1().empty());
-}
-
-TEST_F(V1PictureTest, V1CaptureAndDeleteResults) {
-  struct Case {
-    const char *name;
-    std::function<bool(CameraSp &)> run;
-    Bytes scripted;
-    uint8_t refuseWith;
-    bool expected;
-    const char *errorLine;
-  };
-  const Case cases[] = {
-      {"capture taken", [](CameraSp &c) { return c.captureV1(); }, {}, 0, true, nullptr},
-      {"capture refused", [](CameraSp &c) { return c.captureV1(); }, {}, 1, false, nullptr},
-      {"capture reply with trailing bytes", [](CameraSp &c) { return c.captureV1(); },
-       joined({cameraReply(0xC6, {0}), {0x00}}), 0, false, "error in captureV1"},
-      {"delete done", [](CameraSp &c) { return c.delPicV1(1, 2, 3); }, {}, 0, true, nullptr},
-      {"delete refused", [](CameraSp &c) { return c.delPicV1(1, 2, 3); }, {}, 4, false, nullptr},
-      {"delete reply with trailing bytes", [](CameraSp &c) { return c.delPicV1(0xFFFF, 0, 0); },
-       joined({cameraReply(0xC8, {0}), {0x00}}), 0, false, "error in delPicV1 deletepic"},
-      {"capture reply without data", [](CameraSp &c) { return c.captureV1(); }, noDataReply(0xC6), 0, false, nullptr},
-      {"delete reply without data", [](CameraSp &c) { return c.delPicV1(1, 2, 3); }, noDataReply(0xC8), 0, false,
-       nullptr},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
-    log.clear();
-    sim->withState([](sim::CameraState &s) { s.pictureRefusals.clear(); });
-    if (c.refuseWith) {
-      refuse(0xC6, c.refuseWith);
-      refuse(0xC8, c.refuseWith);
-    }
-    if (!c.scripted.empty()) sim->scriptReply(c.scripted);
-    EXPECT_EQ(c.run(*cam), c.expected);
-    EXPECT_EQ(linesStartingWith("error in"), c.errorLine ? 1u : 0u);
-    if (c.errorLine) {
-      EXPECT_TRUE(log.has(c.errorLine));
-    }
-  }
 }
 
 // The camera is given 500 ms to take the picture, even when it answers at once.

@@ -41,10 +41,14 @@ std::optional<Model> modelByName(const std::string &name) {
 void Exchange::reply(const Bytes &data) { reply(request.command, data); }
 
 void Exchange::reply(uint8_t command, const Bytes &data) {
-  sim_.enqueueReply(encodeFrame(static_cast<uint8_t>(state.address), command, data), true);
+  sim_.enqueueReply(encodeFrame(static_cast<uint8_t>(state.address), command, data), true, false);
 }
 
-void Exchange::replyRaw(const Bytes &bytes) { sim_.enqueueReply(bytes, false); }
+void Exchange::replyPicture(const Bytes &data) {
+  sim_.enqueueReply(encodeFrame(static_cast<uint8_t>(state.address), request.command, data), true, true);
+}
+
+void Exchange::replyRaw(const Bytes &bytes, bool picture) { sim_.enqueueReply(bytes, false, picture); }
 
 void Exchange::expectRaw(size_t count, RawSink sink) {
   sim_.rawRemaining_ = count;
@@ -251,10 +255,16 @@ void CameraSim::feed(const uint8_t *data, size_t size) {
       rawRemaining_ -= n;
       RawSink sink = rawSink_;
       if (rawRemaining_ == 0) rawSink_ = nullptr;
+      bool taken;
       {
         std::lock_guard<std::mutex> lock(stateMutex_);
         Exchange ex(*this, rawRequest_, state_);
-        sink(ex, input_.data(), n);
+        taken = sink(ex, input_.data(), n);
+      }
+      if (!taken) {
+        rawRemaining_ = 0;
+        rawSink_ = nullptr;
+        continue;
       }
       input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(n));
       continue;
@@ -306,15 +316,16 @@ void CameraSim::dispatch(const Decoded &d) {
 
 // A reply goes out in three steps: the fault it meets, the shape that gives
 // it, the line.
-void CameraSim::enqueueReply(Bytes bytes, bool cameraFrame) {
-  FaultTimings timings;
-  timings.splitPause = std::chrono::milliseconds(options_.splitPauseMs);
-  post(shapeReply(takeFault(), std::move(bytes), cameraFrame, timings));
+void CameraSim::enqueueReply(Bytes bytes, bool cameraFrame, bool picture) {
+  post(shapeReply(takeFault(picture), std::move(bytes), cameraFrame, faultTimings()));
 }
 
-// The next queued fault, else the one for every reply, else none.
-std::optional<Fault> CameraSim::takeFault() {
+// The next queued fault, else the one for every reply, else none. A late
+// first byte waits for a picture reply: other replies pass it unfaulted.
+std::optional<Fault> CameraSim::takeFault(bool picture) {
   std::lock_guard<std::mutex> lock(faultMutex_);
+  const std::optional<Fault> next = faults_.empty() ? everyReply_ : faults_.front();
+  if (next == Fault::lateFirstByte && !picture) return std::nullopt;
   if (faults_.empty()) return everyReply_;
   const Fault fault = faults_.front();
   faults_.pop_front();
@@ -333,9 +344,10 @@ void CameraSim::writerLoop() {
     }
     if (hangUpRequested_) continue;
     std::this_thread::sleep_until(o.notBefore);
+    bool running = true;
     for (const Delivery::Piece &piece : o.delivery.pieces) {
-      if (piece.pauseBefore.count() > 0) std::this_thread::sleep_for(piece.pauseBefore);
-      writePaced(piece.bytes);
+      running = running && pauseWriter(piece.pauseBefore);
+      if (running) writePaced(piece.bytes);
     }
     if (o.delivery.hangUp) {
       // The reader owns the descriptors: it closes them when it wakes.
@@ -344,6 +356,23 @@ void CameraSim::writerLoop() {
       (void)!::write(wake_[1], &c, 1);
     }
   }
+}
+
+FaultTimings CameraSim::faultTimings() const {
+  FaultTimings t;
+  t.splitPause = std::chrono::milliseconds(options_.splitPauseMs);
+  t.lateReply = std::chrono::milliseconds(options_.lateReplyMs);
+  t.trailingPause = std::chrono::milliseconds(options_.trailingPauseMs);
+  t.firstByteDelay = std::chrono::milliseconds(options_.firstByteDelayMs);
+  return t;
+}
+
+// The writer's pause within a reply; a stopping camera cuts it short. False:
+// the camera stops.
+bool CameraSim::pauseWriter(std::chrono::milliseconds pause) {
+  std::unique_lock<std::mutex> lock(outMutex_);
+  if (pause.count() > 0) outReady_.wait_for(lock, pause, [&] { return !running_; });
+  return running_;
 }
 
 // Puts bytes on the line, no faster than the baud rate allows (10 bit times

@@ -58,7 +58,7 @@ void replyPictureData(Exchange &ex, const Bytes *jpeg, uint32_t offset, uint32_t
   } else if (length <= kMaxFiller) {
     data.resize(size_t(length) + 1, 0);
   }
-  ex.reply(data);
+  ex.replyPicture(data);
 }
 
 uint32_t captureTimeNow() { return static_cast<uint32_t>(std::time(nullptr)); }

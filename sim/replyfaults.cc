@@ -10,15 +10,17 @@ const std::pair<Fault, const char *> kFaultNames[] = {
     {Fault::badChecksum, "checksum"}, {Fault::wrongAddress, "address"},
     {Fault::truncate, "truncate"}, {Fault::hangUp, "hangup"},
     {Fault::wrongCommand, "command"}, {Fault::none, "none"},
+    {Fault::lateReply, "late"},    {Fault::trailingAfterPause, "trailing-pause"},
+    {Fault::lateFirstByte, "late-first-byte"},
 };
 
 // Bytes that never start a frame of either dialect.
 const Bytes kNoise{0x00, 0x13, 0x7F, 0xAA, 0x00, 0x55};
 const Bytes kTrailing{0x00, 0xEE, 0x11};
 
-Delivery inOnePiece(Bytes bytes) {
+Delivery inOnePiece(Bytes bytes, std::chrono::milliseconds pauseBefore = std::chrono::milliseconds(0)) {
   Delivery d;
-  d.pieces.push_back({std::chrono::milliseconds(0), std::move(bytes)});
+  d.pieces.push_back({pauseBefore, std::move(bytes)});
   return d;
 }
 
@@ -73,6 +75,13 @@ Delivery shapeReply(std::optional<Fault> fault, Bytes reply, bool cameraFrame, c
       if (cameraFrame && reply.size() > 3) reply[3] = static_cast<uint8_t>(reply[3] + 1);
       break;
     case Fault::none: break;
+    case Fault::lateReply: return inOnePiece(std::move(reply), timings.lateReply);
+    case Fault::lateFirstByte: return inOnePiece(std::move(reply), timings.firstByteDelay);
+    case Fault::trailingAfterPause: {
+      Delivery d = inOnePiece(std::move(reply));
+      d.pieces.push_back({timings.trailingPause, kTrailing});
+      return d;
+    }
   }
   return inOnePiece(std::move(reply));
 }

@@ -24,6 +24,15 @@ enum class Fault {
   hangUp,        // close the master instead of replying: the tool's port is hung up
   wrongCommand,  // byte 3 changed
   none,          // the reply as it is: holds the place of a reply a later fault must not hit
+  // The reply held for lateReply, longer than the tool's read limit: it
+  // lands in the next exchange.
+  lateReply,
+  // The frame, then after trailingPause (longer than the reply collection's
+  // quiet gap) the trailing bytes.
+  trailingAfterPause,
+  // The next picture-data reply held for firstByteDelay, as a camera that
+  // needs time to start a large picture. Other replies pass it unfaulted.
+  lateFirstByte,
 };
 
 const char *faultName(Fault fault);
@@ -32,6 +41,9 @@ std::optional<Fault> faultByName(const std::string &name);
 // The pauses the faults put on the line.
 struct FaultTimings {
   std::chrono::milliseconds splitPause{60};  // between the pieces of a split reply
+  std::chrono::milliseconds lateReply{1500};
+  std::chrono::milliseconds trailingPause{100};
+  std::chrono::milliseconds firstByteDelay{3000};
 };
 
 // What goes on the line for one reply: its pieces in order, each after its

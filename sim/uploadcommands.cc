@@ -83,20 +83,21 @@ void finishRaw(Exchange &ex, Raw kind, bool kept) {
   if (good && kind != Raw::model) ex.silenceFor(ex.restartSilenceMs());
 }
 
-void receiveRaw(Exchange &ex, Raw kind, bool keep, const uint8_t *data, size_t size) {
+// False when the line was idle too long: the camera gave up waiting, and these
+// bytes are no longer the transfer.
+bool receiveRaw(Exchange &ex, Raw kind, bool keep, const uint8_t *data, size_t size) {
   UploadState &up = ex.state.uploads;
   UploadStore &store = storeOf(up, kind);
   const auto now = std::chrono::steady_clock::now();
   if (now - store.lastRawAt > std::chrono::milliseconds(up.rawIdleMs)) {
-    // The camera gave up waiting long ago: this is no longer the transfer.
     store.rawLeft = 0;
-    ex.expectRaw(0, nullptr);
-    return;
+    return false;
   }
   store.lastRawAt = now;
   if (keep) store.received.insert(store.received.end(), data, data + size);
   store.rawLeft -= size;
   if (store.rawLeft == 0) finishRaw(ex, kind, keep);
+  return true;
 }
 
 void rawQuery(Exchange &ex, Raw kind) {
@@ -130,7 +131,7 @@ void rawQuery(Exchange &ex, Raw kind) {
   store.rawLeft = left;
   store.lastRawAt = std::chrono::steady_clock::now();
   ex.expectRaw(left, [kind, keep](Exchange &e, const uint8_t *data, size_t size) {
-    receiveRaw(e, kind, keep, data, size);
+    return receiveRaw(e, kind, keep, data, size);
   });
 }
 

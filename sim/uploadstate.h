@@ -47,7 +47,7 @@ struct UploadState {
   std::optional<std::vector<uint8_t>> closingData;  // the closing frame carries these data bytes instead
   uint8_t modelType = 0x01;       // type byte of the model's closing frame
   int checkMs = 4500;             // asked for a file it holds whole, the camera checks it this long first
-  int rawIdleMs = 5000;           // a raw transfer that pauses longer has ended; later bytes are no data
+  int rawIdleMs = 5000;           // a raw transfer that pauses longer has ended; later bytes are frames again
 
   // V1 application update.
   uint8_t v1QueryStatus = 0x00;

@@ -50,9 +50,16 @@ TEST(ReplyFaults, EachFaultShapesTheReply) {
        {{0, {0xAA, 0x5A, 0x01, 0x03, 0x01, 0x00, 0x00, 0x00, 0x07, 0x10, 0x20}}}, false},
       {"command of a Kolva frame", Fault::wrongCommand, false, {{0, kReply}}, false},
       {"truncate", Fault::truncate, true, {{0, {0xAA, 0x5A, 0x01, 0x02, 0x01, 0x00, 0x00, 0x00}}}, false},
+      {"late reply", Fault::lateReply, true, {{700, kReply}}, false},
+      {"trailing bytes after a pause", Fault::trailingAfterPause, true, {{0, kReply}, {250, {0x00, 0xEE, 0x11}}},
+       false},
+      {"late first byte", Fault::lateFirstByte, true, {{3000, kReply}}, false},
   };
   sim::FaultTimings timings;
   timings.splitPause = ms(60);
+  timings.lateReply = ms(700);
+  timings.trailingPause = ms(250);
+  timings.firstByteDelay = ms(3000);
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     const Delivery d = sim::shapeReply(c.fault, kReply, c.cameraFrame, timings);
@@ -75,7 +82,8 @@ TEST(ReplyFaults, ShortRepliesStayInBounds) {
 
 TEST(ReplyFaults, NamesReadBack) {
   for (Fault f : {Fault::silence, Fault::noise, Fault::split, Fault::trailing, Fault::badChecksum,
-                  Fault::wrongAddress, Fault::truncate, Fault::hangUp, Fault::wrongCommand, Fault::none})
+                  Fault::wrongAddress, Fault::truncate, Fault::hangUp, Fault::wrongCommand, Fault::none,
+                  Fault::lateReply, Fault::trailingAfterPause, Fault::lateFirstByte})
     EXPECT_EQ(sim::faultByName(sim::faultName(f)), f) << sim::faultName(f);
   EXPECT_FALSE(sim::faultByName("thunder"));
 }

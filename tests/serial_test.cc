@@ -56,8 +56,8 @@ TEST_F(SerialTest, ReadsEndByTheirLimits) {
     Bytes buf;
     auto start = Clock::now();
     EXPECT_EQ(port->read(buf, c.asked), c.sent.size());
-    if (c.atLeastMs >= 0) EXPECT_GE(msSince(start), c.atLeastMs);
-    if (c.belowMs >= 0) EXPECT_LT(msSince(start), c.belowMs);
+    if (c.atLeastMs >= 0) { EXPECT_GE(msSince(start), c.atLeastMs); }
+    if (c.belowMs >= 0) { EXPECT_LT(msSince(start), c.belowMs); }
     EXPECT_EQ(buf, c.sent);
   }
 }
@@ -246,13 +246,6 @@ TEST_F(SerialTest, InterruptFromAnotherThreadWakesAWaitingRead) {
   }
 }
 
-Bytes joined(const std::vector<serial::TrafficQueue::Entry> &entries, serial::TrafficDirection direction) {
-  Bytes out;
-  for (const auto &e : entries)
-    if (e.direction == direction) out.insert(out.end(), e.bytes.begin(), e.bytes.end());
-  return out;
-}
-
 TEST_F(SerialTest, ObserverSeesWrittenReadAndDiscardedBytesInOrder) {
   auto port = open(readLimit(300));
   auto queue = std::make_shared<serial::TrafficQueue>();
@@ -279,7 +272,7 @@ TEST_F(SerialTest, ObserverSeesWrittenReadAndDiscardedBytesInOrder) {
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(batch.entries[i].direction, order[i]) << i;
     EXPECT_EQ(batch.entries[i].operation, names[i]) << i;
-    if (i > 0) EXPECT_GE(batch.entries[i].timestampUs, batch.entries[i - 1].timestampUs) << i;
+    if (i > 0) { EXPECT_GE(batch.entries[i].timestampUs, batch.entries[i - 1].timestampUs) << i; }
   }
   EXPECT_EQ(batch.entries[0].bytes, kHeartbeat);
   EXPECT_EQ(batch.entries[1].bytes, reply);

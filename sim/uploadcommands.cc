@@ -135,8 +135,8 @@ void rawQuery(Exchange &ex, Raw kind) {
   });
 }
 
-// The V1 camera takes a moment before it answers a query or an end frame; the
-// tool empties its input right after writing those.
+// The V1 camera answers a query or an end frame after v1ReplyDelayMs (at once
+// unless a test asks for a slow camera).
 void v1Query(Exchange &ex) {
   UploadState &up = ex.state.uploads;
   sleepMs(up.v1ReplyDelayMs);

@@ -156,7 +156,9 @@ OpenFailure openFailureOf(const IOException &e);
 // devices picks only USB adapters and simulated cameras.
 enum class PortKind {
   other,            // an on-board UART, a Bluetooth or modem port, ...
-  usbAdapter,       // a USB device above the tty (Linux) or a USB\ device (Windows)
+  // Linux: a USB device above the tty in sysfs. Windows: the port's device,
+  // its parent (FTDI's FTDIBUS\ devices) or its hardware id is of the USB bus.
+  usbAdapter,
   simulatedCamera,  // a virtual port a running camera simulator published
 };
 
@@ -165,7 +167,9 @@ struct SerialPortEntry {
   std::string friendlyName;  // the system's name for the device, or empty
   std::string hardwareId;    // Linux: VID:PID of a USB adapter; Windows: the first hardware id; or empty
   PortKind kind = PortKind::other;
-  // A USB adapter's own strings, each empty where the device gives none:
+  // A USB adapter's own strings, each empty where the device gives none (on
+  // Windows the product is the device description or else the friendly name,
+  // and the maker is the driver's manufacturer entry):
   std::string product;       // "FT232R USB UART"
   std::string manufacturer;  // "FTDI"
   std::string vidPid;        // "0403:6001", four lower-case hex digits each

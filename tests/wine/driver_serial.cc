@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "serial/serial.h"
 #include "winedriver.h"
 
 namespace winedriver {
@@ -156,6 +157,24 @@ const WineCase kSerialCases[] = {
        EXPECT_EQ(messages[1], "IO Exception: Specified port, \\\\.\\COM9, does not exist., file " + file + ", line " + lines[1] + ".");
        EXPECT_EQ(run.all("file"), (std::vector<std::string>{file, file}));
        EXPECT_GT(std::stoi(lines[0]), 0);
+       // ERROR_FILE_NOT_FOUND, read as a port that is not there.
+       EXPECT_EQ(run.all("error"), (std::vector<std::string>{"2", "2"}));
+       const std::string noSuchPort = std::to_string(static_cast<int>(serial::OpenFailure::noSuchPort));
+       EXPECT_EQ(run.all("failure"), (std::vector<std::string>{noSuchPort, noSuchPort}));
+     }},
+    // ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED (what a
+    // port another program holds gives), ERROR_SHARING_VIOLATION,
+    // ERROR_GEN_FAILURE, none.
+    {"OpenFailuresReadAsTheirKind", "OpenFailureKinds", {"2", "3", "5", "32", "31", "0"}, camera(), nullptr,
+     [](const CaseRun &run) {
+       auto kind = [](int code, serial::OpenFailure failure) {
+         return std::to_string(code) + ":" + std::to_string(static_cast<int>(failure));
+       };
+       using serial::OpenFailure;
+       EXPECT_EQ(run.all("kind"),
+                 (std::vector<std::string>{kind(2, OpenFailure::noSuchPort), kind(3, OpenFailure::noSuchPort),
+                                           kind(5, OpenFailure::deniedOrBusy), kind(32, OpenFailure::busy),
+                                           kind(31, OpenFailure::other), kind(0, OpenFailure::other)}));
      }},
     {"BadSettingCodesRaiseBeforeAnythingIsWritten", "BadSettingCodes", {}, camera(), nullptr,
      [](const CaseRun &run) {

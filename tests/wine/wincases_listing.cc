@@ -19,11 +19,16 @@ using wincase::result;
 
 const GUID kPortsClass = {0x4D36E978, 0xE325, 0x11CE, {0xBF, 0xC1, 0x08, 0x00, 0x2B, 0xE1, 0x03, 0x18}};
 
-// A value left out (nullptr) is not written at all.
+// A value left out (nullptr) is not written at all. A device without an
+// instance id gets one generated (ROOT\PORTS\0000); the others are USB
+// adapters as their drivers register them.
 struct FixturePort {
   const char *portName;
   const char *friendlyName;
   const char *hardwareId;
+  const char *instanceId = nullptr;
+  const char *maker = nullptr;
+  const char *description = nullptr;
 };
 
 const FixturePort kFixture[] = {
@@ -32,6 +37,11 @@ const FixturePort kFixture[] = {
     {nullptr, "Camera test device without a port name", "CAMERATEST\\NONAME"},
     {"COM22", nullptr, "CAMERATEST\\PORT22"},
     {"COM23", "Camera test port (COM23)", nullptr},
+    {"COM24", "Camera test USB Serial Port (COM24)", "USB\\VID_10C4&PID_EA60&REV_0100",
+     "USB\\VID_10C4&PID_EA60\\CAMTEST0001", "Silicon Labs", "CP210x USB to UART Bridge"},
+    // Windows generated the last part: the adapter has no serial number.
+    {"COM25", "Camera test USB-SERIAL CH340 (COM25)", "USB\\VID_1A86&PID_7523&REV_0254",
+     "USB\\VID_1A86&PID_7523\\5&CAMTEST&0&2", "wch.cn", nullptr},
 };
 
 class RegisteredPorts {
@@ -51,11 +61,15 @@ class RegisteredPorts {
   void add(const FixturePort &port) {
     SP_DEVINFO_DATA device{};
     device.cbSize = sizeof device;
-    if (!SetupDiCreateDeviceInfoA(set_, "CAMERATEST", &kPortsClass, nullptr, nullptr, DICD_GENERATE_ID, &device) ||
+    const char *id = port.instanceId ? port.instanceId : "CAMERATEST";
+    if (!SetupDiCreateDeviceInfoA(set_, id, &kPortsClass, nullptr, nullptr, port.instanceId ? 0 : DICD_GENERATE_ID,
+                                  &device) ||
         !SetupDiRegisterDeviceInfo(set_, &device, 0, nullptr, nullptr, nullptr))
       throw std::runtime_error("cannot register a port device: " + std::to_string(GetLastError()));
     devices_.push_back(device);
     if (port.friendlyName) setProperty(device, SPDRP_FRIENDLYNAME, std::string(port.friendlyName) + '\0');
+    if (port.maker) setProperty(device, SPDRP_MFG, std::string(port.maker) + '\0');
+    if (port.description) setProperty(device, SPDRP_DEVICEDESC, std::string(port.description) + '\0');
     // The hardware ids are a list of strings closed by an empty one.
     if (port.hardwareId) setProperty(device, SPDRP_HARDWAREID, std::string(port.hardwareId) + '\0' + "ROOT\\CAMERATEST" + '\0' + '\0');
     if (port.portName) {
@@ -76,12 +90,17 @@ class RegisteredPorts {
   std::vector<SP_DEVINFO_DATA> devices_;
 };
 
-// Prints every listed port as "port" (name|friendly name|hardware id) and the
-// names CameraSp::getPorts gives as "name", both in list order.
+// Prints every listed port as "port" (name|friendly name|hardware id) and as
+// "usb" (name|kind|product|maker|VID:PID|serial number|description), and the
+// names CameraSp::getPorts gives as "name", all in list order.
 TEST(Wine, Listing) {
   RegisteredPorts fixture;
-  for (const serial::SerialPortEntry &entry : serial::listSerialPorts())
+  for (const serial::SerialPortEntry &entry : serial::listSerialPorts()) {
     result("port", entry.portName + "|" + entry.friendlyName + "|" + entry.hardwareId);
+    result("usb", entry.portName + "|" + std::to_string(static_cast<int>(entry.kind)) + "|" + entry.product + "|" +
+                      entry.manufacturer + "|" + entry.vidPid + "|" + entry.serialNumber + "|" +
+                      serial::describePort(entry));
+  }
   for (const std::string &name : CameraSp::getPorts()) result("name", name);
 }
 

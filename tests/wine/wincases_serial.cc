@@ -146,7 +146,18 @@ TEST(Wine, MissingPort) {
       result("message", e.what());
       result("file", e.getFile());
       result("line", e.getLine());
+      result("error", e.getErrorNumber());
+      result("failure", static_cast<int>(serial::openFailureOf(e)));
     }
+  }
+}
+
+// The kind of open failure each system code reads as: "kind" CODE:KIND for
+// the codes the driver gives as arguments.
+TEST(Wine, OpenFailureKinds) {
+  for (size_t i = 0; !wincase::arg(i).empty(); ++i) {
+    int code = wincase::intArg(i, 0);
+    result("kind", std::to_string(code) + ":" + std::to_string(static_cast<int>(serial::openFailureOf(code))));
   }
 }
 

@@ -501,7 +501,8 @@ TEST(DcbFields, EveryFieldComesFromTheSettings) {
   using namespace serial;
   using detail::rtsControlDisable;
   using detail::rtsControlHandshake;
-  const auto unknownFlow = static_cast<FlowControl>(7);
+  // 3 is the one value outside the named codes that the enumeration can hold.
+  const auto unknownFlow = static_cast<FlowControl>(3);
   const DcbRow rows[] = {
       {flowcontrol_none, parity_none, false, false, rtsControlDisable, false},
       {flowcontrol_none, parity_odd, true, false, rtsControlDisable, false},

@@ -21,7 +21,7 @@ namespace camera {
 
 class BufferSource : public ByteSource {
  public:
-  explicit BufferSource(std::chrono::microseconds readLimit) : readLimit(readLimit) {}
+  explicit BufferSource(std::chrono::microseconds limit) : readLimit(limit) {}
 
   // Schedules bytes to land the given time after the previous arrival.
   void arrive(std::chrono::microseconds after, const Bytes &bytes);

@@ -20,7 +20,7 @@ Bytes buildFrame(uint8_t command, uint32_t length, const uint8_t *data, uint8_t 
   frame[1] = 0x5A;
   frame[2] = address;
   frame[3] = command;
-  for (int i = 0; i < 4; ++i) frame[4 + i] = static_cast<uint8_t>(length >> (8 * i));
+  for (size_t i = 0; i < 4; ++i) frame[4 + i] = static_cast<uint8_t>(length >> (8 * i));
   for (uint32_t i = 0; i < length; ++i) frame[kFrameHeaderSize + i] = data[i];
   uint16_t crc = crc16Xmodem(frame.data(), kFrameHeaderSize + length);
   frame[kFrameHeaderSize + length] = static_cast<uint8_t>(crc & 0xFF);

@@ -30,8 +30,8 @@ long long msSince(Clock::time_point start) {
 
 }  // namespace
 
-CameraSp::OperationScope::OperationScope(CameraSp &camera, const char *name)
-    : camera(camera), hold(camera.operationMutex), name(name), outermost(camera.scopeDepth++ == 0) {
+CameraSp::OperationScope::OperationScope(CameraSp &owner, const char *operationName)
+    : camera(owner), hold(owner.operationMutex), name(operationName), outermost(owner.scopeDepth++ == 0) {
   if (!outermost) return;
   {
     std::lock_guard<std::mutex> lock(camera.stopMutex);

@@ -56,7 +56,7 @@ struct PictureHandover {
 };
 
 struct PictureRun {
-  explicit PictureRun(const PictureRunSteps &steps) : steps(steps) {}
+  explicit PictureRun(const PictureRunSteps &runSteps) : steps(runSteps) {}
 
   const PictureRunSteps &steps;
   PictureHandover handover;

@@ -19,8 +19,8 @@ enum class ReplyCollection { frameAware, plain };
 
 class ReplyCollector {
  public:
-  ReplyCollector(ByteSource &source, ReplyCollection mode, std::chrono::microseconds quietGap)
-      : source(source), mode(mode), quietGap(quietGap) {}
+  ReplyCollector(ByteSource &input, ReplyCollection collection, std::chrono::microseconds gap)
+      : source(input), mode(collection), quietGap(gap) {}
 
   // A few character times at the baud rate, never below 2 ms: a pause that
   // long ends a frame on a serial bus.

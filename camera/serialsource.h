@@ -12,7 +12,7 @@ namespace camera {
 
 class SerialSource : public ByteSource {
  public:
-  explicit SerialSource(serial::Serial &port) : port(port) {}
+  explicit SerialSource(serial::Serial &serialPort) : port(serialPort) {}
 
   size_t read(Bytes &buffer, size_t n) override;
   size_t available() override;

@@ -34,12 +34,14 @@ class Serial::SerialImpl {
   void close();
   void reconfigurePort();
 
+  // The input side, under the read lock (available() takes none).
   size_t read(std::vector<uint8_t> &buffer, size_t n);
+  size_t available();
+  size_t discardInput();
+  void flushInput();
+  // The output side, under the write lock (flush() takes both).
   size_t write(const uint8_t *data, size_t n);
   void flush();
-  void flushInput();
-  size_t discardInput();
-  size_t available();
 
   void interruptWaits();
   void clearInterrupt();

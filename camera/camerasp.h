@@ -73,6 +73,8 @@ class CameraSp {
   // be gone. Operations that let the exception through leave it to the caller.
   bool isLinkLost() const { return linkLost; }
   void setProgressCallback(ProgressCallback callback);
+  // Every run of bytes the port moves goes to observer (null: none).
+  void setTrafficObserver(std::shared_ptr<serial::TrafficObserver> observer);
 
   // Link (heartbeat).
   bool testHeartBeat();

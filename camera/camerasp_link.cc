@@ -71,6 +71,10 @@ void CameraSp::setProgressCallback(ProgressCallback callback) {
   lastProgressMs = 0;
 }
 
+void CameraSp::setTrafficObserver(std::shared_ptr<serial::TrafficObserver> observer) {
+  port->setTrafficObserver(std::move(observer));
+}
+
 void CameraSp::reportProgress(const char *kind, uint64_t done, uint64_t total) {
   if (!hasProgress) return;
   std::lock_guard<std::mutex> lock(progressMutex);

@@ -103,8 +103,9 @@ std::string wallText(int64_t wallUs) {
   return text;
 }
 
-// The columns of a line, as the text form and CSV show them.
-std::vector<std::string> columns(const TrafficLine &line) {
+}  // namespace
+
+std::vector<std::string> lineColumns(const TrafficLine &line) {
   return {msText(line.sinceOpenUs),
           wallText(line.wallUs),
           directionText(line.direction),
@@ -113,6 +114,13 @@ std::vector<std::string> columns(const TrafficLine &line) {
           line.hex,
           line.reading};
 }
+
+const std::vector<std::string> &columnTitles() {
+  static const std::vector<std::string> titles{"时间(ms)", "时刻", "方向", "操作", "长度", "字节", "解读"};
+  return titles;
+}
+
+namespace {
 
 LineDirection directionOf(serial::TrafficDirection d) {
   switch (d) {
@@ -155,18 +163,22 @@ std::string hexText(const uint8_t *data, size_t size, size_t atMost) {
 
 std::string lineText(const TrafficLine &line) {
   std::string text;
-  for (const std::string &column : columns(line)) {
+  for (const std::string &column : lineColumns(line)) {
     if (!text.empty()) text += "  ";
     text += column.empty() ? "-" : column;
   }
   return text;
 }
 
-std::string csvHeader() { return "时间(ms),时刻,方向,操作,长度,字节,解读"; }
+std::string csvHeader() {
+  std::string text;
+  for (const std::string &title : columnTitles()) text += (text.empty() ? "" : ",") + csvField(title);
+  return text;
+}
 
 std::string lineCsv(const TrafficLine &line) {
   std::string text;
-  for (const std::string &column : columns(line)) {
+  for (const std::string &column : lineColumns(line)) {
     if (!text.empty()) text += ',';
     text += csvField(column);
   }

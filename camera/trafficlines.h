@@ -50,8 +50,11 @@ constexpr int64_t kQuietUs = 2'500'000;
 
 // "发", "收", "丢弃", "注".
 const char *directionText(LineDirection direction);
-// One line of plain text: time in ms since the port opened, wall-clock time,
-// direction, operation ("-" for none), length, hex, reading.
+// The columns of a line: time in ms since the port opened, wall-clock time,
+// direction, operation ("-" for none), length, hex, reading; and their titles.
+std::vector<std::string> lineColumns(const TrafficLine &line);
+const std::vector<std::string> &columnTitles();
+// The columns in one line of plain text, or as a CSV record.
 std::string lineText(const TrafficLine &line);
 std::string csvHeader();
 std::string lineCsv(const TrafficLine &line);

@@ -286,8 +286,9 @@ std::vector<TrafficLine> TrafficLineBuilder::finish() {
 void TrafficLineBuilder::place(const Placed &p, std::vector<TrafficLine> &out) {
   const TrafficItem &item = p.item;
   const bool frame = item.kind == TrafficItem::Kind::cameraFrame || item.kind == TrafficItem::Kind::kolvaFrame;
-  // The tool writes nothing but frames and the raw data of an upload.
-  const bool raw = !frame && p.direction == LineDirection::sent;
+  // The tool writes nothing but frames with right checksums and the raw data
+  // of an upload, in which a frame start may appear by chance.
+  const bool raw = p.direction == LineDirection::sent && (!frame || !item.checksumOk);
   const std::optional<uint8_t> refused =
       p.direction == LineDirection::received && item.kind == TrafficItem::Kind::cameraFrame ? refusedStatus(item)
                                                                                            : std::nullopt;

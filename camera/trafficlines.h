@@ -3,8 +3,10 @@
 // and the decoder's reading. Bulk transfers (an upload's raw data, a picture's
 // payload, a run of chunks and the camera's short answers between them) become
 // one summary line per run, so that megabytes never turn into megabytes of
-// text. Qt-free: the traffic monitor, the session log and the command-line
-// trace show the same lines.
+// text. The tool writes only frames with right checksums and raw upload data,
+// so what it wrote that is neither (a frame start that turns up inside a file)
+// counts as raw data. Qt-free: the traffic monitor, the session log and the
+// command-line trace show the same lines.
 #pragma once
 
 #include <cstddef>

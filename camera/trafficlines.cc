@@ -11,8 +11,6 @@ namespace camera {
 
 namespace {
 
-constexpr size_t kTextShown = 160;
-
 // Where a reply's status byte lies, by command; a status other than
 // kStatusOk is a refusal. Replies of other commands carry no status.
 struct StatusAt {
@@ -349,7 +347,7 @@ void TrafficLineBuilder::place(const Placed &p, std::vector<TrafficLine> &out) {
     case TrafficItem::Kind::cameraFrame:
       line.reading = (item.commandName.empty() ? "命令 0x" + hexByte(item.command) : item.commandName) +
                      " · 地址 0x" + hexByte(item.address) + " · 长度 " + std::to_string(item.length) + " · 数据 " +
-                     (item.data.empty() ? "无" : hexText(item.data.data(), item.data.size(), kHexShown)) + " · " +
+                     (item.data.empty() ? "无" : hexText(item.data.data(), item.data.size(), kDataShown)) + " · " +
                      checksumText(item.checksumOk);
       if (refused) line.reading += " · 状态 0x" + hexByte(*refused) + " 拒绝";
       break;
@@ -364,7 +362,7 @@ void TrafficLineBuilder::place(const Placed &p, std::vector<TrafficLine> &out) {
       line.reading = "噪声 / 不完整 · 未完成的帧" + (item.commandName.empty() ? "" : " " + item.commandName);
       break;
   }
-  out.push_back(std::move(line));
+  keep(std::move(line), out);
 }
 
 void TrafficLineBuilder::refreshRun() {
@@ -385,11 +383,18 @@ void TrafficLineBuilder::refreshRun() {
   if (r.key != "raw") r.line.reading += std::string(" · ") + checksumText(true);
 }
 
+void TrafficLineBuilder::keep(TrafficLine line, std::vector<TrafficLine> &out) {
+  // Kept by the hundred thousand: no spare capacity.
+  line.hex.shrink_to_fit();
+  line.reading.shrink_to_fit();
+  out.push_back(std::move(line));
+}
+
 void TrafficLineBuilder::closeRun(std::vector<TrafficLine> &out) {
   if (!run_) return;
   transfer_[static_cast<size_t>(run_->direction)] = run_->offset + run_->line.length;
   run_->line.bytes = std::make_shared<const Bytes>(std::move(run_->bytes));
-  out.push_back(std::move(run_->line));
+  keep(std::move(run_->line), out);
   run_.reset();
 }
 

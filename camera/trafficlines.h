@@ -43,7 +43,12 @@ struct TrafficLine {
   std::shared_ptr<const Bytes> bytes;
 };
 
-constexpr size_t kHexShown = 32;
+// What a line shows of its bytes, of a frame's data in the reading, and of a
+// Kolva body: enough to recognise them, little enough that 100,000 lines stay
+// under 50 MB (the full bytes are kept apart, within their own bound).
+constexpr size_t kHexShown = 24;
+constexpr size_t kDataShown = 16;
+constexpr size_t kTextShown = 96;
 // An item of at least this many bytes is a bulk item.
 constexpr size_t kBulkBytes = 256;
 constexpr size_t kLineBytesKept = size_t(4) << 20;
@@ -116,6 +121,7 @@ class TrafficLineBuilder {
   void endStream(LineDirection direction, std::vector<TrafficLine> &out);
   void place(const Placed &item, std::vector<TrafficLine> &out);
   void closeRun(std::vector<TrafficLine> &out);
+  static void keep(TrafficLine line, std::vector<TrafficLine> &out);
   void refreshRun();
   TrafficLine lineAt(LineDirection direction, int64_t atUs, const std::string &operation) const;
 

@@ -17,7 +17,7 @@ class TrafficModel : public QAbstractTableModel {
 
  public:
   static constexpr size_t kMaxLines = 100000;
-  static constexpr size_t kBytesKept = size_t(16) << 20;
+  static constexpr size_t kBytesKept = size_t(8) << 20;
   // Roles besides the display text: the line's direction, command and error mark.
   enum Role { directionRole = Qt::UserRole, commandRole, errorRole };
 

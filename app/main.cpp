@@ -1,9 +1,12 @@
 #include <QApplication>
 
 #include "app/mainwindow.h"
+#include "windowlayer/sessionlog.h"
 
 int main(int argc, char *argv[]) {
   QApplication app(argc, argv);
+  // Diagnostic lines and traffic of this run, kept in the application data folder.
+  SessionLog sessionLog;
   int code = 0;
   {
     MainWindow window;

@@ -18,10 +18,13 @@
 #include "dialogs/setpicrate.h"
 #include "dialogs/setpwmheat.h"
 #include "dialogs/setsn.h"
+#include "monitor/trafficmonitor.h"
+#include "monitor/traffictap.h"
 #include "pictures/piclist.h"
 #include "pictures/piclistv1.h"
 #include "ui_mainwindow.h"
 #include "windowlayer/interfaceexchange.h"
+#include "windowlayer/sessionlog.h"
 #include "windowlayer/windowworkers.h"
 
 namespace {
@@ -35,6 +38,7 @@ QString slaveInfo(int32_t address) { return QStringLiteral("当前从机地址:"
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWindow) {
   ui->setupUi(this);
   workers = WindowWorkers::create(this);
+  trafficTap = new TrafficTap(this);
   setWindowTitle(QStringLiteral("摄像头测试-Vontrel v(") + APP_VERSION + ")");
 
   ui->rb_heartbeat->installEventFilter(this);
@@ -64,6 +68,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
   ui->label_slaveinfo->setText(slaveInfo(slaveAddress));
 
   connect(ui->actionAbout, &QAction::triggered, this, &MainWindow::openAboutWindow);
+  // Not ended with the port: the monitor watches whichever camera is open.
+  connect(ui->actionTrafficMonitor, &QAction::triggered, this, [this] { TrafficMonitor::showFor(*trafficTap, this); });
+  connect(ui->actionOpenLogFolder, &QAction::triggered, this, &SessionLog::openFolder);
   // The settings windows, each with the camera of the moment it opens.
   connect(ui->actionSnSet, &QAction::triggered, this, [this] { openSettingsWindow(new SetSN(this, camera.get())); });
   connect(ui->actionPwmHeatSet, &QAction::triggered, this,
@@ -155,6 +162,7 @@ void MainWindow::applyCameraModel() {
     ui->actionPicInfo->setVisible(model.pictureLists == camera::PictureLists::origin);
   }
   if (camera && model.extraAdd) camera->setOriginPicCmdExtraAdd(*model.extraAdd);
+  if (model.extraAdd) trafficTap->setOriginExtraAdd(*model.extraAdd);
 }
 
 void MainWindow::openOrClosePort() {
@@ -178,6 +186,8 @@ void MainWindow::openPort() {
     QMessageBox::warning(this, QStringLiteral("打开串口失败"), QString::fromStdString(error));
     return;
   }
+  trafficTap->portOpened(QString::fromStdString(portName), baudRate);
+  camera->setTrafficObserver(trafficTap->observer());
   camera->setSlaveAddress(slaveAddress);
   applyCameraModel();
   ui->btn_open->setText(QStringLiteral("关闭串口"));
@@ -187,6 +197,7 @@ void MainWindow::closePort() {
   ui->tv_appversion->clear();
   ui->btn_open->setText(QStringLiteral("打开串口"));
   endCamera();
+  trafficTap->portClosed();
 }
 
 void MainWindow::endCamera() {

@@ -22,6 +22,7 @@ class WindowWorkers;
 class QCloseEvent;
 class QProgressBar;
 class QPushButton;
+class TrafficTap;
 class UpdateTask;
 class FirewareTask;
 class AppUpdateTask;
@@ -162,6 +163,8 @@ class MainWindow : public QMainWindow, public CameraHost {
   // The main window's own pool workers and their way back to it.
   std::shared_ptr<WindowWorkers> workers;
   QProgressBar *transferProgress = nullptr;
+  // Watches every camera this window creates, for the monitor and the session log.
+  TrafficTap *trafficTap = nullptr;
   HeartbeatWait firmwareHeartbeatWait = kFirmwareHeartbeatWait;
   HeartbeatWait appHeartbeatWait = kAppHeartbeatWait;
   // From the start of an upload until its result is shown.

@@ -27,6 +27,10 @@ void logLine(const std::string &line) {
     currentSink()(line);
     return;
   }
+  writeToStandardOutput(line);
+}
+
+void writeToStandardOutput(const std::string &line) {
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);

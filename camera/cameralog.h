@@ -13,6 +13,8 @@ using LogSink = std::function<void(const std::string &line)>;
 // Replaces where lines go; an empty sink restores standard output.
 void setLogSink(LogSink sink);
 void logLine(const std::string &line);
+// Where lines go without a sink: one line on standard output, flushed.
+void writeToStandardOutput(const std::string &line);
 
 // Builds one line and writes it when it goes out of scope:
 //   LogLine() << "recv size:" << size;

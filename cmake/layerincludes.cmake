@@ -1,5 +1,5 @@
 # The interface's layers and the folders each may include: its own and those
-# below it, never one above (app -> dialogs, pictures -> windowlayer ->
+# below it, never one above (app -> dialogs, pictures, monitor -> windowlayer ->
 # camera -> serial). Checked over the target's own sources each time CMake
 # configures the build; a header of a layer above stops the configuration.
 function(camera_layer_includes target)

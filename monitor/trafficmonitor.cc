@@ -1,0 +1,169 @@
+#include "monitor/trafficmonitor.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDebug>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "monitor/traffictap.h"
+#include "ui_trafficmonitor.h"
+#include "windowlayer/sessionlog.h"
+
+namespace {
+
+constexpr size_t kBytesPerRow = 16;
+const int kColumnWidths[] = {90, 100, 40, 90, 60, 320};
+
+QString bytesText(const camera::Bytes &bytes) {
+  QString text;
+  for (size_t at = 0; at < bytes.size(); at += kBytesPerRow) {
+    const size_t n = std::min(kBytesPerRow, bytes.size() - at);
+    text += QStringLiteral("%1  ").arg(at, 8, 16, QChar('0')) +
+            QString::fromStdString(camera::hexText(bytes.data() + at, n, n)) + '\n';
+  }
+  return text;
+}
+
+}  // namespace
+
+TrafficMonitor::TrafficMonitor(TrafficTap &tap, QWidget *parent)
+    : QWidget(parent), ui(new Ui::TrafficMonitor), tap(tap) {
+  ui->setupUi(this);
+  filter.setSourceModel(&tap.model());
+  ui->tv_traffic->setModel(&filter);
+  ui->tv_traffic->verticalHeader()->hide();
+  ui->tv_traffic->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  ui->tv_traffic->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+  ui->tv_traffic->horizontalHeader()->setStretchLastSection(true);
+  for (int column = 0; column < int(std::size(kColumnWidths)); ++column)
+    ui->tv_traffic->setColumnWidth(column, kColumnWidths[column]);
+
+  ui->cb_direction->addItem(QStringLiteral("全部方向"), -1);
+  for (camera::LineDirection d :
+       {camera::LineDirection::sent, camera::LineDirection::received, camera::LineDirection::discarded})
+    ui->cb_direction->addItem(QString::fromUtf8(camera::directionText(d)), static_cast<int>(d));
+  connect(ui->cb_direction, &QComboBox::currentIndexChanged, this, [this] {
+    const int d = ui->cb_direction->currentData().toInt();
+    filter.setDirection(d < 0 ? std::nullopt : std::optional(static_cast<camera::LineDirection>(d)));
+  });
+  connect(ui->et_command, &QLineEdit::textChanged, &filter, &TrafficFilter::setCommand);
+  connect(ui->cb_errors, &QCheckBox::toggled, &filter, &TrafficFilter::setErrorsOnly);
+
+  ui->btn_pause->setChecked(tap.model().paused());
+  connect(ui->btn_pause, &QPushButton::toggled, this, [this](bool paused) {
+    this->tap.model().setPaused(paused);
+    ui->btn_pause->setText(paused ? QStringLiteral("继续") : QStringLiteral("暂停"));
+  });
+  connect(ui->btn_clear, &QPushButton::clicked, this, [this] { this->tap.model().clear(); });
+  connect(ui->btn_copy, &QPushButton::clicked, this, &TrafficMonitor::copySelected);
+  connect(ui->btn_bytes, &QPushButton::clicked, this, &TrafficMonitor::showBytes);
+  connect(ui->btn_save, &QPushButton::clicked, this, &TrafficMonitor::save);
+
+  // The view follows the newest line unless the operator scrolled away from it.
+  connect(&filter, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] {
+    const QScrollBar *bar = ui->tv_traffic->verticalScrollBar();
+    atBottom = bar->value() == bar->maximum();
+  });
+  connect(&filter, &QAbstractItemModel::rowsInserted, this, [this] {
+    if (atBottom) ui->tv_traffic->scrollToBottom();
+    showLogState();
+  });
+  connect(&tap.model(), &TrafficModel::droppedChanged, this, &TrafficMonitor::showDropped);
+  connect(&tap, &TrafficTap::lostChanged, this, &TrafficMonitor::showLost);
+  showDropped(tap.model().dropped());
+  showLost(tap.lost());
+  showLogState();
+}
+
+TrafficMonitor::~TrafficMonitor() { delete ui; }
+
+TrafficMonitor *TrafficMonitor::showFor(TrafficTap &tap, QWidget *parent) {
+  TrafficMonitor *monitor = parent->findChild<TrafficMonitor *>(QString(), Qt::FindDirectChildrenOnly);
+  if (!monitor) {
+    monitor = new TrafficMonitor(tap, parent);
+    monitor->setWindowFlag(Qt::Window);
+    monitor->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  monitor->show();
+  monitor->raise();
+  monitor->activateWindow();
+  return monitor;
+}
+
+std::vector<int> TrafficMonitor::selectedSourceRows() const {
+  std::vector<int> rows;
+  for (const QModelIndex &index : ui->tv_traffic->selectionModel()->selectedRows())
+    rows.push_back(filter.mapToSource(index).row());
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+void TrafficMonitor::copySelected() {
+  QString text;
+  for (int row : selectedSourceRows())
+    text += QString::fromStdString(camera::lineText(tap.model().line(row))) + '\n';
+  if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+}
+
+void TrafficMonitor::save() {
+  const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存通信记录"), QString(),
+                                                    QStringLiteral("文本文件 (*.txt);;CSV 文件 (*.csv)"));
+  if (path.isEmpty()) return;
+  const bool csv = path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
+  QSaveFile file(path);
+  if (file.open(QIODevice::WriteOnly)) {
+    // A byte-order mark, so that spreadsheet programs read the CSV as UTF-8.
+    std::string text = csv ? "\xEF\xBB\xBF" + camera::csvHeader() + "\r\n" : std::string();
+    for (const camera::TrafficLine *line : tap.model().allLines())
+      text += csv ? camera::lineCsv(*line) + "\r\n" : camera::lineText(*line) + '\n';
+    file.write(text.data(), static_cast<qint64>(text.size()));
+    if (file.commit()) {
+      qDebug().noquote() << "traffic saved:" << path;
+      return;
+    }
+  }
+  QMessageBox::warning(this, QStringLiteral("保存失败"), path + '\n' + file.errorString());
+}
+
+void TrafficMonitor::showBytes() {
+  const QModelIndex current = ui->tv_traffic->currentIndex();
+  if (!current.isValid()) return;
+  const camera::TrafficLine &line = tap.model().line(filter.mapToSource(current).row());
+  auto *dialog = new QDialog(this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowTitle(QStringLiteral("完整字节"));
+  dialog->resize(640, 480);
+  auto *text = new QPlainTextEdit(dialog);
+  text->setObjectName(QStringLiteral("te_bytes"));
+  text->setReadOnly(true);
+  text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  text->setPlainText(line.bytes ? bytesText(*line.bytes)
+                                : QStringLiteral("这一行的完整字节已不再保留（只保留最近的行）"));
+  (new QVBoxLayout(dialog))->addWidget(text);
+  dialog->show();
+}
+
+void TrafficMonitor::showDropped(quint64 dropped) {
+  ui->label_dropped->setText(dropped ? QStringLiteral("已丢弃较早的 %1 行（最多保留 %2 行）")
+                                           .arg(dropped)
+                                           .arg(static_cast<qulonglong>(TrafficModel::kMaxLines))
+                                     : QString());
+}
+
+void TrafficMonitor::showLost(quint64 lost) {
+  ui->label_lost->setText(lost ? QStringLiteral("监视跟不上，共丢失 %1 段数据").arg(lost) : QString());
+}
+
+void TrafficMonitor::showLogState() {
+  const SessionLog *log = SessionLog::active();
+  ui->label_log->setText(log && log->failed() ? QStringLiteral("会话日志写入失败") : QString());
+}

@@ -145,7 +145,12 @@ class PicListTest : public QObject {
   void openCamera() { cam = std::make_unique<CameraSp>(sim->portPath(), 460800); }
   // Two pictures in the camera's store; the lines the window should show for them.
   Lines preload(const Family &family);
+  // Opens the list window and, with a camera, waits for its first list.
   QWidget *openList(const Family &family, CameraSp *camera);
+  // Waits until the window's exchange has ended (its buttons are enabled again).
+  bool awaitIdle() const {
+    return QTest::qWaitFor([this] { return button("btn_refresh")->isEnabled(); }, 15000);
+  }
 
   QListView *view() const { return list->findChild<QListView *>("listview"); }
   QPushButton *button(const char *name) const { return list->findChild<QPushButton *>(name); }
@@ -213,6 +218,7 @@ QWidget *PicListTest::openList(const Family &family, CameraSp *camera) {
   else
     list = new PicListV1(nullptr, camera);
   list->show();
+  if (camera && !awaitIdle()) qWarning("the first list did not end");
   return list;
 }
 
@@ -377,6 +383,7 @@ void PicListTest::linesShowTheCameraStore() {
     if (!s.v1Pictures.empty()) s.v1Pictures.pop_back();
   });
   QTest::mouseClick(button("btn_refresh"), Qt::LeftButton);
+  QVERIFY(awaitIdle());
   QCOMPARE(requestCount(f.list), size_t{2});
   QCOMPARE(lines(), Lines{expected.front()});
 }
@@ -414,9 +421,9 @@ void PicListTest::takeRefreshesOneSecondAfterTheBoxIsClosed() {
   QCOMPARE(lines(), Lines{});
 
   QTest::mouseClick(button(f.takeButton), Qt::LeftButton);
+  QTRY_VERIFY(shownBox());
   QCOMPARE(requestCount(f.capture), size_t{1});
   QPointer<QMessageBox> box = shownBox();
-  QVERIFY(box);
   QCOMPARE(box->parentWidget(), list.data());
   QVERIFY(box->isModal());
   QCOMPARE(box->windowTitle(), QString("拍照"));
@@ -435,6 +442,7 @@ void PicListTest::takeRefreshesOneSecondAfterTheBoxIsClosed() {
   QCOMPARE(requestCount(f.list), size_t{1});
   QTRY_COMPARE_WITH_TIMEOUT(requestCount(f.list), size_t{2}, 5000);
   QVERIFY2(sinceClosed.elapsed() >= 900, qPrintable(QString::number(sinceClosed.elapsed())));
+  QVERIFY(awaitIdle());
   QCOMPARE(lines().size(), refused ? 0 : 1);
 }
 
@@ -472,6 +480,7 @@ void PicListTest::deleteByTheContextMenuNamesThePictureExactly() {
   for (QAction *action : menu->actions()) entries << action->text();
   QCOMPARE(entries, QStringList({"删除", "查看"}));
   choose(menu, "删除");
+  QVERIFY(awaitIdle());
 
   QCOMPARE(requestCount(f.remove), size_t{1});
   QCOMPARE(sim->requests().back().data, request);
@@ -532,6 +541,7 @@ void PicListTest::deleteAllEmptiesTheListAndReloadsItASecondLater() {
   QTest::mouseClick(button(f.deleteAllButton), Qt::LeftButton);
   QElapsedTimer sinceDeleted;
   sinceDeleted.start();
+  QVERIFY(awaitIdle());
   QCOMPARE(requestCount(f.remove), size_t{1});
   QCOMPARE(sim->requests().back().data, request);
   if (&f == &kV1) QVERIFY(log->has(refused ? "delV1 result ui: false" : "delV1 result ui: true"));
@@ -554,6 +564,7 @@ void PicListTest::deleteAllEmptiesTheListAndReloadsItASecondLater() {
   QCOMPARE(requestCount(f.list), size_t{1});
   QTRY_COMPARE_WITH_TIMEOUT(requestCount(f.list), size_t{2}, 5000);
   QVERIFY2(sinceDeleted.elapsed() >= 900, qPrintable(QString::number(sinceDeleted.elapsed())));
+  QVERIFY(awaitIdle());
   QCOMPARE(lines().size(), 1);
   QCOMPARE(lines().front().front(), QString("5"));
   QVERIFY(boxes.texts().isEmpty());
@@ -569,6 +580,7 @@ void PicListTest::closingWithinTheSecondCancelsTheReload() {
   list->setAttribute(Qt::WA_DeleteOnClose);
 
   QTest::mouseClick(button(f.deleteAllButton), Qt::LeftButton);
+  QVERIFY(awaitIdle());
   QCOMPARE(requestCount(f.remove), size_t{1});
   list->close();
   QTRY_VERIFY(list.isNull());
@@ -590,6 +602,7 @@ void PicListTest::viewFetchesThePictureIntoAViewer() {
   QMenu *menu = shownMenu();
   QVERIFY(menu);
   choose(menu, "查看");
+  QVERIFY(awaitIdle());
 
   QCOMPARE(requestCount(f.data), size_t{1});
   const Bytes stored = sim->withState([&](sim::CameraState &s) {
@@ -612,6 +625,7 @@ void PicListTest::viewFetchesThePictureIntoAViewer() {
 
   // Every view opens one more viewer.
   viewPic(f, 1);
+  QVERIFY(awaitIdle());
   QCOMPARE(list->findChildren<ImgDialog *>().size(), qsizetype{2});
   QCOMPARE(requestCount(f.data), size_t{2});
 
@@ -638,6 +652,7 @@ void PicListTest::aFailedFetchShowsTheMissingTextNotAnOlderPicture() {
   QVERIFY(older.save(file, "JPG"));
 
   viewPic(f, 0);
+  QVERIFY(awaitIdle());
 
   QCOMPARE(requestCount(f.data), size_t{1});
   ImgDialog *viewer = list->findChild<ImgDialog *>();
@@ -695,6 +710,7 @@ void PicListTest::aBusyCameraIsRefusedAtOnce() {
     delete first;
   }
   QTest::mouseClick(button("btn_refresh"), Qt::LeftButton);
+  QVERIFY(awaitIdle());
   QCOMPARE(lines(), expected);
 }
 
@@ -741,9 +757,11 @@ void PicListTest::mainWindowOpensTheListsAndClosingThePortEndsThemWithTheirViewe
   QVERIFY(list->isWindow());
   QVERIFY(list->isVisible());
   QVERIFY(list->testAttribute(Qt::WA_DeleteOnClose));
+  QVERIFY(awaitIdle());
   QCOMPARE(lines(), expected);
 
   viewPic(f, 0);
+  QVERIFY(awaitIdle());
   QPointer<ImgDialog> viewer = list->findChild<ImgDialog *>();
   QVERIFY(viewer);
 
@@ -763,6 +781,7 @@ void PicListTest::aLostLinkInAListClosesThePort() {
   mainWindow->findChild<QAction *>("actionPicInfo")->trigger();
   list = mainWindow->findChild<PicList *>();
   QVERIFY(list);
+  QVERIFY(awaitIdle());
   QCOMPARE(lines().size(), 2);
 
   sim->hangUp();

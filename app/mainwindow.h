@@ -67,6 +67,7 @@ class MainWindow : public QMainWindow, public CameraHost {
  protected:
   // Closes the port as btn_open would, then tells the operator.
   void handleLinkLost(const QString &error) override;
+  CameraWindows &cameraSession() override { return cameraWindows; }
   // Refused while an upload or the wait after it runs: they use the camera
   // this window owns.
   void closeEvent(QCloseEvent *event) override;

@@ -5,10 +5,10 @@
 
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 class CameraSp;
 class QLabel;
-class QWidget;
 
 // A decimal text as the byte it stands for: its low 8 bits (300 is 44). A
 // text that is not a number counts as 0.
@@ -19,11 +19,10 @@ struct ByteSetting {
   QString failedText;    // shown in the label when the read fails
   QString valuePrefix;   // shown in the label before the value read
 
-  // The write of a set step, on the interface thread.
+  // The write of a set step and the read of a get step, on a worker.
   bool write(CameraSp &camera, const QString &entry) const;
+  std::vector<uint8_t> read(CameraSp &camera) const;
 
-  // The get step: reads the value and shows it in label (byte 0, in decimal)
-  // or the failure text. A read refused (no camera, camera busy) leaves the
-  // label alone and says why in hint.
-  void readBack(QWidget *window, CameraSp *camera, QLabel *label, QLabel *hint) const;
+  // Shows a value read in label: byte 0 in decimal, or the failure text.
+  void show(QLabel *label, const std::vector<uint8_t> &value) const;
 };

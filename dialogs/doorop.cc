@@ -1,10 +1,11 @@
 #include "dialogs/doorop.h"
 
 #include "camera/camerasp.h"
-#include "windowlayer/dialogexchange.h"
+#include "dialogs/camerawork.h"
 #include "ui_doorop.h"
 
-DoorOp::DoorOp(QWidget *parent, CameraSp *camera) : QWidget(parent), ui(new Ui::DoorOp), camera(camera) {
+DoorOp::DoorOp(QWidget *parent, CameraSp *camera)
+    : QWidget(parent), ui(new Ui::DoorOp), work(new CameraWork(this, camera)) {
   ui->setupUi(this);
   setWindowTitle(QStringLiteral("开关门"));
   connect(ui->btn_open, &QPushButton::clicked, this, [this] { notify(true); });
@@ -14,5 +15,21 @@ DoorOp::DoorOp(QWidget *parent, CameraSp *camera) : QWidget(parent), ui(new Ui::
 DoorOp::~DoorOp() { delete ui; }
 
 void DoorOp::notify(bool open) {
-  runDialogExchange(this, camera, nullptr, [open](CameraSp &cam) { cam.opDoor(open); });
+  if (!work->camera() || work->running()) return;
+  ui->label_hint->clear();
+  enableButtons(false);
+  work->start(
+      [open](CameraSp &camera, const CameraWork::Control &) {
+        camera.opDoor(open);
+        return true;
+      },
+      [this](const ExchangeOutcome &outcome, bool) {
+        enableButtons(true);
+        tellOutcome(this, ui->label_hint, outcome);
+      });
+}
+
+void DoorOp::enableButtons(bool enabled) {
+  ui->btn_open->setEnabled(enabled);
+  ui->btn_close->setEnabled(enabled);
 }

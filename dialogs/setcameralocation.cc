@@ -2,18 +2,20 @@
 
 #include <QDebug>
 #include <QLabel>
+#include <QTimer>
 #include <chrono>
-#include <thread>
 
 #include "camera/bytes.h"
 #include "camera/camerasp.h"
 #include "camera/protocol.h"
 #include "dialogs/bytelist.h"
+#include "dialogs/camerawork.h"
 #include "ui_setcameralocation.h"
-#include "windowlayer/camerahost.h"
-#include "windowlayer/windowworkers.h"
 
 namespace {
+
+// A read that found the camera busy is tried again this much later.
+constexpr int kBusyRetryMs = 200;
 
 // A reading is four bytes, an unsigned 32-bit value with its least
 // significant byte first. Bytes 1 to 3 equal to FF FF 7F say that the camera
@@ -31,41 +33,42 @@ bool readingValue(const std::vector<uint8_t> &reading, uint32_t &value) {
 }  // namespace
 
 SetCameraLocation::SetCameraLocation(QWidget *parent, CameraSp *camera)
-    : QWidget(parent),
-      ui(new Ui::SetCameraLocation),
-      camera(camera),
-      workers(WindowWorkers::create(this)) {
+    : QWidget(parent), ui(new Ui::SetCameraLocation), work(new CameraWork(this, camera)) {
   ui->setupUi(this);
   setWindowTitle(QStringLiteral("摄像头安装位置窗口"));
-  if (!camera) return;
-
-  // The worker waits for the camera while another thread uses it. Once the
-  // window is gone it reads nothing more: nobody would see it.
-  const WindowWorkers *holder = workers.get();  // kept alive by the worker
-  // The camera answers successive reads of its attitude item with the four
-  // quantities in turn.
-  workers->start(
-      [camera, holder] {
-        Readings readings;
-        for (size_t i = 0; i < readings.values.size() && holder->windowAlive(); ++i) {
-          readings.values[i] =
-              camera->getCommonProperty(camera::property::kAttitude, camera::command::kReadItem);
-          std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        for (const std::vector<uint8_t> &value : readings.values) qDebug() << byteList(value);
-        readings.linkLost = camera->isLinkLost();
-        return readings;
-      },
-      [this](const Readings &readings) { display(readings); });
+  read();
 }
 
+// The work, a child, stops and waits for the read once this body is done.
 SetCameraLocation::~SetCameraLocation() {
-  workers->windowGone();
   delete ui;
   qDebug() << "cameraLocationUi destroyed";
 }
 
-std::function<void()> SetCameraLocation::waitForWorkers() const { return workers->waitHook(); }
+std::function<void()> SetCameraLocation::waitForWorkers() const { return work->waitHook(); }
+
+// The camera answers successive reads of its attitude item with the four
+// quantities in turn. A stopped read (the window closing) reads nothing more.
+void SetCameraLocation::read() {
+  work->start(
+      [](CameraSp &camera, const CameraWork::Control &control) {
+        Readings readings;
+        for (size_t i = 0; i < readings.size() && !control.stopped(); ++i) {
+          readings[i] = camera.getCommonProperty(camera::property::kAttitude, camera::command::kReadItem);
+          control.pause(std::chrono::milliseconds(100));
+        }
+        for (const std::vector<uint8_t> &value : readings) qDebug() << byteList(value);
+        return readings;
+      },
+      [this](const ExchangeOutcome &outcome, const Readings &readings) {
+        if (outcome.kind == ExchangeOutcome::busy) {
+          QTimer::singleShot(kBusyRetryMs, this, &SetCameraLocation::read);
+          return;
+        }
+        tellOutcome(this, nullptr, outcome);
+        display(readings);
+      });
+}
 
 void SetCameraLocation::display(const Readings &readings) {
   const std::array<std::pair<QLabel *, QString>, 4> rows = {{
@@ -77,8 +80,7 @@ void SetCameraLocation::display(const Readings &readings) {
   for (size_t i = 0; i < rows.size(); ++i) {
     uint32_t value = 0;
     const auto &[label, prefix] = rows[i];
-    label->setText(prefix + (readingValue(readings.values[i], value) ? QString::number(value)
+    label->setText(prefix + (readingValue(readings[i], value) ? QString::number(value)
                                                                      : QStringLiteral("不支持,获取失败")));
   }
-  if (readings.linkLost) CameraHost::reportLinkLost(this, QStringLiteral("serial link lost"));
 }

@@ -1,17 +1,18 @@
 // The installation-location window: shows how the camera is mounted as the
-// camera reports it (pitch, roll, yaw, acceleration), read once on a pool
-// worker when the window opens. No input, no buttons.
+// camera reports it (pitch, roll, yaw, acceleration), read once on the
+// window's worker when the window opens. No input, no buttons, no status
+// line: while another thread holds the camera, the read is tried again
+// shortly, until it runs.
 #pragma once
 
 #include <QWidget>
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <vector>
 
 class CameraSp;
-class WindowWorkers;
+class CameraWork;
 
 namespace Ui {
 class SetCameraLocation;
@@ -31,16 +32,12 @@ class SetCameraLocation : public QWidget {
   std::function<void()> waitForWorkers() const;
 
  private:
-  // What the read hands back: the four readings in the order pitch, roll,
-  // yaw, acceleration, and whether the link went away.
-  struct Readings {
-    std::array<std::vector<uint8_t>, 4> values;
-    bool linkLost = false;
-  };
+  // The four readings in the order pitch, roll, yaw, acceleration.
+  using Readings = std::array<std::vector<uint8_t>, 4>;
 
+  void read();
   void display(const Readings &readings);
 
   Ui::SetCameraLocation *ui;
-  CameraSp *camera;
-  std::shared_ptr<WindowWorkers> workers;
+  CameraWork *work;
 };

@@ -3,15 +3,11 @@
 #include <QDebug>
 #include <QTimer>
 #include <chrono>
-#include <thread>
 
-#include "windowlayer/camerahost.h"
-#include "windowlayer/windowworkers.h"
 #include "camera/camerasp.h"
 #include "camera/protocol.h"
 #include "dialogs/bytelist.h"
 #include "dialogs/bytesetting.h"
-#include "windowlayer/dialogexchange.h"
 #include "ui_setcapturedegree.h"
 
 namespace {
@@ -19,16 +15,21 @@ namespace {
 // Items 1 to 4 stand for the capture angles, the capture direction, the
 // gyroscope reading and the gyroscope switch, four properties in a row.
 constexpr int kItems = 4;
+// A read nobody pressed that found the camera busy is tried again this much later.
+constexpr int kBusyRetryMs = 200;
 
 uint8_t propertyOf(int item) { return static_cast<uint8_t>(camera::property::kCaptureAngles - 1 + item); }
+
+// Reads the item into its place of values (nothing for an item out of range).
+void readItem(CameraSp &cam, int item, std::array<std::vector<uint8_t>, 4> &values) {
+  if (item >= 1 && item <= kItems)
+    values[item - 1] = cam.getCommonProperty(propertyOf(item), camera::command::kReadItem);
+}
 
 }  // namespace
 
 SetCaptureDegree::SetCaptureDegree(QWidget *parent, CameraSp *camera)
-    : QWidget(parent),
-      ui(new Ui::CaptureDegree),
-      camera(camera),
-      workers(WindowWorkers::create(this)) {
+    : QWidget(parent), ui(new Ui::CaptureDegree), work(new CameraWork(this, camera)) {
   ui->setupUi(this);
   setWindowTitle(QStringLiteral("陀螺仪抓图角度窗口"));
   doGetInfo(true, 1);
@@ -41,39 +42,60 @@ SetCaptureDegree::SetCaptureDegree(QWidget *parent, CameraSp *camera)
   connect(ui->btn_set3, &QPushButton::clicked, this, &SetCaptureDegree::setGyroscope);
 }
 
+// The work, a child, stops and waits for what runs once this body is done.
 SetCaptureDegree::~SetCaptureDegree() {
-  workers->windowGone();
   delete ui;
   qDebug() << "captureDegreeUi destroyed";
 }
 
-std::function<void()> SetCaptureDegree::waitForWorkers() const { return workers->waitHook(); }
+std::function<void()> SetCaptureDegree::waitForWorkers() const { return work->waitHook(); }
 
-// The worker waits for the camera while another thread uses it. Once the
-// window is gone it reads nothing more: nobody would see it.
+// A stopped read (the window closing) reads nothing more: nobody would see it.
+// The opening read of everything, which nobody pressed, is tried again while
+// another thread holds the camera; a pressed read is told busy.
 void SetCaptureDegree::doGetInfo(bool all, int item) {
-  if (!camera) return;
-  CameraSp *cam = camera;
-  const WindowWorkers *holder = workers.get();  // kept alive by the worker
-  workers->start(
-      [cam, holder, all, item] {
-        Readings readings;
-        readings.all = all;
-        readings.item = item;
-        if (all) {
-          for (int i = 0; i < kItems && holder->windowAlive(); ++i) {
-            readings.values[i] = cam->getCommonProperty(propertyOf(i + 1), camera::command::kReadItem);
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-          }
-        } else if (item >= 1 && item <= kItems) {
-          readings.values[item - 1] = cam->getCommonProperty(propertyOf(item), camera::command::kReadItem);
-        }
-        qDebug() << byteList(readings.values[0]) << byteList(readings.values[1]) << byteList(readings.values[2])
-                 << byteList(readings.values[3]);
-        readings.linkLost = cam->isLinkLost();
-        return readings;
-      },
-      [this](const Readings &readings) { display(readings); });
+  const std::function<void()> whenBusy = [this] {
+    QTimer::singleShot(kBusyRetryMs, this, [this] { doGetInfo(true, 1); });
+  };
+  run(QStringLiteral("读取中…"), all ? whenBusy : nullptr, [all, item](CameraSp &cam, const CameraWork::Control &control) {
+    Readings readings;
+    readings.all = all;
+    readings.item = item;
+    if (all) {
+      for (int i = 1; i <= kItems && !control.stopped(); ++i) {
+        readItem(cam, i, readings.values);
+        control.pause(std::chrono::milliseconds(100));
+      }
+    } else {
+      readItem(cam, item, readings.values);
+    }
+    qDebug() << byteList(readings.values[0]) << byteList(readings.values[1]) << byteList(readings.values[2])
+             << byteList(readings.values[3]);
+    return readings;
+  });
+}
+
+void SetCaptureDegree::run(const QString &status, std::function<void()> whenBusy,
+                           std::function<Readings(CameraSp &, const CameraWork::Control &)> steps) {
+  if (!work->camera() || work->running()) return;
+  const QString previous = ui->label_hint->text();
+  ui->label_hint->setText(status);
+  enableButtons(false);
+  work->start(std::move(steps), [this, previous, whenBusy](const ExchangeOutcome &outcome, const Readings &readings) {
+    ui->label_hint->setText(previous);
+    enableButtons(true);
+    if (outcome.kind == ExchangeOutcome::busy && whenBusy) {
+      whenBusy();
+      return;
+    }
+    tellOutcome(this, ui->label_hint, outcome);
+    if (outcome.kind != ExchangeOutcome::busy) display(readings);
+  });
+}
+
+void SetCaptureDegree::enableButtons(bool enabled) {
+  for (QPushButton *button : {ui->btn_set1, ui->btn_set2, ui->btn_set3, ui->btn_get1, ui->btn_get2, ui->btn_get3})
+    button->setEnabled(enabled);
 }
 
 void SetCaptureDegree::display(const Readings &readings) {
@@ -83,7 +105,6 @@ void SetCaptureDegree::display(const Readings &readings) {
   if (angles) showAngles(readings.values[0]);
   if (direction) showDirection(readings.values[1]);
   if (gyroscope) showGyroscope(readings.values[3]);
-  if (readings.linkLost) CameraHost::reportLinkLost(this, QStringLiteral("serial link lost"));
 }
 
 void SetCaptureDegree::showAngles(const std::vector<uint8_t> &value) {
@@ -119,20 +140,17 @@ void SetCaptureDegree::showGyroscope(const std::vector<uint8_t> &value) {
 
 // Out-of-range angles are not refused: only their low 8 bits are sent.
 void SetCaptureDegree::setAngles() {
-  if (!camera) return;
   const QString a = ui->et_set1_0->text(), b = ui->et_set1_1->text();
   qDebug().nospace() << a.toInt() << "  " << b.toInt();
   writeThenRead(1, {lowByte(a), lowByte(b)});
 }
 
 void SetCaptureDegree::setDirection() {
-  if (!camera) return;
   qDebug() << ui->rb_closewise->isChecked() << ui->rb_anticlosewise->isChecked();
   writeThenRead(2, {uint8_t(ui->rb_closewise->isChecked() ? 1 : 0)});
 }
 
 void SetCaptureDegree::setGyroscope() {
-  if (!camera) return;
   qDebug() << ui->cb_open->isChecked();
   writeThenRead(4, {uint8_t(ui->cb_open->isChecked() ? 1 : 0)});
 }
@@ -140,9 +158,12 @@ void SetCaptureDegree::setGyroscope() {
 // The write's result is not shown: the read shows what the camera holds. A
 // write refused (the camera busy) sent nothing, so nothing is read either.
 void SetCaptureDegree::writeThenRead(int item, std::vector<uint8_t> value) {
-  const DialogExchange exchange = runDialogExchange(this, camera, nullptr, [&](CameraSp &cam) {
-    cam.setCommonProperty(propertyOf(item), value, camera::command::kWriteItem);
-  });
-  if (exchange == DialogExchange::refused) return;
-  QTimer::singleShot(500, this, [this, item] { doGetInfo(false, item); });
+  run(QStringLiteral("开始设置，请稍后..."), nullptr,
+      [item, value = std::move(value)](CameraSp &cam, const CameraWork::Control &control) {
+        cam.setCommonProperty(propertyOf(item), value, camera::command::kWriteItem);
+        Readings readings;
+        readings.item = item;
+        if (control.pause(std::chrono::milliseconds(500))) readItem(cam, item, readings.values);
+        return readings;
+      });
 }

@@ -1,19 +1,20 @@
 // The gyroscope capture window: the capture angles A and B, the capture
-// direction and whether the gyroscope is on. Reads run on pool workers and
-// come back to the window; writes run on the interface thread and are
-// followed, 500 ms later, by a read of the same setting, so the window shows
-// what the camera holds rather than what was typed.
+// direction and whether the gyroscope is on. Reads and writes run on the
+// window's workers, one at a time, with the buttons disabled meanwhile; a
+// write is followed, 500 ms later, by a read of the same setting in the same
+// hold of the camera, so that the window shows what the camera holds rather
+// than what was typed and no other exchange lands between the two.
 #pragma once
 
 #include <QWidget>
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <vector>
 
+#include "dialogs/camerawork.h"
+
 class CameraSp;
-class WindowWorkers;
 
 namespace Ui {
 class CaptureDegree;
@@ -34,17 +35,22 @@ class SetCaptureDegree : public QWidget {
 
  private:
   // What a read hands back: the values of properties 10 to 13 (empty where
-  // not read or failed), what was asked and whether the link went away.
+  // not read or failed) and what was asked.
   struct Readings {
     std::array<std::vector<uint8_t>, 4> values;
     bool all = false;
     int item = 0;
-    bool linkLost = false;
   };
 
   // Starts one background read and returns at once: everything when all is
   // set, else the item (1 angles, 2 direction, 3 property 12, 4 gyroscope).
   void doGetInfo(bool all, int item);
+  // Runs steps on a worker with the buttons disabled and status in the
+  // status line, then gives the line its text back and displays what they
+  // read. A busy camera runs whenBusy, or is told in the status line when
+  // there is none.
+  void run(const QString &status, std::function<void()> whenBusy,
+           std::function<Readings(CameraSp &, const CameraWork::Control &)> steps);
   void display(const Readings &readings);
   void showAngles(const std::vector<uint8_t> &value);
   void showDirection(const std::vector<uint8_t> &value);
@@ -54,8 +60,8 @@ class SetCaptureDegree : public QWidget {
   void setGyroscope();
   // Writes the value of the item's property, then reads the item 500 ms later.
   void writeThenRead(int item, std::vector<uint8_t> value);
+  void enableButtons(bool enabled);
 
   Ui::CaptureDegree *ui;
-  CameraSp *camera;
-  std::shared_ptr<WindowWorkers> workers;
+  CameraWork *work;
 };

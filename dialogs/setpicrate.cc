@@ -16,7 +16,7 @@ const ByteSetting kCompressionRate{camera::property::kCompressionRate,
 }  // namespace
 
 SetPicRate::SetPicRate(QWidget *parent, CameraSp *camera)
-    : QWidget(parent), ui(new Ui::SetPicRate), camera(camera) {
+    : QWidget(parent), ui(new Ui::SetPicRate) {
   ui->setupUi(this);
   setWindowTitle(QStringLiteral("图片压缩率设置窗口"));
 
@@ -44,4 +44,7 @@ SetPicRate::~SetPicRate() {
   qDebug() << "picrate destroyed";
 }
 
-void SetPicRate::getRate() { kCompressionRate.readBack(this, camera, ui->label_setsn, ui->label_hint); }
+void SetPicRate::getRate() {
+  countdownSet->get([](CameraSp &cam) { return kCompressionRate.read(cam); },
+                    [this](const std::vector<uint8_t> &value) { kCompressionRate.show(ui->label_setsn, value); });
+}

@@ -24,7 +24,6 @@ class SetPicRate : public QWidget {
   void getRate();
 
   Ui::SetPicRate *ui;
-  CameraSp *camera;
   // Runs the set step; holds the countdown timer and counter.
   SetWithCountdown *countdownSet;
 };

@@ -16,7 +16,7 @@ const ByteSetting kHeaterDuty{camera::property::kHeaterDuty,
 }  // namespace
 
 SetPwmHeat::SetPwmHeat(QWidget *parent, CameraSp *camera)
-    : QWidget(parent), ui(new Ui::SetPwmHeat), camera(camera) {
+    : QWidget(parent), ui(new Ui::SetPwmHeat) {
   ui->setupUi(this);
   setWindowTitle(QStringLiteral("加热丝占空比设置窗口"));
   // Not editable: these are the only duties that can be sent.
@@ -45,4 +45,7 @@ SetPwmHeat::~SetPwmHeat() {
   qDebug() << "pwmHeatUi destroyed";
 }
 
-void SetPwmHeat::getHeat() { kHeaterDuty.readBack(this, camera, ui->label_setheat, ui->label_hint); }
+void SetPwmHeat::getHeat() {
+  countdownSet->get([](CameraSp &cam) { return kHeaterDuty.read(cam); },
+                    [this](const std::vector<uint8_t> &value) { kHeaterDuty.show(ui->label_setheat, value); });
+}

@@ -24,7 +24,6 @@ class SetPwmHeat : public QWidget {
   void getHeat();
 
   Ui::SetPwmHeat *ui;
-  CameraSp *camera;
   // Runs the set step; holds the countdown timer and counter.
   SetWithCountdown *countdownSet;
 };

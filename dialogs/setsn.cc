@@ -5,12 +5,11 @@
 #include <utility>
 
 #include "camera/camerasp.h"
-#include "windowlayer/dialogexchange.h"
 #include "dialogs/serialnumber.h"
 #include "dialogs/setwithcountdown.h"
 #include "ui_setsn.h"
 
-SetSN::SetSN(QWidget *parent, CameraSp *camera) : QWidget(parent), ui(new Ui::SetSN), camera(camera) {
+SetSN::SetSN(QWidget *parent, CameraSp *camera) : QWidget(parent), ui(new Ui::SetSN) {
   ui->setupUi(this);
   setWindowTitle(QStringLiteral("SN设置窗口"));
 
@@ -44,11 +43,10 @@ void SetSN::generate() { ui->et_setsn->setText(generateSerialNumber()); }
 // A read that fails or raises shows the prefix alone, as an empty serial
 // number does.
 void SetSN::getSn() {
-  std::string sn;
-  if (runDialogExchange(this, camera, ui->label_hint, [&](CameraSp &cam) { sn = cam.getSn(); }) ==
-      DialogExchange::refused)
-    return;
-  const QString text = QString::fromStdString(sn);
-  qDebug().noquote() << "sn:" << text;
-  ui->label_setsn->setText(QStringLiteral("当前序列号:  ") + text);
+  countdownSet->get([](CameraSp &cam) { return cam.getSn(); },
+                    [this](const std::string &sn) {
+                      const QString text = QString::fromStdString(sn);
+                      qDebug().noquote() << "sn:" << text;
+                      ui->label_setsn->setText(QStringLiteral("当前序列号:  ") + text);
+                    });
 }

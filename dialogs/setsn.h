@@ -25,7 +25,6 @@ class SetSN : public QWidget {
   void getSn();
 
   Ui::SetSN *ui;
-  CameraSp *camera;
   // Runs the set step; holds the countdown timer and counter.
   SetWithCountdown *countdownSet;
 };

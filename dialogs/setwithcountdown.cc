@@ -12,18 +12,22 @@
 SetWithCountdown::SetWithCountdown(QWidget *window, CameraSp *camera, Setting setting)
     : QObject(window),
       window(window),
-      camera(camera),
       setting(std::move(setting)),
       countdownTimer(new QTimer(window)),
-      countdown(this->setting.countdownFrom) {
+      countdown(this->setting.countdownFrom),
+      work(new CameraWork(this, camera)) {
   countdownTimer->setObjectName(QStringLiteral("countdownTimer"));
   countdownTimer->setInterval(1000);
   connect(countdownTimer, &QTimer::timeout, this, &SetWithCountdown::tick);
 }
 
-void SetWithCountdown::set() {
+bool SetWithCountdown::mayStart() {
   // Inert without a camera: nothing is disabled, nothing is checked.
-  if (refusedWithoutCamera(camera, setting.hint)) return;
+  return !refusedWithoutCamera(work->camera(), setting.hint) && !work->running();
+}
+
+void SetWithCountdown::set() {
+  if (!mayStart()) return;
   enableInputs(false);
   setting.hint->setText(QStringLiteral("开始设置，请稍后..."));
   const QString entry = setting.entry();
@@ -33,21 +37,24 @@ void SetWithCountdown::set() {
     return;
   }
 
-  bool written = false;
-  const DialogExchange exchange = runDialogExchange(
-      window, camera, setting.hint, [&](CameraSp &cam) { written = setting.write(cam, entry); });
-  if (exchange == DialogExchange::refused) {  // the hint says why
-    enableInputs(true);
-    return;
-  }
-  setting.hint->setText(setting.writtenPrefix + entry);
-  camera::LogLine() << setting.resultLine << (written ? 1 : 0);
-  if (written) {
-    countdownTimer->start();
-    return;
-  }
-  setting.hint->setText(setting.failedText);
-  enableInputs(true);
+  work->start([write = setting.write, entry](CameraSp &camera,
+                                             const CameraWork::Control &) { return write(camera, entry); },
+              [this, entry](const ExchangeOutcome &outcome, bool written) {
+                if (outcome.kind == ExchangeOutcome::busy) {
+                  tellOutcome(window, setting.hint, outcome);
+                  enableInputs(true);
+                  return;
+                }
+                setting.hint->setText(setting.writtenPrefix + entry);
+                camera::LogLine() << setting.resultLine << (written ? 1 : 0);
+                tellOutcome(window, setting.hint, outcome);
+                if (written) {
+                  countdownTimer->start();
+                  return;
+                }
+                setting.hint->setText(setting.failedText);
+                enableInputs(true);
+              });
 }
 
 void SetWithCountdown::tick() {

@@ -8,6 +8,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPersistentModelIndex>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
@@ -27,12 +28,34 @@ namespace {
 // After deleting all pictures, and after the take box is closed, the list is
 // read again this much later.
 constexpr int kReloadDelayMs = 1000;
+// A reload that found the camera busy is tried again this much later.
+constexpr int kBusyRetryMs = 200;
+// Resolution of the fetch's progress bar (the form's maximum).
+constexpr uint64_t kProgressSteps = 1000;
+
+// Hands a fetch's progress to the window for as long as it lives; the
+// camera's progress callback is ours only while this run holds the camera.
+class FetchProgress {
+ public:
+  FetchProgress(CameraSp &camera, const CameraWork::Control &control, QProgressBar *bar) : camera(camera) {
+    camera.setProgressCallback([&control, bar](const std::string &, uint64_t done, uint64_t total) {
+      const int value = total ? int(done * kProgressSteps / total) : 0;
+      control.post([bar, value] { bar->setValue(value); });
+    });
+  }
+  ~FetchProgress() { camera.setProgressCallback({}); }
+  FetchProgress(const FetchProgress &) = delete;
+  FetchProgress &operator=(const FetchProgress &) = delete;
+
+ private:
+  CameraSp &camera;
+};
 
 }  // namespace
 
 template <typename Family>
 PicListWindow<Family>::PicListWindow(QWidget *parent, CameraSp *camera)
-    : QWidget(parent), ui(new typename Family::Form), camera(camera) {
+    : QWidget(parent), ui(new typename Family::Form), work(new CameraWork(this, camera)) {
   ui->setupUi(this);
   if (Family::title) setWindowTitle(QString::fromUtf8(Family::title));
   if (!camera) return;
@@ -43,12 +66,15 @@ PicListWindow<Family>::PicListWindow(QWidget *parent, CameraSp *camera)
   const PicListButtons buttons = Family::buttons(*ui);
   connect(buttons.deleteAll, &QPushButton::clicked, this, [this] { deleteAll(); });
   connect(buttons.take, &QPushButton::clicked, this, [this] { takePicture(); });
-  connect(buttons.refresh, &QPushButton::clicked, this, [this] { listPictures(true); });
+  connect(buttons.refresh, &QPushButton::clicked, this, [this] { listPictures(Asked::byOperator); });
+  connect(ui->btn_cancel, &QPushButton::clicked, work, &CameraWork::stop);
   connect(ui->listview, &QWidget::customContextMenuRequested, this,
           [this](const QPoint &pos) { showContextMenu(pos); });
-  listPictures(false);
+  // Starts now and fills the lines once they arrive: the window shows first.
+  listPictures(Asked::byOperator);
 }
 
+// The work, a child, stops and waits for what runs once this body is done.
 template <typename Family>
 PicListWindow<Family>::~PicListWindow() {
   delete ui;
@@ -61,39 +87,77 @@ void PicListWindow<Family>::showPicInfos(const typename Family::Records &records
 }
 
 template <typename Family>
-void PicListWindow<Family>::listPictures(bool replacing) {
-  typename Family::Records records;
-  if (exchange([&records](CameraSp &cam) { records = Family::list(cam); }) == ExchangeOutcome::busy) return;
-  if (replacing) model->clearAll();
-  showPicInfos(records);
+template <typename Steps, typename Done>
+void PicListWindow<Family>::run(const QString &status, Asked asked, Steps steps, Done done) {
+  if (work->running()) return;
+  ui->label_status->setText(status);
+  enableButtons(false);
+  work->start(std::move(steps), [this, asked, done = std::move(done)](const ExchangeOutcome &outcome, const auto &result) {
+    ui->label_status->setText(outcome.kind == ExchangeOutcome::stopped ? QStringLiteral("已取消") : QString());
+    ui->pb_fetch->setValue(0);
+    enableButtons(true);
+    const ExchangeOutcome::Kind kind = outcome.kind;
+    if (kind == ExchangeOutcome::busy && asked == Asked::byWindow) {
+      QTimer::singleShot(kBusyRetryMs, this, [this] { reload(); });
+      return;
+    }
+    reportOutcome(outcome,
+                  {OutcomeReport::Ran::onInterface,
+                   [this](const QString &text, OutcomeReport::Tone) { inform(QString(), text, QMessageBox::Ok); },
+                   [this](const QString &error) { CameraHost::reportLinkLost(this, error); }});
+    if (kind == ExchangeOutcome::done || kind == ExchangeOutcome::failed) done(outcome, result);
+  });
+}
+
+template <typename Family>
+void PicListWindow<Family>::enableButtons(bool enabled) {
+  const PicListButtons buttons = Family::buttons(*ui);
+  for (QPushButton *button : {buttons.deleteAll, buttons.take, buttons.refresh}) button->setEnabled(enabled);
+  ui->btn_cancel->setEnabled(!enabled);
+}
+
+template <typename Family>
+void PicListWindow<Family>::listPictures(Asked asked) {
+  run(QStringLiteral("读取图片列表…"), asked,
+      [](CameraSp &cam, const CameraWork::Control &) { return Family::list(cam); },
+      [this](const ExchangeOutcome &, const typename Family::Records &records) {
+        model->clearAll();
+        showPicInfos(records);
+      });
+}
+
+template <typename Family>
+void PicListWindow<Family>::reload() {
+  if (!isVisible()) return;
+  if (work->running()) {
+    QTimer::singleShot(kBusyRetryMs, this, [this] { reload(); });
+    return;
+  }
+  listPictures(Asked::byWindow);
 }
 
 template <typename Family>
 void PicListWindow<Family>::deleteAll() {
-  bool deleted = false;
-  if (exchange([&deleted](CameraSp &cam) { deleted = Family::deleteAll(cam); }) != ExchangeOutcome::done ||
-      !deleted)
-    return;
-  model->clearAll();
-  // The timer belongs to the window: closing it within the delay cancels the reload.
-  QTimer::singleShot(kReloadDelayMs, this, [this] {
-    if (isVisible()) listPictures(false);
-  });
+  run(QStringLiteral("删除全部图片…"), Asked::byOperator,
+      [](CameraSp &cam, const CameraWork::Control &) { return Family::deleteAll(cam); },
+      [this](const ExchangeOutcome &outcome, bool deleted) {
+        if (outcome.kind != ExchangeOutcome::done || !deleted) return;
+        model->clearAll();
+        // The timer belongs to the window: closing it within the delay cancels the reload.
+        QTimer::singleShot(kReloadDelayMs, this, [this] { reload(); });
+      });
 }
 
 template <typename Family>
 void PicListWindow<Family>::takePicture() {
-  bool taken = false;
-  const ExchangeOutcome::Kind kind = exchange([&taken](CameraSp &cam) { taken = Family::capture(cam); });
-  // Refused or lost: the operator has been told already.
-  if (kind == ExchangeOutcome::busy || kind == ExchangeOutcome::linkLost) return;
-  QMessageBox *box = inform(QStringLiteral("拍照"), taken ? QStringLiteral("拍照成功") : QStringLiteral("拍照失败"),
-                            QMessageBox::Yes);
-  connect(box, &QMessageBox::finished, this, [this] {
-    QTimer::singleShot(kReloadDelayMs, this, [this] {
-      if (isVisible()) Family::buttons(*ui).refresh->click();
-    });
-  });
+  run(QStringLiteral("拍照中…"), Asked::byOperator,
+      [](CameraSp &cam, const CameraWork::Control &) { return Family::capture(cam); },
+      [this](const ExchangeOutcome &, bool taken) {
+        QMessageBox *box = inform(QStringLiteral("拍照"), taken ? QStringLiteral("拍照成功") : QStringLiteral("拍照失败"),
+                                  QMessageBox::Yes);
+        connect(box, &QMessageBox::finished, this,
+                [this] { QTimer::singleShot(kReloadDelayMs, this, [this] { reload(); }); });
+      });
 }
 
 template <typename Family>
@@ -121,39 +185,39 @@ void PicListWindow<Family>::showContextMenu(const QPoint &pos) {
 
 template <typename Family>
 void PicListWindow<Family>::deletePic(int row) {
-  bool deleted = false;
-  if (exchange([&](CameraSp &cam) { deleted = Family::deletePic(cam, *model, row); }) == ExchangeOutcome::done &&
-      deleted)
-    model->removePic(row);
+  if (work->running()) return;
+  const QPersistentModelIndex line(model->index(row, 0));
+  run(QStringLiteral("删除中…"), Asked::byOperator,
+      [deletion = Family::deletion(*model, row)](CameraSp &cam, const CameraWork::Control &) { return deletion(cam); },
+      [this, line](const ExchangeOutcome &outcome, bool deleted) {
+        // A line that went meanwhile (the list read again) is not removed twice.
+        if (outcome.kind == ExchangeOutcome::done && deleted && line.isValid()) model->removePic(line.row());
+      });
 }
 
 template <typename Family>
 void PicListWindow<Family>::viewPic(int row) {
-  if (!model || row < 0 || row >= model->rowCount()) return;
+  if (!model || row < 0 || row >= model->rowCount() || work->running()) return;
   const int id = model->picId(row);
   const uint32_t size = model->picSize(row);
   // A failed fetch must not show an older picture of the same id.
   QFile::remove(QString::fromStdString(camera::pictureFileName(uint32_t(id))));
   qDebug() << "get picture:" << row << "  size:" << size;
-  const ExchangeOutcome::Kind kind = exchange([id, size](CameraSp &cam) { Family::fetch(cam, id, size); });
-  if (kind == ExchangeOutcome::busy || kind == ExchangeOutcome::linkLost) return;
-  qDebug() << "get picture end";
-
-  auto *viewer = new ImgDialog(this);
-  viewer->setAttribute(Qt::WA_DeleteOnClose);
-  qDebug() << id;
-  viewer->setImage(QString::number(id));
-  viewer->show();
-}
-
-template <typename Family>
-ExchangeOutcome::Kind PicListWindow<Family>::exchange(const std::function<void(CameraSp &)> &steps) {
-  CameraSp &cam = *camera;
-  const ExchangeOutcome outcome = runInterfaceExchange(cam, [&] { steps(cam); });
-  reportOutcome(outcome, {OutcomeReport::Ran::onInterface,
-                          [this](const QString &text, OutcomeReport::Tone) { inform(QString(), text, QMessageBox::Ok); },
-                          [this](const QString &error) { CameraHost::reportLinkLost(this, error); }});
-  return outcome.kind;
+  QProgressBar *bar = ui->pb_fetch;
+  run(QStringLiteral("获取图片 %1…").arg(id), Asked::byOperator,
+      [id, size, bar](CameraSp &cam, const CameraWork::Control &control) {
+        const FetchProgress progress(cam, control, bar);
+        Family::fetch(cam, id, size);
+        return true;
+      },
+      [this, id](const ExchangeOutcome &, bool) {
+        qDebug() << "get picture end";
+        auto *viewer = new ImgDialog(this);
+        viewer->setAttribute(Qt::WA_DeleteOnClose);
+        qDebug() << id;
+        viewer->setImage(QString::number(id));
+        viewer->show();
+      });
 }
 
 template <typename Family>

@@ -3,10 +3,15 @@
 // families share all of it; a family (picturefamilies.h) supplies its form,
 // model, delegate, record texts and camera operations.
 //
-// Every exchange runs on the interface thread and never waits for the camera:
-// while another thread holds it, the window refuses at once and says so. A
-// lost link is reported to the window that owns the camera, which then ends
-// this window. Opened without a camera the window stays empty and inert.
+// Every exchange runs on the window's worker, one at a time: the window opens
+// at once and says in its status line what runs, shows a fetch's progress,
+// and keeps the buttons that would start another exchange disabled until it
+// ends; "取消" stops it. While another thread holds the camera, a pressed
+// button is refused at once and the window says so; a reload the operator
+// did not press is tried again shortly instead. A lost link is reported to
+// the window that owns the camera, which then ends this window. Closing the
+// window stops its work and waits for it. Opened without a camera the window
+// stays empty and inert.
 #pragma once
 
 #include <QMessageBox>
@@ -14,8 +19,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "dialogs/camerawork.h"
 #include "pictures/picturefamilies.h"
-#include "windowlayer/interfaceexchange.h"
 
 class QPoint;
 
@@ -33,25 +38,38 @@ class PicListWindow : public QWidget {
   PicListWindow(QWidget *parent, CameraSp *camera);
 
  private:
-  // Lists the stored pictures into the model, emptying it first when
-  // replacing. A refused exchange leaves the lines as they were.
-  void listPictures(bool replacing);
+  // Who asked for a list: the operator (a busy camera is told), or the
+  // window itself after a delete or a take (a busy camera is tried again).
+  enum class Asked { byOperator, byWindow };
+
+  // Reads the stored pictures and replaces the lines with them. A refused or
+  // stopped read leaves the lines as they were.
+  void listPictures(Asked asked);
+  // The reload after "删除全部图片" and after the take box: only while the
+  // window is visible, and once any running exchange has ended.
+  void reload();
   void deleteAll();
   void takePicture();
   void showContextMenu(const QPoint &pos);
   void deletePic(int row);
 
-  // Runs steps with the camera; tells the operator when it is busy, reports a
-  // lost link, logs any other failure.
-  ExchangeOutcome::Kind exchange(const std::function<void(CameraSp &)> &steps);
+  // Runs steps on the worker with status in the status line and the buttons
+  // disabled; done gets the result when the steps ran or failed, not when
+  // the camera was busy (told to the operator who asked; tried again for the
+  // window's own reload), the link went away (reported) or the operator
+  // stopped the run (the status line says so; a stopped fetch opens no
+  // viewer and leaves no file).
+  template <typename Steps, typename Done>
+  void run(const QString &status, Asked asked, Steps steps, Done done);
+  void enableButtons(bool enabled);
   // A modal box over this window that does not hold up the caller, so that
   // nothing runs inside a nested event loop: if the window goes while the box
   // is open, the box goes with it.
   QMessageBox *inform(const QString &title, const QString &text, QMessageBox::StandardButton button);
 
   typename Family::Form *ui;
-  CameraSp *camera;
   typename Family::Model *model = nullptr;
+  CameraWork *work;
 };
 
 extern template class PicListWindow<OriginFamily>;

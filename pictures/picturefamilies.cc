@@ -30,10 +30,10 @@ QStringList OriginFamily::textsOf(const Record &r) {
           decimal(&r[3], 4),     decimal(&r[layout.sizeAt], 4), hex(&r[layout.md5At])};
 }
 
-bool OriginFamily::deletePic(CameraSp &camera, const Model &model, int row) {
+std::function<bool(CameraSp &)> OriginFamily::deletion(const Model &model, int row) {
   const int id = model.picId(row);
   qDebug() << "dele?:" << row << "  pid" << id;
-  return deletePicture(camera, static_cast<uint8_t>(id));
+  return [id](CameraSp &camera) { return deletePicture(camera, static_cast<uint8_t>(id)); };
 }
 
 // V1 record: id (2), date (4), gid, trigger mode, trigger angle, creation
@@ -58,10 +58,10 @@ bool V1Family::deleteAll(CameraSp &camera) {
   return deleted;
 }
 
-bool V1Family::deletePic(CameraSp &camera, const Model &model, int row) {
+std::function<bool(CameraSp &)> V1Family::deletion(const Model &model, int row) {
   const int id = model.picId(row);
   const uint32_t date = model.picDate(row);
   const uint8_t gid = model.picGid(row);
   qDebug() << "dele?:" << row << "  pid" << id << " date:" << date << " gid:" << int(gid);
-  return deletePicture(camera, static_cast<uint16_t>(id), date, gid);
+  return [id, date, gid](CameraSp &camera) { return deletePicture(camera, static_cast<uint16_t>(id), date, gid); };
 }

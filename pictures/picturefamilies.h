@@ -6,6 +6,7 @@
 
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 
 #include "camera/camerasp.h"
 #include "camera/picturefamily.h"
@@ -40,8 +41,9 @@ struct OriginFamily : camera::OriginPictures {
   static PicListButtons buttons(Form &form);
   // The texts of a line, in column order.
   static QStringList textsOf(const Record &record);
-  // Logs which picture it deletes, then deletes the picture of row.
-  static bool deletePic(CameraSp &camera, const Model &model, int row);
+  // Logs which picture it deletes and gives the deletion of the picture of
+  // row, to run on a worker: the model is read here, on the window's thread.
+  static std::function<bool(CameraSp &)> deletion(const Model &model, int row);
 };
 
 struct V1Family : camera::V1Pictures {
@@ -54,5 +56,5 @@ struct V1Family : camera::V1Pictures {
   static QStringList textsOf(const Record &record);
   // The camera's deleteAll, with its result logged.
   static bool deleteAll(CameraSp &camera);
-  static bool deletePic(CameraSp &camera, const Model &model, int row);
+  static std::function<bool(CameraSp &)> deletion(const Model &model, int row);
 };

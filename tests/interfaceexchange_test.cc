@@ -100,6 +100,8 @@ TEST(OutcomeReportTest, EachOutcomeReachesItsHook) {
       {{ExchangeOutcome::linkLost, "gone"}, Ran::onWorker, {}, Tone::information, "gone", {}},
       {{ExchangeOutcome::failed, "bad"}, Ran::onInterface, {}, Tone::information, {}, "exchange failed: bad"},
       {{ExchangeOutcome::failed, "bad"}, Ran::onWorker, "bad", Tone::warning, {}, "worker failed: bad"},
+      // The operator asked for it.
+      {{ExchangeOutcome::stopped, {}}, Ran::onWorker, {}, Tone::information, {}, {}},
   };
   static QStringList logged;
   const QtMessageHandler previous =

@@ -141,7 +141,12 @@ class PicListTest : public QObject {
   void openCamera() { cam = std::make_unique<CameraSp>(sim->portPath(), 460800); }
   // Two pictures in the camera's store; the lines the window should show for them.
   Lines preload(const Family &family);
+  // Opens the list window and, with a camera, waits for its first list.
   QWidget *openList(const Family &family, CameraSp *camera);
+  // Waits until the window's exchange has ended (its buttons are enabled again).
+  bool awaitIdle() const {
+    return QTest::qWaitFor([this] { return button("btn_refresh")->isEnabled(); }, 15000);
+  }
 
   QListView *view() const { return list->findChild<QListView *>("listview"); }
   QPushButton *button(const char *name) const { return list->findChild<QPushButton *>(name); }
@@ -209,6 +214,7 @@ QWidget *PicListTest::openList(const Family &family, CameraSp *camera) {
   else
     list = new PicListV1(nullptr, camera);
   list->show();
+  if (camera && !awaitIdle()) qWarning("the first list did not end");
   return list;
 }
 
@@ -373,6 +379,7 @@ void PicListTest::linesShowTheCameraStore() {
     if (!s.v1Pictures.empty()) s.v1Pictures.pop_back();
   });
   QTest::mouseClick(button("btn_refresh"), Qt::LeftButton);
+  QVERIFY(awaitIdle());
   QCOMPARE(requestCount(f.list), size_t{2});
   QCOMPARE(lines(), Lines{expected.front()});
 }
@@ -410,9 +417,9 @@ void PicListTest::takeRefreshesOneSecondAfterTheBoxIsClosed() {
   QCOMPARE(lines(), Lines{});
 
   QTest::mouseClick(button(f.takeButton), Qt::LeftButton);
+  QTRY_VERIFY(shownBox());
   QCOMPARE(requestCount(f.capture), size_t{1});
   QPointer<QMessageBox> box = shownBox();
-  QVERIFY(box);
   QCOMPARE(box->parentWidget(), list.data());
   QVERIFY(box->isModal());
   QCOMPARE(box->windowTitle(), QString("拍照"));
@@ -431,6 +438,7 @@ void PicListTest::takeRefreshesOneSecondAfterTheBoxIsClosed() {
   QCOMPARE(requestCount(f.list), size_t{1});
   QTRY_COMPARE_WITH_TIMEOUT(requestCount(f.list), size_t{2}, 5000);
   QVERIFY2(sinceClosed.elapsed() >= 900, qPrintable(QString::number(sinceClosed.elapsed())));
+  QVERIFY(awaitIdle());
   QCOMPARE(lines().size(), refused ? 0 : 1);
 }
 
@@ -468,6 +476,7 @@ void PicListTest::deleteByTheContextMenuNamesThePictureExactly() {
   for (QAction *action : menu->actions()) entries << action->text();
   QCOMPARE(entries, QStringList({"删除", "查看"}));
   choose(menu, "删除");
+  QVERIFY(awaitIdle());
 
   QCOMPARE(requestCount(f.remove), size_t{1});
   QCOMPARE(sim->requests().back().data, request);
@@ -528,6 +537,7 @@ void PicListTest::deleteAllEmptiesTheListAndReloadsItASecondLater() {
   QTest::mouseClick(button(f.deleteAllButton), Qt::LeftButton);
   QElapsedTimer sinceDeleted;
   sinceDeleted.start();
+  QVERIFY(awaitIdle());
   QCOMPARE(requestCount(f.remove), size_t{1});
   QCOMPARE(sim->requests().back().data, request);
   if (&f == &kV1) QVERIFY(log->has(refused ? "delV1 result ui: false" : "delV1 result ui: true"));
@@ -550,6 +560,7 @@ void PicListTest::deleteAllEmptiesTheListAndReloadsItASecondLater() {
   QCOMPARE(requestCount(f.list), size_t{1});
   QTRY_COMPARE_WITH_TIMEOUT(requestCount(f.list), size_t{2}, 5000);
   QVERIFY2(sinceDeleted.elapsed() >= 900, qPrintable(QString::number(sinceDeleted.elapsed())));
+  QVERIFY(awaitIdle());
   QCOMPARE(lines().size(), 1);
   QCOMPARE(lines().front().front(), QString("5"));
   QVERIFY(boxes.texts().isEmpty());
@@ -565,6 +576,7 @@ void PicListTest::closingWithinTheSecondCancelsTheReload() {
   list->setAttribute(Qt::WA_DeleteOnClose);
 
   QTest::mouseClick(button(f.deleteAllButton), Qt::LeftButton);
+  QVERIFY(awaitIdle());
   QCOMPARE(requestCount(f.remove), size_t{1});
   list->close();
   QTRY_VERIFY(list.isNull());
@@ -586,6 +598,7 @@ void PicListTest::viewFetchesThePictureIntoAViewer() {
   QMenu *menu = shownMenu();
   QVERIFY(menu);
   choose(menu, "查看");
+  QVERIFY(awaitIdle());
 
   QCOMPARE(requestCount(f.data), size_t{1});
   const Bytes stored = sim->withState([&](sim::CameraState &s) {
@@ -608,6 +621,7 @@ void PicListTest::viewFetchesThePictureIntoAViewer() {
 
   // Every view opens one more viewer.
   viewPic(f, 1);
+  QVERIFY(awaitIdle());
   QCOMPARE(list->findChildren<ImgDialog *>().size(), qsizetype{2});
   QCOMPARE(requestCount(f.data), size_t{2});
 
@@ -634,6 +648,7 @@ void PicListTest::aFailedFetchShowsTheMissingTextNotAnOlderPicture() {
   QVERIFY(older.save(file, "JPG"));
 
   viewPic(f, 0);
+  QVERIFY(awaitIdle());
 
   QCOMPARE(requestCount(f.data), size_t{1});
   ImgDialog *viewer = list->findChild<ImgDialog *>();
@@ -691,6 +706,7 @@ void PicListTest::aBusyCameraIsRefusedAtOnce() {
     delete first;
   }
   QTest::mouseClick(button("btn_refresh"), Qt::LeftButton);
+  QVERIFY(awaitIdle());
   QCOMPARE(lines(), expected);
 }
 
@@ -737,9 +753,11 @@ void PicListTest::mainWindowOpensTheListsAndClosingThePortEndsThemWithTheirViewe
   QVERIFY(list->isWindow());
   QVERIFY(list->isVisible());
   QVERIFY(list->testAttribute(Qt::WA_DeleteOnClose));
+  QVERIFY(awaitIdle());
   QCOMPARE(lines(), expected);
 
   viewPic(f, 0);
+  QVERIFY(awaitIdle());
   QPointer<ImgDialog> viewer = list->findChild<ImgDialog *>();
   QVERIFY(viewer);
 
@@ -759,6 +777,7 @@ void PicListTest::aLostLinkInAListClosesThePort() {
   mainWindow->findChild<QAction *>("actionPicInfo")->trigger();
   list = mainWindow->findChild<PicList *>();
   QVERIFY(list);
+  QVERIFY(awaitIdle());
   QCOMPARE(lines().size(), 2);
 
   sim->hangUp();

@@ -85,7 +85,7 @@ class SettingsDialogsTest : public QObject {
   void captureSetsSendTheirValuesThenReadBack();
   void captureShortReadsShowTheFailureAndLeaveTheControls_data();
   void captureShortReadsShowTheFailureAndLeaveTheControls();
-  void captureReadsWaitWhileAnotherThreadHoldsTheCamera();
+  void captureOpeningReadIsTriedAgainWhileAnotherThreadHoldsTheCamera();
   void captureSetOnABusyCameraSendsNothing();
 
   void locationReadingsShowValuesOrUnsupported();
@@ -224,8 +224,8 @@ void SettingsDialogsTest::captureSetsSendTheirValuesThenReadBack() {
   w.child<QCheckBox>("cb_open")->setChecked(gyroscopeOn);
   w.click(qPrintable(button));
 
+  QTRY_COMPARE(cam.requestsFor(0x03).size(), size_t{1});
   std::vector<sim::Request> writes = cam.requestsFor(0x03);
-  QCOMPARE(writes.size(), size_t{1});
   QCOMPARE(writes[0].data, sent);
   // Half a second later, one read of the same setting.
   QVERIFY(cam.requestsFor(0x02).empty());
@@ -274,7 +274,9 @@ void SettingsDialogsTest::captureShortReadsShowTheFailureAndLeaveTheControls() {
     if (labels[i] != label) QCOMPARE(w.text(qPrintable(labels[i])), labelsBefore[i]);
 }
 
-void SettingsDialogsTest::captureReadsWaitWhileAnotherThreadHoldsTheCamera() {
+// The opening read, which nobody pressed, never waits for the camera: it is
+// refused and tried again until the camera is free.
+void SettingsDialogsTest::captureOpeningReadIsTriedAgainWhileAnotherThreadHoldsTheCamera() {
   testsupport::SimulatedCamera cam;
   std::unique_ptr<CaptureWindow> w;
   {
@@ -296,7 +298,13 @@ void SettingsDialogsTest::captureSetOnABusyCameraSendsNothing() {
   cam.sim.clearRequests();
   {
     testsupport::CameraHeldElsewhere held(cam.camera);
-    for (const char *button : {"btn_set1", "btn_set2", "btn_set3"}) w.click(button);
+    for (const char *button : {"btn_set1", "btn_set2", "btn_set3"}) {
+      w.child<QLabel>("label_hint")->clear();
+      w.click(button);
+      // Told at once, not dropped; the buttons are usable again.
+      QTRY_COMPARE(w.text("label_hint"), QString("摄像头忙，请稍后再试"));
+      QTRY_VERIFY(w.child<QPushButton>(button)->isEnabled());
+    }
   }
   // Nothing written, so nothing read back either.
   QTest::qWait(700);
@@ -346,8 +354,12 @@ void SettingsDialogsTest::doorPressesSendOneNotificationEach() {
   QCOMPARE(w.window->windowTitle(), QString("开关门"));
   QCOMPARE(w.text("label"), QString("开关门"));
 
-  // A close without an open before it is sent all the same.
-  for (const char *button : {"btn_close", "btn_open", "btn_open"}) w.click(button);
+  // A close without an open before it is sent all the same. Each press once
+  // the one before has gone out (the buttons are disabled meanwhile).
+  for (const char *button : {"btn_close", "btn_open", "btn_open"}) {
+    QTRY_VERIFY(w.child<QPushButton>(button)->isEnabled());
+    w.click(button);
+  }
   // The camera records a request before its handler stores the event.
   const auto doorEvents = [&] { return cam.sim.withState([](sim::CameraState &s) { return s.doorEvents; }); };
   QTRY_COMPARE(doorEvents().size(), size_t{3});

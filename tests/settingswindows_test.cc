@@ -183,7 +183,10 @@ void SettingsWindowsTest::closingThePortWithAReadInFlightEndsTheWindowFirst() {
   QCOMPARE(drive.requestsFor(0x02).size(), size_t{1});
   QVERIFY(boxes->texts().isEmpty());
 
-  // The device was released: the port opens again at once.
+  // The device was released: the port opens again at once. The stopped
+  // read's reply still comes, 150 ms after its request: the heartbeat waits
+  // until it has, so that it is not taken for the heartbeat's own.
+  QTest::qWait(300);
   drive.sim->clearRequests();
   drive.click("btn_open");
   QVERIFY(drive.portOpen());
@@ -233,10 +236,10 @@ void SettingsWindowsTest::aLostLinkInASettingsWindowClosesThePort() {
   QVERIFY(drive.indicator());
 }
 
-// A gyroscope window's reads run on pool workers while the main window's
-// heartbeats run on the interface thread. The camera carries one exchange at
-// a time: a heartbeat that finds it busy is refused at once, one that runs
-// gets its own reply, and so does every read. Run under ThreadSanitizer too.
+// A gyroscope window's reads run on its worker while the main window's
+// heartbeats run too. The camera carries one exchange at a time: a heartbeat
+// or a read that finds it busy is refused at once (the read says so in its
+// status line), one that runs gets its own reply. Run under ThreadSanitizer too.
 void SettingsWindowsTest::workerReadsAndMainWindowExchangesNeverInterleave() {
   // Replies take their time on the line.
   start([](sim::CameraSim::Options &options) { options.baud = 460800; });
@@ -248,24 +251,31 @@ void SettingsWindowsTest::workerReadsAndMainWindowExchangesNeverInterleave() {
   QTRY_COMPARE(capture->findChild<QLabel *>("label_3")->text(), QString("当前陀螺仪开启状态:关闭"));
   log->clear();
 
-  const int rounds = 12;
-  int heartbeats = 0;
+  // One read at a time per window: each round presses one get button, then
+  // the heartbeat twice while the read may still run.
+  const char *const gets[] = {"btn_get1", "btn_get2", "btn_get3"};
+  QLabel *hint = capture->findChild<QLabel *>("label_hint");
+  const int rounds = 36;
+  int heartbeats = 0, reads = 0;
   for (int i = 0; i < rounds; ++i) {
-    for (const char *get : {"btn_get1", "btn_get2", "btn_get3"})
-      QTest::mouseClick(capture->findChild<QPushButton *>(get), Qt::LeftButton);
+    QPushButton *get = capture->findChild<QPushButton *>(gets[i % 3]);
+    hint->clear();
+    QTest::mouseClick(get, Qt::LeftButton);
     for (int j = 0; j < 2; ++j, ++heartbeats) drive.click("btn_heartbeat");
-    QTest::qWait(5);
+    QTRY_VERIFY(get->isEnabled());
+    if (hint->text() != "摄像头忙，请稍后再试") ++reads;
   }
-  // Every read of the rounds has handed its result back.
-  QTRY_COMPARE_WITH_TIMEOUT(log->lines().filter("QList(").size(), 3 * rounds, 10000);
+  // Every read that ran has handed its result back.
+  QTRY_COMPARE_WITH_TIMEOUT(log->lines().filter("QList(").size(), reads, 10000);
 
   const QStringList lines = log->lines();
   const int answered = lines.count("true");
   const int refused = boxes->texts().count("摄像头忙，请稍后再试");
   QCOMPARE(lines.count("false"), 0);
   QCOMPARE(answered + refused, heartbeats);
-  qInfo("heartbeats answered %d, refused %d", answered, refused);
+  qInfo("heartbeats answered %d, refused %d; reads %d of %d", answered, refused, reads, rounds);
   QVERIFY2(answered > 0, "no heartbeat ran between the reads");
+  QVERIFY2(reads > 0, "no read ran between the heartbeats");
   const QStringList expectedReads = {"QList(30, 60) QList() QList() QList()", "QList() QList(1) QList() QList()",
                                      "QList() QList() QList() QList(0)"};
   for (const QString &line : lines.filter("QList("))
@@ -273,7 +283,7 @@ void SettingsWindowsTest::workerReadsAndMainWindowExchangesNeverInterleave() {
   QCOMPARE(capture->findChild<QLabel *>("label_1")->text(), QString("当前陀螺仪抓图角度:30,60"));
   QCOMPARE(capture->findChild<QLabel *>("label_2")->text(), QString("当前陀螺仪抓图方向:顺时针"));
   QCOMPARE(capture->findChild<QLabel *>("label_3")->text(), QString("当前陀螺仪开启状态:关闭"));
-  QCOMPARE(drive.requestsFor(0x02).size(), size_t{4 + 3 * rounds});
+  QCOMPARE(drive.requestsFor(0x02).size(), size_t(4 + reads));
   QCOMPARE(drive.requestsFor(0x01).size(), size_t(answered));
 }
 

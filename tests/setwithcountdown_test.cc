@@ -130,13 +130,11 @@ const CountdownWindow kWindows[] = {
 };
 
 // One of the windows, opened as the main window opens it (deletes itself on
-// close), with its countdown made fast unless asked not to.
+// close). set() makes its countdown fast once the write has come back.
 struct OpenWindow {
-  OpenWindow(const CountdownWindow &kind, CameraSp *camera, bool fastCountdown = true)
-      : kind(kind), window(kind.open(camera)) {
+  OpenWindow(const CountdownWindow &kind, CameraSp *camera) : kind(kind), window(kind.open(camera)) {
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
-    if (fastCountdown) timer()->setInterval(20);
     // After the window's own handler: sees what each tick left.
     QObject::connect(timer(), &QTimer::timeout, window, [this] {
       ticks << hint()->text();
@@ -155,6 +153,16 @@ struct OpenWindow {
   QLabel *hint() const { return child<QLabel>("label_hint"); }
   QLabel *valueLabel() const { return child<QLabel>(kind.valueLabel); }
   void clickSet() const { QTest::mouseClick(child<QPushButton>(kind.setButton), Qt::LeftButton); }
+  // Presses the set button and waits until the write has come back (the
+  // status line leaves the start text), with the countdown at its own
+  // interval until then; then makes the countdown fast. False on a timeout.
+  bool set() const {
+    timer()->setInterval(1000);
+    clickSet();
+    const bool ended = QTest::qWaitFor([this] { return hint()->text() != "开始设置，请稍后..."; }, 5000);
+    timer()->setInterval(20);
+    return ended;
+  }
   void clickGet() const { QTest::mouseClick(child<QPushButton>(kind.getButton), Qt::LeftButton); }
   // "all", "none" or "mixed".
   QString inputsEnabled() const {
@@ -162,10 +170,12 @@ struct OpenWindow {
     for (const QString &name : kind.inputs) enabled += child<QWidget>(qPrintable(name))->isEnabled() ? 1 : 0;
     return enabled == kind.inputs.size() ? "all" : enabled == 0 ? "none" : "mixed";
   }
+  // The last tick shows "设置成功!" and presses the get button, whose read
+  // puts "读取中…" over it until the read-back gives it back.
   QStringList expectedTicks() const {
     QStringList texts;
     for (int n = kind.countdownFrom; n > 0; --n) texts << kind.countdownText.arg(n);
-    return texts << "设置成功!";
+    return texts << "读取中…";
   }
 
   const CountdownWindow &kind;
@@ -216,7 +226,7 @@ void SetWithCountdownTest::opensWithItsTitleAndTexts() {
   testsupport::QtLogCapture log;
   testsupport::SimulatedCamera cam;
   {
-    OpenWindow w(kind, &cam.camera, false);
+    OpenWindow w(kind, &cam.camera);
     QCOMPARE(w.window->windowTitle(), kind.title);
     QCOMPARE(w.valueLabel()->text(), kind.initialValueText);
     QVERIFY(w.hint()->text().isEmpty());
@@ -254,7 +264,7 @@ void SetWithCountdownTest::aSetCountsDownThenReadsBackAndASecondStartsAgain() {
     const QString entry = kind.enter(w.window, round);
     QVERIFY(!entry.isEmpty());
 
-    w.clickSet();
+    QVERIFY(w.set());
     QCOMPARE(w.hint()->text(), kind.writtenPrefix + entry);
     QCOMPARE(w.inputsEnabled(), QString("none"));
     QVERIFY(w.timer()->isActive());
@@ -266,10 +276,12 @@ void SetWithCountdownTest::aSetCountsDownThenReadsBackAndASecondStartsAgain() {
 
     QTRY_VERIFY(!w.timer()->isActive());
     QCOMPARE(w.ticks, w.expectedTicks());
-    QStringList disabledThenEnabled(kind.countdownFrom, "none");
-    QCOMPARE(w.inputsEnabledAtTick, disabledThenEnabled << "all");
-    // The read-back ran at the end of the countdown.
-    QCOMPARE(w.valueLabel()->text(), kind.readBack(entry));
+    // Disabled through the countdown and the read-back that follows it.
+    QCOMPARE(w.inputsEnabledAtTick, QStringList(kind.countdownFrom + 1, "none"));
+    // The read-back ran at the end of the countdown, on a worker, and gave
+    // the status line back.
+    QTRY_COMPARE(w.valueLabel()->text(), kind.readBack(entry));
+    QCOMPARE(w.inputsEnabled(), QString("all"));
     std::vector<sim::Request> reads = cam.requestsFor(0x02);
     QCOMPARE(reads.size(), size_t{1});
     QCOMPARE(reads[0].data, Bytes{kind.id});
@@ -285,7 +297,7 @@ void SetWithCountdownTest::aFailedSetEndsAtOnce() {
   cam.sim.withState([&](sim::CameraState &s) { s.refusedItems.insert(kind.id); });
 
   const QString entry = kind.enter(w.window, 0);
-  w.clickSet();
+  QVERIFY(w.set());
   QCOMPARE(w.hint()->text(), kind.failedText);
   QCOMPARE(w.inputsEnabled(), QString("all"));
   QVERIFY(!w.timer()->isActive());
@@ -297,7 +309,7 @@ void SetWithCountdownTest::aFailedSetEndsAtOnce() {
 
   // The counter was left alone: the next set counts from the start.
   cam.sim.withState([&](sim::CameraState &s) { s.refusedItems.clear(); });
-  w.clickSet();
+  QVERIFY(w.set());
   QTRY_VERIFY(!w.timer()->isActive());
   QCOMPARE(w.ticks, w.expectedTicks());
 }
@@ -323,14 +335,15 @@ void SetWithCountdownTest::aBusyCameraRefusesAndSendsNothing() {
   kind.enter(w.window, 0);
   {
     testsupport::CameraHeldElsewhere held(cam.camera);
-    w.clickSet();
+    QVERIFY(w.set());
     QCOMPARE(w.hint()->text(), QString("摄像头忙，请稍后再试"));
     QCOMPARE(w.inputsEnabled(), QString("all"));
     QVERIFY(!w.timer()->isActive());
 
     w.hint()->clear();
     w.clickGet();
-    QCOMPARE(w.hint()->text(), QString("摄像头忙，请稍后再试"));
+    QTRY_COMPARE(w.hint()->text(), QString("摄像头忙，请稍后再试"));
+    QCOMPARE(w.inputsEnabled(), QString("all"));
     QCOMPARE(w.valueLabel()->text(), kind.initialValueText);
   }
   QVERIFY(cam.sim.requests().empty());
@@ -380,8 +393,12 @@ void SetWithCountdownTest::aReadBackShowsTheFirstByteOrItsFailure() {
 
   testsupport::CameraAnswer::data(replyData).arrange(cam.sim, 0x02);
   w.clickGet();
-  QCOMPARE(w.valueLabel()->text(), shown.isEmpty() ? kind.readFailedText : shown);
+  // "读取中…" while the read runs, then the earlier text back.
+  QCOMPARE(w.hint()->text(), QString("读取中…"));
+  QCOMPARE(w.inputsEnabled(), QString("none"));
+  QTRY_COMPARE(w.valueLabel()->text(), shown.isEmpty() ? kind.readFailedText : shown);
   QCOMPARE(w.hint()->text(), QString("earlier"));
+  QCOMPARE(w.inputsEnabled(), QString("all"));
   QCOMPARE(cam.requestsFor(0x02).size(), size_t{1});
 }
 
@@ -407,7 +424,7 @@ void SetWithCountdownTest::rateAndHeaterDutyAreSentAsTheirLowByte() {
   if (auto *edit = w.window->findChild<QLineEdit *>("et_setsn")) edit->setText(entry);
   if (auto *box = w.window->findChild<QComboBox *>("cb_setheat")) box->setCurrentText(entry);
 
-  w.clickSet();
+  QVERIFY(w.set());
   QCOMPARE(w.hint()->text(), kind.writtenPrefix + entry);
   std::vector<sim::Request> writes = cam.requestsFor(0x03);
   QCOMPARE(writes.size(), size_t{1});

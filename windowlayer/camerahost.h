@@ -4,6 +4,9 @@
 
 #include <QString>
 
+class CameraWindows;
+class QObject;
+class QThreadPool;
 class QWidget;
 
 class CameraHost {
@@ -16,6 +19,13 @@ class CameraHost {
   // runs later on the interface thread, and not at all once the owner is gone.
   static void reportLinkLost(QWidget *window, const QString &error);
 
+  // The pool window's workers run on: that of the port session of its owner
+  // (window itself or one of its parents). A window built without an owner
+  // (as tests build them) gets a pool of the window layer's own, never the
+  // global pool.
+  static QThreadPool &workerPool(QObject *window);
+
  protected:
   virtual void handleLinkLost(const QString &error) = 0;
+  virtual CameraWindows &cameraSession() = 0;
 };

@@ -1,20 +1,24 @@
 // What a port session started with the camera of the open port: the windows
 // opened with it and the work started on it outside any window (the main
-// window's pool workers, the upload tasks). Closing the port ends them before
-// the camera goes, so that nothing ever holds a camera that is gone: first
-// every call-off runs, then every window still open is closed and deleted at
-// once (a window merely closed could still run its timers, and a deferred
-// deletion waits for the outermost event loop), then every wait runs in the
-// order added, so that no worker or task still uses the camera.
+// window's pool workers, the upload tasks), and the pool their workers run
+// on. Closing the port ends them before the camera goes, so that nothing ever
+// holds a camera that is gone: first every call-off runs, then every window
+// still open is closed and deleted at once (a window merely closed could still
+// run its timers, and a deferred deletion waits for the outermost event loop),
+// then every wait runs in the order added, so that no worker or task still
+// uses the camera.
 #pragma once
 
 #include <QPointer>
+#include <QThreadPool>
 #include <QWidget>
 #include <functional>
 #include <vector>
 
 class CameraWindows {
  public:
+  CameraWindows();
+
   // Returns once the work has ended: every pool worker the window started,
   // or the worker or task itself. It runs after the windows are gone, and
   // also for a window the operator closed earlier, so it holds what it needs
@@ -33,11 +37,19 @@ class CameraWindows {
   // empty afterwards.
   void endAll();
 
+  // The session's own pool: a window's worker never waits for the camera,
+  // so one thread for each window and a few for the owner's own work keep
+  // every window's work from waiting for another's.
+  QThreadPool &workerPool() { return pool; }
+
  private:
   struct Entry {
     QPointer<QWidget> window;
     CallOff callOff;
     WaitForWorkers waitForWorkers;
   };
+  void sizePool();
+
   std::vector<Entry> entries;
+  QThreadPool pool;
 };

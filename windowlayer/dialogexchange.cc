@@ -25,6 +25,7 @@ DialogExchange runDialogExchange(QWidget *window, CameraSp *camera, QLabel *hint
     case ExchangeOutcome::done:
       return DialogExchange::ran;
     case ExchangeOutcome::busy:
+    case ExchangeOutcome::stopped:
       return DialogExchange::refused;
     case ExchangeOutcome::linkLost:
     case ExchangeOutcome::failed:

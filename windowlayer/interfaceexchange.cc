@@ -2,11 +2,25 @@
 
 #include "camera/camerasp.h"
 #include "serial/serial.h"
+#include "windowlayer/workstop.h"
 
 ExchangeOutcome runInterfaceExchange(CameraSp &camera, const std::function<void()> &steps) {
   CameraSp::OperationGuard hold = camera.tryLockOperation();
   if (!hold.owns_lock()) return {ExchangeOutcome::busy, {}};
   return runWorkerExchange(camera, steps);
+}
+
+ExchangeOutcome runWindowExchange(CameraSp &camera, WorkStop &stop, const std::function<void()> &steps) {
+  if (stop.requested()) return {ExchangeOutcome::stopped, {}};
+  CameraSp::OperationGuard hold = camera.tryLockOperation();
+  if (!hold.owns_lock()) return {ExchangeOutcome::busy, {}};
+  stop.holding(camera);
+  // A request made before holding() did not reach the camera: look again.
+  ExchangeOutcome outcome =
+      stop.requested() ? ExchangeOutcome{ExchangeOutcome::stopped, {}} : runWorkerExchange(camera, steps);
+  stop.letGo();
+  if (stop.requested() && outcome.kind != ExchangeOutcome::linkLost) outcome = {ExchangeOutcome::stopped, {}};
+  return outcome;
 }
 
 ExchangeOutcome runWorkerExchange(CameraSp &camera, const std::function<void()> &steps) {

@@ -8,6 +8,7 @@ void reportOutcome(const ExchangeOutcome &outcome, const OutcomeReport &report) 
   const QString error = QString::fromStdString(outcome.error);
   switch (outcome.kind) {
     case ExchangeOutcome::done:
+    case ExchangeOutcome::stopped:  // the operator asked for it
       break;
     case ExchangeOutcome::busy:
       if (report.tell) report.tell(QStringLiteral("摄像头忙，请稍后再试"), OutcomeReport::Tone::information);

@@ -22,6 +22,6 @@ struct OutcomeReport {
   std::function<void(const QString &error)> linkLost;
 };
 
-// done: nothing. busy: tells "摄像头忙，请稍后再试". linkLost: report.linkLost.
+// done, stopped: nothing. busy: tells "摄像头忙，请稍后再试". linkLost: report.linkLost.
 // failed: as report.ran says.
 void reportOutcome(const ExchangeOutcome &outcome, const OutcomeReport &report);

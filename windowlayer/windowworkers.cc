@@ -5,8 +5,10 @@
 #include <QRunnable>
 #include <QString>
 #include <QThreadPool>
+#include <QTimer>
 #include <atomic>
 
+#include "windowlayer/camerahost.h"
 #include "windowlayer/interfaceexchange.h"
 
 namespace {
@@ -19,8 +21,8 @@ std::atomic<unsigned> tasksStarted{0};
 
 }  // namespace
 
-// One task of the global pool: runs the holder's oldest job. A plain pointer:
-// the queued job keeps the holder alive until it has run.
+// One task of the pool: runs the holder's oldest job. A plain pointer: the
+// queued job keeps the holder alive until it has run.
 class WindowWorkers::Task : public QRunnable {
  public:
   explicit Task(WindowWorkers *holder) : holder(holder) {}
@@ -34,25 +36,43 @@ class WindowWorkers::Task : public QRunnable {
 };
 
 // Lives on the window's thread as its child; a queued call of deliverAll
-// wakes the holder there. Knows the holder weakly: it never keeps it alive.
+// wakes the holder there, and its timer repeats a stop request. Knows the
+// holder weakly: it never keeps it alive.
 class WindowWorkers::Mailbox : public QObject {
   Q_OBJECT
 
  public:
-  Mailbox(QObject *window, std::weak_ptr<WindowWorkers> holder) : QObject(window), holder(std::move(holder)) {}
+  Mailbox(QObject *window, std::weak_ptr<WindowWorkers> holder) : QObject(window), holder(std::move(holder)) {
+    stopRepeat.setInterval(WorkStop::kStopRepeat);
+    connect(&stopRepeat, &QTimer::timeout, this, [this] {
+      std::shared_ptr<WindowWorkers> workers = this->holder.lock();
+      if (!workers || !workers->repeatStop()) stopRepeat.stop();
+    });
+  }
 
   Q_INVOKABLE void deliverAll() {
     if (std::shared_ptr<WindowWorkers> workers = holder.lock()) workers->deliverAll();
   }
+
+  QTimer stopRepeat;
 
  private:
   std::weak_ptr<WindowWorkers> holder;
 };
 
 std::shared_ptr<WindowWorkers> WindowWorkers::create(QObject *window) {
-  auto workers = std::make_shared<WindowWorkers>(Passkey{});
+  auto workers = std::make_shared<WindowWorkers>(Passkey{}, CameraHost::workerPool(window));
   workers->mailbox = new Mailbox(window, workers);
   return workers;
+}
+
+void WindowWorkers::startExchange(CameraSp &camera, std::function<void(CameraSp &)> steps,
+                                  std::function<void(const ExchangeOutcome &)> ended) {
+  CameraSp *cam = &camera;
+  start([self = this, cam, steps = std::move(steps)] {  // the job keeps the holder alive
+    return runWindowExchange(*cam, self->workStop, [&] { steps(*cam); });
+  },
+        std::move(ended));
 }
 
 void WindowWorkers::queueJob(std::function<void()> job) {
@@ -64,7 +84,7 @@ void WindowWorkers::queueJob(std::function<void()> job) {
   // One pool task per job; which job a task runs is decided under the lock.
   auto *task = new Task(this);
   tasksStarted.fetch_add(1, std::memory_order_release);
-  QThreadPool::globalInstance()->start(task);
+  pool.start(task);
 }
 
 void WindowWorkers::runJob() {
@@ -81,10 +101,26 @@ void WindowWorkers::runJob() {
   }
   {
     std::lock_guard<std::mutex> lock(mutex);
-    --running;
+    // The last job gone: what comes next starts unstopped.
+    if (--running == 0) workStop.clear();
     allEnded.notify_all();
   }
   // The job may hold the last reference to this holder: it goes last.
+}
+
+void WindowWorkers::stop() {
+  std::lock_guard<std::mutex> lock(mutex);
+  if (running == 0) return;
+  workStop.request();
+  if (mailbox) mailbox->stopRepeat.start();
+}
+
+bool WindowWorkers::repeatStop() {
+  std::lock_guard<std::mutex> lock(mutex);
+  // The stopped work has ended (and what runs now was started afterwards).
+  if (running == 0 || !workStop.requested()) return false;
+  workStop.request();
+  return true;
 }
 
 void WindowWorkers::post(std::function<void()> call) {
@@ -107,6 +143,7 @@ void WindowWorkers::windowGone() {
   std::lock_guard<std::mutex> lock(mutex);
   mailbox = nullptr;
   deliveries.clear();
+  if (running > 0) workStop.request();
 }
 
 bool WindowWorkers::windowAlive() const {
@@ -119,8 +156,16 @@ void WindowWorkers::waitForAll() {
   allEnded.wait(lock, [this] { return running == 0; });
 }
 
+void WindowWorkers::stopAndWaitForAll() {
+  std::unique_lock<std::mutex> lock(mutex);
+  while (running > 0) {
+    workStop.request();
+    allEnded.wait_for(lock, WorkStop::kStopRepeat, [this] { return running == 0; });
+  }
+}
+
 std::function<void()> WindowWorkers::waitHook() {
-  return [self = shared_from_this()] { self->waitForAll(); };
+  return [self = shared_from_this()] { self->stopAndWaitForAll(); };
 }
 
 #include "windowworkers.moc"

@@ -187,7 +187,7 @@ void SettingsWindowsTest::closingThePortWithAReadInFlightEndsTheWindowFirst() {
   drive.sim->clearRequests();
   drive.click("btn_open");
   QVERIFY(drive.portOpen());
-  drive.click("btn_heartbeat");
+  drive.press("btn_heartbeat");
   QVERIFY(drive.indicator());
   QVERIFY(boxes->texts().isEmpty());
 }
@@ -229,7 +229,7 @@ void SettingsWindowsTest::aLostLinkInASettingsWindowClosesThePort() {
   drive.sim->reopen();
   drive.click("btn_open");
   QVERIFY(drive.portOpen());
-  drive.click("btn_heartbeat");
+  drive.press("btn_heartbeat");
   QVERIFY(drive.indicator());
 }
 
@@ -253,7 +253,7 @@ void SettingsWindowsTest::workerReadsAndMainWindowExchangesNeverInterleave() {
   for (int i = 0; i < rounds; ++i) {
     for (const char *get : {"btn_get1", "btn_get2", "btn_get3"})
       QTest::mouseClick(capture->findChild<QPushButton *>(get), Qt::LeftButton);
-    for (int j = 0; j < 2; ++j, ++heartbeats) drive.click("btn_heartbeat");
+    for (int j = 0; j < 2; ++j, ++heartbeats) drive.press("btn_heartbeat");
     QTest::qWait(5);
   }
   // Every read of the rounds has handed its result back.

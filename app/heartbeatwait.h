@@ -2,8 +2,8 @@
 // has a new system or application image and answers no heartbeat meanwhile.
 #pragma once
 
-#include <atomic>
 #include <chrono>
+#include <functional>
 
 class CameraSp;
 
@@ -17,8 +17,14 @@ constexpr HeartbeatWait kFirmwareHeartbeatWait{40, std::chrono::milliseconds(300
 // After an application upload every 2 s for about 16 s.
 constexpr HeartbeatWait kAppHeartbeatWait{8, std::chrono::milliseconds(2000)};
 
-// Runs on a pool worker. Up to wait.tries times: sleeps the interval, then asks
-// for a heartbeat; true at the first answer. Ends with false as soon as
-// callOff is set (it is looked at while sleeping), so the wait never holds up
-// the closing of the port. What the heartbeat raises passes on.
-bool waitForHeartbeat(CameraSp &camera, const HeartbeatWait &wait, const std::atomic<bool> &callOff);
+// Sleeps for the interval; false when the wait was stopped meanwhile.
+using HeartbeatPause = std::function<bool(std::chrono::milliseconds)>;
+// Told before each try, with its number (from 1) and the number of tries.
+using HeartbeatTry = std::function<void(int attempt, int tries)>;
+
+// Runs on a worker. Up to wait.tries times: pauses the interval, then asks
+// for a heartbeat (each one takes the camera for itself: the pauses are the
+// camera's time, not the line's); true at the first answer. Ends with false
+// as soon as a pause was stopped. What the heartbeat raises passes on.
+bool waitForHeartbeat(CameraSp &camera, const HeartbeatWait &wait, const HeartbeatPause &pause,
+                      const HeartbeatTry &tried);

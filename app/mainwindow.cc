@@ -201,26 +201,23 @@ void MainWindow::closePort() {
 }
 
 void MainWindow::endCamera() {
+  workers->stop();
   cameraWindows.endAll();
-  workers->waitForAll();
+  workers->stopAndWaitForAll();
   camera.reset();
 }
 
-void MainWindow::handleLinkLost(const QString &error) {
-  if (!camera) return;  // already closed by an earlier report
+bool MainWindow::closeForLostLink(const QString &error) {
+  if (!camera) return false;  // already closed by an earlier report
   qDebug().noquote() << "link lost:" << error;
-  // Closed first: nothing may reach the dead camera while the message is up.
   closePort();
   updatePortControls();
-  QMessageBox::warning(this, QString(), QStringLiteral("串口连接已断开"));
+  return true;
 }
 
-bool MainWindow::exchange(const std::function<void(CameraSp &)> &steps) {
-  if (!camera) return false;
-  CameraSp &cam = *camera;
-  const ExchangeOutcome outcome = runInterfaceExchange(cam, [&] { steps(cam); });
-  reportOutcome(outcome, outcomeReport(OutcomeReport::Ran::onInterface));
-  return outcome.kind == ExchangeOutcome::done;
+void MainWindow::handleLinkLost(const QString &error) {
+  // Closed first: nothing may reach the dead camera while the message is up.
+  if (closeForLostLink(error)) QMessageBox::warning(this, QString(), QStringLiteral("串口连接已断开"));
 }
 
 OutcomeReport MainWindow::outcomeReport(OutcomeReport::Ran ran) {
@@ -232,14 +229,6 @@ OutcomeReport MainWindow::outcomeReport(OutcomeReport::Ran ran) {
               QMessageBox::information(this, QString(), text);
           },
           [this](const QString &error) { handleLinkLost(error); }};
-}
-
-void MainWindow::testHeartbeat() {
-  bool answered = false;
-  if (!exchange([&answered](CameraSp &cam) { answered = cam.testHeartBeat(); })) return;
-  qDebug() << answered;
-  ui->rb_heartbeat->setCheckable(true);
-  ui->rb_heartbeat->setChecked(answered);
 }
 
 void MainWindow::showToolWindow(QWidget *window) {

@@ -4,7 +4,9 @@
 // while a port is open.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -20,8 +22,8 @@
 class CameraSp;
 class WindowWorkers;
 class QCloseEvent;
-class QProgressBar;
 class QPushButton;
+class QTimer;
 class TrafficTap;
 class UpdateTask;
 class FirewareTask;
@@ -31,7 +33,6 @@ class ModelUpdateTask;
 struct ExchangeOutcome;
 
 namespace camera {
-struct PictureRun;
 struct PictureRunSteps;
 }  // namespace camera
 
@@ -68,39 +69,46 @@ class MainWindow : public QMainWindow, public CameraHost {
   // Closes the port as btn_open would, then tells the operator.
   void handleLinkLost(const QString &error) override;
   CameraWindows &cameraSession() override { return cameraWindows; }
-  // Refused while an upload or the wait after it runs: they use the camera
-  // this window owns.
+  // During an upload asks whether to stop it and close; during the wait for
+  // the camera to restart, and while other work runs, closes at once (the
+  // work is stopped as the window goes).
   void closeEvent(QCloseEvent *event) override;
 
  private:
   void openOrClosePort();
   void openPort();
   void closePort();
-  // Ends the windows opened with the camera, then the camera itself.
+  // Ends the windows opened with the camera and the work started on it,
+  // then the camera itself.
   void endCamera();
-  void testHeartbeat();
-  // Runs one exchange on the interface thread; false when there is no camera,
-  // when it was refused or when it failed (a lost link closes the port).
-  bool exchange(const std::function<void(CameraSp &)> &steps);
+  // Closes the port after the device went away, without a word.
+  bool closeForLostLink(const QString &error);
   // Message boxes over this window; a lost link closes the port.
   OutcomeReport outcomeReport(OutcomeReport::Ran ran);
 
-  // The camera actions of the buttons and the 功能 menu (mainwindow_actions.cc).
+  // The work of the buttons and the 功能 menu runs on this window's workers
+  // (mainwindow_actions.cc): busy meanwhile, with what runs in the status bar.
   void connectCameraActions();
+  // Steps hold the camera for the whole of them; ended runs on the interface
+  // thread once they have ended (not at all once this window is gone), after
+  // the busy state was left. cancellable: "取消" may stop it.
+  void startWork(const QString &status, bool cancellable, std::function<void(CameraSp &)> steps,
+                 std::function<void(const ExchangeOutcome &)> ended);
+  // From a worker: the status bar shows text.
+  void postStatus(const QString &text);
+  void showWorkRunning(const QString &status, bool cancellable);
+  void cancelWork();
+  void testHeartbeat();
   void queryVersions();
   void queryKolvaVersion();
   void queryModelInfo();
   void confirmAndRestart(const QString &title, const QString &question, bool (CameraSp::*restart)(),
-                         const QString &doneText, const QString &failedText);
+                         const QString &status, const QString &doneText, const QString &failedText);
 
   // Taking a picture (mainwindow_picturerun.cc).
   void takePicture();
   void takeKolvaPicture();
   void startPictureRun(const camera::PictureRunSteps &steps);
-  void captureStep(camera::PictureRun &run);
-  void listStep(camera::PictureRun &run);
-  void showTakenPicture(camera::PictureRun &run, const ExchangeOutcome &outcome);
-  void endPictureRun(camera::PictureRun &run);
   // Scaled into the picture area; a file that cannot be loaded leaves it empty.
   void showPicture(const QString &file);
 
@@ -121,18 +129,16 @@ class MainWindow : public QMainWindow, public CameraHost {
   void uploadEnded(const UpdateTask &task, QPushButton *button, const QString &message);
   void waitForCameraBack(const HeartbeatWait &wait, const char *logLabel, QPushButton *button);
   void endUpdate(QPushButton *button);
-  // Runs work on a pool worker, then ended on the interface thread (not at
-  // all once this window is gone). Closing the port runs callOff and waits
-  // for the worker before the camera goes.
-  void startWorker(std::function<void(CameraSp &)> work, std::function<void(const ExchangeOutcome &)> ended,
-                   std::function<void()> callOff = {});
-  // On a worker: the transfer with its progress shown in the status bar.
+  // On a worker: the transfer with its progress shown beside the status bar.
   void runWithProgressShown(CameraSp &cam, const std::function<void()> &transfer);
   void showProgress(const QString &kind, qint64 done, qint64 total);
   // Leaves the busy state; controls that fit a closed port if it closed meanwhile.
   void leaveBusy();
-  // A worker that raised: a lost link closes the port, anything else is shown.
+  // Work that did not end as done: a lost link closes the port, a busy
+  // camera is told. A failure is told too; of the short exchanges (heartbeat,
+  // model information, the Kolva version, reboot, reset) it is only logged.
   void reportWorkerFailure(const ExchangeOutcome &outcome);
+  void reportShortFailure(const ExchangeOutcome &outcome);
 
   void openProtocolWindow();
   void applyProtocolSettings();
@@ -163,11 +169,18 @@ class MainWindow : public QMainWindow, public CameraHost {
   CameraWindows cameraWindows;
   // The main window's own pool workers and their way back to it.
   std::shared_ptr<WindowWorkers> workers;
-  QProgressBar *transferProgress = nullptr;
   // Watches every camera this window creates, for the monitor and the session log.
   TrafficTap *trafficTap = nullptr;
   HeartbeatWait firmwareHeartbeatWait = kFirmwareHeartbeatWait;
   HeartbeatWait appHeartbeatWait = kAppHeartbeatWait;
-  // From the start of an upload until its result is shown.
-  bool updateRunning = false;
+  // The upload running now; null before and after.
+  QPointer<UpdateTask> runningUpload;
+  // Repeats the stop request to the running upload until it has ended.
+  QTimer *uploadStopRepeat = nullptr;
+  // The transfer whose progress the bar shows: its kind, when it started,
+  // and the last report (what a link lost during an upload is told with).
+  QString progressKind;
+  QElapsedTimer progressClock;
+  qint64 progressDone = 0;
+  qint64 progressTotal = 0;
 };

@@ -1,20 +1,24 @@
 // MainWindow: the camera actions of its buttons and of the 功能 menu, and
-// the worker plumbing they share. The version query, the model information,
-// reboot and factory reset are here; taking a picture is in
+// the work plumbing they share. The heartbeat, the version query, the model
+// information, reboot and factory reset are here; taking a picture is in
 // mainwindow_picturerun.cc, the uploads in mainwindow_uploads.cc.
 //
-// Long work runs on a pool worker or an upload task inside the busy state, and
-// every path it can take ends by leaving the busy state: a result, an empty
-// picture list, a worker that raised, a lost link. Workers touch no widget;
-// they hand back through a zero-delay call on this window.
+// Every exchange runs on this window's workers (or an upload task) inside the
+// busy state, with what runs in the status bar; the interface thread never
+// waits for the line or for the camera. Every path the work can take ends by
+// leaving the busy state: a result, a stop, a busy camera, a worker that
+// raised, a lost link. Workers touch no widget; they hand back through
+// WindowWorkers.
 #include <QDebug>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <array>
 #include <memory>
 
 #include "app/mainwindow.h"
+#include "app/updatetask.h"
 #include "camera/cameramodel.h"
 #include "camera/camerasp.h"
 #include "camera/kolvaversion.h"
@@ -24,13 +28,16 @@
 
 namespace {
 
-// Resolution of the progress bar: done and total may exceed an int.
-constexpr int kProgressSteps = 1000;
-
 QString progressKindText(const QString &kind) {
   if (kind == QLatin1String("upload")) return QStringLiteral("上传");
   if (kind == QLatin1String("picture")) return QStringLiteral("接收图片");
   return kind;
+}
+
+// "12.3 KB/s", from bytes in milliseconds.
+QString speedText(qint64 bytes, qint64 ms) {
+  const double perSecond = ms > 0 ? bytes * 1000.0 / ms : 0.0;
+  return QStringLiteral("%1 KB/s").arg(perSecond / 1024.0, 0, 'f', 1);
 }
 
 // The progress callback is the camera's for the length of one transfer only.
@@ -53,33 +60,61 @@ void MainWindow::connectCameraActions() {
   connect(ui->btn_appversion, &QPushButton::clicked, this, &MainWindow::queryVersions);
   connect(ui->btn_modelinfo, &QPushButton::clicked, this, &MainWindow::queryModelInfo);
   connect(ui->btn_takepic, &QPushButton::clicked, this, &MainWindow::takePicture);
+  connect(ui->btn_cancel, &QPushButton::clicked, this, &MainWindow::cancelWork);
   connectUploads();
   connect(ui->actionReboot, &QAction::triggered, this, [this] {
     confirmAndRestart(QStringLiteral("确认重启"), QStringLiteral("是否重启摄像头？"), &CameraSp::rebootCamera,
-                      QStringLiteral("重启摄像头成功，请稍等摄像头进行重启"), QStringLiteral("摄像头重启失败"));
+                      QStringLiteral("重启摄像头…"), QStringLiteral("重启摄像头成功，请稍等摄像头进行重启"),
+                      QStringLiteral("摄像头重启失败"));
   });
   connect(ui->actionResetFactory, &QAction::triggered, this, [this] {
     confirmAndRestart(QStringLiteral("确认初始化"), QStringLiteral("是否初始化摄像头？"), &CameraSp::resetToFactory,
-                      QStringLiteral("初始化成功,请稍等10秒待摄像头初始化"), QStringLiteral("初始化失败"));
+                      QStringLiteral("恢复出厂设置…"), QStringLiteral("初始化成功,请稍等10秒待摄像头初始化"),
+                      QStringLiteral("初始化失败"));
   });
 
-  // A widget in the status bar, shown while a transfer runs; no message is
-  // ever written to the status bar itself.
-  transferProgress = new QProgressBar(this);
-  transferProgress->setObjectName(QStringLiteral("pb_transfer"));
-  transferProgress->setRange(0, kProgressSteps);
-  statusBar()->addPermanentWidget(transferProgress, 1);
-  transferProgress->hide();
+  // The progress bar and "取消" sit beside the status bar's text; both show
+  // only while work that has them runs.
+  // Their room is kept while they are hidden, so the picture area keeps its size.
+  statusBar()->addPermanentWidget(ui->frame_work, 1);
+  for (QWidget *widget : {static_cast<QWidget *>(ui->pb_transfer), static_cast<QWidget *>(ui->btn_cancel)}) {
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+    widget->hide();
+  }
 }
 
-// Worker plumbing.
+// Work plumbing.
 
-void MainWindow::startWorker(std::function<void(CameraSp &)> work, std::function<void(const ExchangeOutcome &)> ended,
-                             std::function<void()> callOff) {
-  CameraSp *cam = camera.get();
-  workers->start([cam, work = std::move(work)] { return runWorkerExchange(*cam, [&] { work(*cam); }); },
-                 std::move(ended));
-  if (callOff) cameraWindows.addWork(std::move(callOff), {});
+void MainWindow::startWork(const QString &status, bool cancellable, std::function<void(CameraSp &)> steps,
+                           std::function<void(const ExchangeOutcome &)> ended) {
+  showWorkRunning(status, cancellable);
+  workers->startExchange(*camera, std::move(steps), [this, ended = std::move(ended)](const ExchangeOutcome &outcome) {
+    leaveBusy();
+    ended(outcome);
+  });
+}
+
+void MainWindow::showWorkRunning(const QString &status, bool cancellable) {
+  setControlsEnabled(false);
+  statusBar()->showMessage(status);
+  ui->btn_cancel->setVisible(cancellable);
+  ui->btn_cancel->setEnabled(true);
+}
+
+void MainWindow::postStatus(const QString &text) {
+  workers->post([this, text] { statusBar()->showMessage(text); });
+}
+
+void MainWindow::cancelWork() {
+  ui->btn_cancel->setEnabled(false);
+  if (runningUpload) {
+    runningUpload->requestStop();
+    uploadStopRepeat->start();
+    return;
+  }
+  workers->stop();
 }
 
 void MainWindow::runWithProgressShown(CameraSp &cam, const std::function<void()> &transfer) {
@@ -92,14 +127,28 @@ void MainWindow::runWithProgressShown(CameraSp &cam, const std::function<void()>
 }
 
 void MainWindow::showProgress(const QString &kind, qint64 done, qint64 total) {
-  transferProgress->setFormat(progressKindText(kind) + QStringLiteral(" %1/%2").arg(done).arg(total));
-  transferProgress->setValue(total > 0 ? static_cast<int>(done * kProgressSteps / total) : kProgressSteps);
-  transferProgress->show();
+  if (kind != progressKind || done < progressDone || !progressClock.isValid()) {
+    progressKind = kind;
+    progressClock.start();
+  }
+  progressDone = done;
+  progressTotal = total;
+  const qint64 ms = progressClock.elapsed();
+  QString text = progressKindText(kind) + QStringLiteral(" %1/%2 字节  ").arg(done).arg(total) + speedText(done, ms);
+  if (done > 0 && total > done) text += QStringLiteral("  剩余 %1 s").arg((total - done) * ms / done / 1000 + 1);
+  ui->pb_transfer->setFormat(text);
+  const int steps = ui->pb_transfer->maximum();
+  ui->pb_transfer->setValue(total > 0 ? static_cast<int>(done * steps / total) : steps);
+  ui->pb_transfer->show();
 }
 
 void MainWindow::leaveBusy() {
   setControlsEnabled(true);
-  transferProgress->hide();
+  statusBar()->clearMessage();
+  ui->pb_transfer->hide();
+  ui->btn_cancel->hide();
+  progressClock.invalidate();
+  progressDone = progressTotal = 0;
   if (!camera) updatePortControls();
 }
 
@@ -107,7 +156,26 @@ void MainWindow::reportWorkerFailure(const ExchangeOutcome &outcome) {
   reportOutcome(outcome, outcomeReport(OutcomeReport::Ran::onWorker));
 }
 
-// Versions and model information.
+void MainWindow::reportShortFailure(const ExchangeOutcome &outcome) {
+  reportOutcome(outcome, outcomeReport(OutcomeReport::Ran::onInterface));
+}
+
+// Heartbeat, versions and model information.
+
+void MainWindow::testHeartbeat() {
+  if (!camera) return;
+  auto answered = std::make_shared<bool>(false);
+  startWork(QStringLiteral("心跳测试…"), false, [answered](CameraSp &cam) { *answered = cam.testHeartBeat(); },
+            [this, answered](const ExchangeOutcome &outcome) {
+              if (outcome.kind != ExchangeOutcome::done) {
+                reportShortFailure(outcome);
+                return;
+              }
+              qDebug() << *answered;
+              ui->rb_heartbeat->setCheckable(true);
+              ui->rb_heartbeat->setChecked(*answered);
+            });
+}
 
 void MainWindow::queryVersions() {
   if (!camera) return;
@@ -116,10 +184,9 @@ void MainWindow::queryVersions() {
     queryKolvaVersion();
     return;
   }
-  // Busy: nothing else may reach the line between the three reads.
-  setControlsEnabled(false);
   auto versions = std::make_shared<std::array<QString, 3>>();
-  startWorker(
+  startWork(
+      QStringLiteral("读取版本号…"), false,
       [versions](CameraSp &cam) {
         auto &[app, system, vt] = *versions;
         app = QString::fromStdString(cam.getAppVersion());
@@ -128,7 +195,6 @@ void MainWindow::queryVersions() {
         qDebug().noquote() << app + "  version1" + system + " version2" + vt + "  version3";
       },
       [this, versions](const ExchangeOutcome &outcome) {
-        leaveBusy();
         if (outcome.kind == ExchangeOutcome::done) {
           const auto &[app, system, vt] = *versions;
           ui->tv_appversion->setText(QStringLiteral("SDK版本:") + app + QStringLiteral("\n系统版本:") + system +
@@ -139,45 +205,60 @@ void MainWindow::queryVersions() {
 }
 
 void MainWindow::queryKolvaVersion() {
-  std::string answer;
-  if (!exchange([&answer](CameraSp &cam) { answer = cam.getKolvaModbusProperty({}); })) return;
-  const QString text = QString::fromStdString(answer);
-  qDebug().noquote() << "kolva-jintai-version:" << text;
-  // Read from the text as logged: bytes that are no UTF-8 stand replaced, as
-  // they do there, instead of making the answer unreadable.
-  const camera::KolvaVersion read = camera::kolvaVersionFromAnswer(text.toUtf8().toStdString());
-  if (!read.parsed) {
-    qWarning().noquote() << "解析失败:" << QString::fromStdString(read.error);
-    return;
-  }
-  ui->tv_appversion->setText(QStringLiteral("APP版本:") + QString::fromStdString(read.version));
+  auto answer = std::make_shared<std::string>();
+  startWork(
+      QStringLiteral("读取版本号…"), false, [answer](CameraSp &cam) { *answer = cam.getKolvaModbusProperty({}); },
+      [this, answer](const ExchangeOutcome &outcome) {
+        if (outcome.kind != ExchangeOutcome::done) {
+          reportShortFailure(outcome);
+          return;
+        }
+        const QString text = QString::fromStdString(*answer);
+        qDebug().noquote() << "kolva-jintai-version:" << text;
+        // Read from the text as logged: bytes that are no UTF-8 stand replaced,
+        // as they do there, instead of making the answer unreadable.
+        const camera::KolvaVersion read = camera::kolvaVersionFromAnswer(text.toUtf8().toStdString());
+        if (!read.parsed) {
+          qWarning().noquote() << "解析失败:" << QString::fromStdString(read.error);
+          return;
+        }
+        ui->tv_appversion->setText(QStringLiteral("APP版本:") + QString::fromStdString(read.version));
+      });
 }
 
 void MainWindow::queryModelInfo() {
   if (!camera) return;
   ui->label_modelinfo->clear();
-  std::string info;
-  if (!exchange([&info](CameraSp &cam) { info = cam.getModelInfo(); })) return;
-  const QString text = QString::fromStdString(info);
-  qDebug().noquote() << "modelInfo:" << text;
-  ui->label_modelinfo->setText(QStringLiteral("模型信息:") + text);
+  auto info = std::make_shared<std::string>();
+  startWork(QStringLiteral("读取模型信息…"), false, [info](CameraSp &cam) { *info = cam.getModelInfo(); },
+            [this, info](const ExchangeOutcome &outcome) {
+              if (outcome.kind != ExchangeOutcome::done) {
+                reportShortFailure(outcome);
+                return;
+              }
+              const QString text = QString::fromStdString(*info);
+              qDebug().noquote() << "modelInfo:" << text;
+              ui->label_modelinfo->setText(QStringLiteral("模型信息:") + text);
+            });
 }
 
 // Reboot and factory reset.
 
 void MainWindow::confirmAndRestart(const QString &title, const QString &question, bool (CameraSp::*restart)(),
-                                   const QString &doneText, const QString &failedText) {
+                                   const QString &status, const QString &doneText, const QString &failedText) {
   // The entries stay enabled while no port is open; then there is no camera to ask.
   if (!camera) return;
   if (QMessageBox::question(this, title, question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) return;
-  bool asked = false;
-  bool restarted = false;
-  exchange([&](CameraSp &cam) {
-    asked = true;
-    restarted = (cam.*restart)();
-  });
-  // Refused, or the link went away: the operator has been told already.
-  if (!asked || !camera) return;
-  QMessageBox::information(this, QString(), restarted ? doneText : failedText, QMessageBox::Yes);
+  // The port may have closed while the question was up.
+  if (!camera) return;
+  auto restarted = std::make_shared<bool>(false);
+  startWork(status, false, [restart, restarted](CameraSp &cam) { *restarted = (cam.*restart)(); },
+            [this, restarted, doneText, failedText](const ExchangeOutcome &outcome) {
+              // Refused, or the link went away: the operator is told so instead.
+              if (outcome.kind != ExchangeOutcome::done) {
+                reportShortFailure(outcome);
+                return;
+              }
+              QMessageBox::information(this, QString(), *restarted ? doneText : failedText, QMessageBox::Yes);
+            });
 }
-

@@ -1,11 +1,13 @@
-// MainWindow: taking a picture. The Kolva camera's picture comes from one
-// worker; the origin and V1 flows clear, capture and list on the interface
-// thread, and a worker fetches what the list step handed over.
+// MainWindow: taking a picture. One worker holds the camera for the whole
+// run, so that no other window's exchange lands between its steps: the Kolva
+// camera's picture, or the origin and V1 run (clear, capture, list, fetch)
+// with its pacing.
 #include <QDebug>
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
-#include <QTimer>
+#include <QStatusBar>
+#include <chrono>
 #include <memory>
 
 #include "app/mainwindow.h"
@@ -15,21 +17,31 @@
 #include "camera/picturerun.h"
 #include "ui_mainwindow.h"
 #include "windowlayer/interfaceexchange.h"
-
-using camera::PictureHandover;
-using camera::PictureRun;
+#include "windowlayer/windowworkers.h"
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
 // The Kolva camera's picture is always fetched as number 1.
 constexpr uint8_t kKolvaPictureNumber = 1;
-// The capture is asked 100 ms after the clear, the list 800 ms after it.
-constexpr int kCaptureAfterMs = 100;
-constexpr int kListAfterMs = 800;
+// After the clear: the capture is asked at 100 ms, the list at 800 ms. The
+// fetch follows the list on the next half-second pass, 100 ms after it.
+constexpr milliseconds kCaptureAfterClear{100};
+constexpr milliseconds kListAfterClear{800};
+constexpr milliseconds kFetchPass{500};
+constexpr milliseconds kFetchAfterPass{100};
 
 QString shownPictureFile(int32_t number) {
   return QString::fromStdString(camera::pictureFileName(static_cast<uint32_t>(number)));
 }
+
+// What the run found, for the interface thread once it has ended.
+struct PictureRunResult {
+  bool captureFailed = false;
+  std::optional<camera::ListedPicture> fetched;
+};
 
 }  // namespace
 
@@ -51,16 +63,15 @@ void MainWindow::takePicture() {
 void MainWindow::takeKolvaPicture() {
   const QString file = shownPictureFile(kKolvaPictureNumber);
   QFile::remove(file);
-  setControlsEnabled(false);
   auto stored = std::make_shared<bool>(false);
-  startWorker(
+  startWork(
+      QStringLiteral("获取图片 %1…").arg(kKolvaPictureNumber), true,
       [this, stored](CameraSp &cam) {
         qDebug() << "kolva pic start";
         runWithProgressShown(cam, [&] { *stored = cam.getKolvaModbusPic(kKolvaPictureNumber); });
         qDebug() << "kolva pic end";
       },
       [this, stored, file](const ExchangeOutcome &outcome) {
-        leaveBusy();
         if (outcome.kind == ExchangeOutcome::done && *stored) {
           qDebug() << "in kolva timer";
           showPicture(file);
@@ -69,79 +80,47 @@ void MainWindow::takeKolvaPicture() {
       });
 }
 
-// The clear, capture and list steps run on the interface thread; the worker
-// fetches once the list step has handed over. The run stays busy until it
-// ends: after an empty list, after the worker gave up waiting, or once the
-// picture is shown.
 void MainWindow::startPictureRun(const camera::PictureRunSteps &steps) {
-  bool cleared = false;
-  const bool ran = exchange([&](CameraSp &cam) { cleared = steps.clear(cam); });
-  setControlsEnabled(false);
-  if (!ran || !cleared) {
-    leaveBusy();
-    return;
-  }
-  auto run = std::make_shared<PictureRun>(steps);
-  QTimer::singleShot(kCaptureAfterMs, this, [this, run] { captureStep(*run); });
-  QTimer::singleShot(kListAfterMs, this, [this, run] { listStep(*run); });
-  startWorker(
-      [this, run](CameraSp &cam) {
-        run->workerSaw = camera::waitForListedPicture(run->handover);
-        if (run->workerSaw != PictureHandover::listed) return;
-        const int32_t number = run->handover.number;
-        const uint32_t size = run->handover.size;
-        qDebug() << "pic start " << number << "  " << size;
-        runWithProgressShown(cam, [&] { run->steps.fetch(cam, number, size); });
+  auto result = std::make_shared<PictureRunResult>();
+  startWork(
+      QStringLiteral("清除图片…"), true,
+      [this, &steps, result](CameraSp &cam) {
+        // A failed clear ends the run without a word.
+        if (!steps.clear(cam)) return;
+        const Clock::time_point cleared = Clock::now();
+        auto pauseUntil = [&](Clock::time_point until) {
+          return workers->pauseUnlessStopped(std::chrono::duration_cast<milliseconds>(until - Clock::now()));
+        };
+        if (!pauseUntil(cleared + kCaptureAfterClear)) return;
+        postStatus(QStringLiteral("拍照…"));
+        // The list still follows: a picture taken anyway is listed there.
+        if (!steps.capture(cam)) {
+          qDebug() << "take failed";
+          result->captureFailed = true;
+        }
+        if (!pauseUntil(cleared + kListAfterClear)) return;
+        postStatus(QStringLiteral("读取图片列表…"));
+        const std::optional<camera::ListedPicture> picture = steps.pick(cam);
+        if (!picture || workers->stopping()) return;
+        QFile::remove(shownPictureFile(picture->number));
+        qDebug() << " picture infos:" << picture->number << "  size:" << picture->size;
+        const auto passes = (Clock::now() - cleared) / kFetchPass + 1;
+        if (!pauseUntil(cleared + passes * kFetchPass + kFetchAfterPass)) return;
+        postStatus(QStringLiteral("获取图片 %1…").arg(picture->number));
+        qDebug() << "pic start " << picture->number << "  " << picture->size;
+        runWithProgressShown(cam, [&] { steps.fetch(cam, picture->number, picture->size); });
         qDebug() << "pic end";
+        result->fetched = picture;
       },
-      [this, run](const ExchangeOutcome &outcome) { showTakenPicture(*run, outcome); },
-      // The port is closing: no picture will be listed any more.
-      [run] {
-        int32_t notListed = PictureHandover::notListed;
-        run->handover.state.compare_exchange_strong(notListed, PictureHandover::noPicture);
+      [this, result](const ExchangeOutcome &outcome) {
+        if (outcome.kind == ExchangeOutcome::done && result->fetched) {
+          qDebug() << "in timer";
+          showPicture(shownPictureFile(result->fetched->number));
+        }
+        reportWorkerFailure(outcome);
+        if (outcome.kind == ExchangeOutcome::done && result->captureFailed)
+          statusBar()->showMessage(QStringLiteral("拍照失败"));
       });
-}
-
-void MainWindow::captureStep(PictureRun &run) {
-  if (run.ended || run.handover.state != PictureHandover::notListed || !camera) return;
-  bool taken = false;
-  exchange([&](CameraSp &cam) { taken = run.steps.capture(cam); });
-  // The list step still runs: a picture taken anyway is listed there.
-  if (!taken) qDebug() << "take failed";
-}
-
-void MainWindow::listStep(PictureRun &run) {
-  if (run.ended) return;
-  PictureHandover &handover = run.handover;
-  std::optional<camera::ListedPicture> first;
-  const bool listed = handover.state == PictureHandover::notListed && camera &&
-                      exchange([&](CameraSp &cam) { first = run.steps.pick(cam); });
-  // The worker may have given up meanwhile (a message box of the exchange
-  // lets its hand-back through): then the run is over.
-  if (run.ended) return;
-  if (!listed || !first) {
-    handover.state = PictureHandover::noPicture;
-    endPictureRun(run);
-    return;
-  }
-  QFile::remove(shownPictureFile(first->number));
-  handover.handOver(*first);
-  qDebug() << " picture infos:" << handover.number << "  size:" << handover.size;
-}
-
-void MainWindow::showTakenPicture(PictureRun &run, const ExchangeOutcome &outcome) {
-  if (!run.ended && run.workerSaw == PictureHandover::listed && outcome.kind == ExchangeOutcome::done) {
-    qDebug() << "in timer";
-    showPicture(shownPictureFile(run.handover.number));
-  }
-  endPictureRun(run);
-  reportWorkerFailure(outcome);
-}
-
-void MainWindow::endPictureRun(PictureRun &run) {
-  if (run.ended) return;
-  run.ended = true;
-  leaveBusy();
 }
 
 void MainWindow::showPicture(const QString &file) {

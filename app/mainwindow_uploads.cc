@@ -1,7 +1,7 @@
 // MainWindow: the three uploads (system firmware, application, model file).
 // Each runs on a task thread of its own inside the busy state; after a system
 // firmware or an application upload a worker waits for the camera to come
-// back, still busy.
+// back, still busy. "取消" stops either.
 #include <QCloseEvent>
 #include <QDebug>
 #include <QFile>
@@ -9,7 +9,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
-#include <atomic>
+#include <QStatusBar>
+#include <QTimer>
 #include <memory>
 
 #include "app/appupdatetask.h"
@@ -21,6 +22,7 @@
 #include "camera/camerasp.h"
 #include "ui_mainwindow.h"
 #include "windowlayer/interfaceexchange.h"
+#include "windowlayer/windowworkers.h"
 
 namespace {
 
@@ -47,6 +49,14 @@ void MainWindow::connectUploads() {
   connect(ui->btn_modelupdate, &QPushButton::clicked, this,
           [this] { startUpload(modelPath, ui->btn_modelupdate, &MainWindow::newModelTask); });
   connect(ui->et_modelname, &QLineEdit::textChanged, this, [this](const QString &text) { modelName = text; });
+  uploadStopRepeat = new QTimer(this);
+  uploadStopRepeat->setInterval(WorkStop::kStopRepeat);
+  connect(uploadStopRepeat, &QTimer::timeout, this, [this] {
+    if (runningUpload && runningUpload->isRunning())
+      runningUpload->requestStop();
+    else
+      uploadStopRepeat->stop();
+  });
 }
 
 void MainWindow::setHeartbeatWaits(HeartbeatWait afterFirmware, HeartbeatWait afterApp) {
@@ -55,10 +65,15 @@ void MainWindow::setHeartbeatWaits(HeartbeatWait afterFirmware, HeartbeatWait af
 }
 
 void MainWindow::closeEvent(QCloseEvent *event) {
-  if (updateRunning) {
-    QMessageBox::information(this, QString(), QStringLiteral("正在升级，请等待升级结束后再关闭"));
-    event->ignore();
-    return;
+  if (runningUpload) {
+    if (QMessageBox::question(this, QString(), QStringLiteral("停止升级并关闭？"), QMessageBox::Yes | QMessageBox::No) !=
+        QMessageBox::Yes) {
+      event->ignore();
+      return;
+    }
+    // Stopped here; the camera goes (after the upload) with this window.
+    runningUpload->requestStop();
+    uploadStopRepeat->start();
   }
   QMainWindow::closeEvent(event);
 }
@@ -118,13 +133,20 @@ UpdateTask *MainWindow::newModelTask() {
 // once still reaches its handler.
 void MainWindow::startTask(UpdateTask *task) {
   connect(task, &UpdateTask::progressed, this, &MainWindow::showProgress, Qt::QueuedConnection);
-  // Closing the port waits for the upload: it uses the camera to its end.
-  cameraWindows.addWork({}, [running = QPointer<UpdateTask>(task)] {
-    if (running) running->waitUntilEnded();
-  });
-  updateRunning = true;
+  // Closing the port stops the upload and waits for it: it uses the camera to its end.
+  QPointer<UpdateTask> running(task);
+  cameraWindows.addWork(
+      [running] {
+        if (running) running->requestStop();
+      },
+      [running] {
+        if (!running) return;
+        while (!running->wait(static_cast<unsigned long>(WorkStop::kStopRepeat.count()))) running->requestStop();
+        running->waitUntilEnded();
+      });
+  runningUpload = task;
   task->start(QThread::InheritPriority);
-  setControlsEnabled(false);
+  showWorkRunning(QStringLiteral("升级中…"), true);
 }
 
 void MainWindow::firmwareEnded(const UpdateTask &task, bool result) {
@@ -149,33 +171,57 @@ void MainWindow::resultShown(const UpdateTask &task, bool result, const char *lo
 }
 
 void MainWindow::uploadEnded(const UpdateTask &task, QPushButton *button, const QString &message) {
+  const qint64 done = progressDone, total = progressTotal;
   endUpdate(button);
-  if (!task.lostLink().isEmpty()) handleLinkLost(task.lostLink());
-  QMessageBox::information(nullptr, QString(), message);
+  if (task.stopRequested()) {
+    statusBar()->showMessage(QStringLiteral("升级已取消，下次升级从已传部分继续"));
+    return;
+  }
+  // One box: the result, and where the link went away.
+  QString text = message;
+  if (!task.lostLink().isEmpty() && closeForLostLink(task.lostLink()))
+    text += QStringLiteral("\n串口连接已断开：已传 %1/%2 字节，下次升级从此处继续").arg(done).arg(total);
+  QMessageBox::information(nullptr, QString(), text);
 }
 
 // Still busy: the camera restarts with its new image, and only a heartbeat
 // tells whether it came back.
+// Each heartbeat waits for the camera, as the upload did; the pauses between
+// them hold nothing, so other windows keep working meanwhile.
 void MainWindow::waitForCameraBack(const HeartbeatWait &wait, const char *logLabel, QPushButton *button) {
-  auto back = std::make_shared<bool>(false);
-  auto callOff = std::make_shared<std::atomic<bool>>(false);
-  startWorker(
-      [wait, logLabel, back, callOff](CameraSp &cam) {
-        *back = waitForHeartbeat(cam, wait, *callOff);
-        qDebug() << logLabel << *back;
+  runningUpload = nullptr;
+  showWorkRunning(QStringLiteral("等待摄像头重启…"), true);
+  struct Waited {
+    ExchangeOutcome outcome;
+    bool back = false;
+  };
+  CameraSp *cam = camera.get();
+  WindowWorkers *holder = workers.get();  // kept alive by the worker
+  workers->start(
+      [this, cam, holder, wait, logLabel] {
+        Waited waited;
+        waited.outcome = runWorkerExchange(*cam, [&] {
+          waited.back = waitForHeartbeat(
+              *cam, wait, [holder](std::chrono::milliseconds d) { return holder->pauseUnlessStopped(d); },
+              [this](int attempt, int tries) {
+                postStatus(QStringLiteral("等待摄像头重启… %1/%2").arg(attempt).arg(tries));
+              });
+        });
+        if (holder->stopping()) waited.outcome = {ExchangeOutcome::stopped, {}};
+        qDebug() << logLabel << waited.back;
+        return waited;
       },
-      [this, button, back](const ExchangeOutcome &outcome) {
+      [this, button](const Waited &waited) {
         endUpdate(button);
-        if (outcome.kind == ExchangeOutcome::done)
-          QMessageBox::information(nullptr, QString(), QStringLiteral("升级已完成，结果:") + boolText(*back));
+        if (waited.outcome.kind == ExchangeOutcome::done)
+          QMessageBox::information(nullptr, QString(), QStringLiteral("升级已完成，结果:") + boolText(waited.back));
         else
-          reportWorkerFailure(outcome);
-      },
-      [callOff] { *callOff = true; });
+          reportWorkerFailure(waited.outcome);
+      });
 }
 
 void MainWindow::endUpdate(QPushButton *button) {
-  updateRunning = false;
+  runningUpload = nullptr;
   button->setEnabled(true);
   leaveBusy();
 }

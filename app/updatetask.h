@@ -1,12 +1,16 @@
 // What the four upload tasks share: a thread of their own that runs one
 // upload on the camera, forwards its progress to the interface thread as
 // queued signals, and lets nothing raised leave the thread. A task runs once.
+// Unlike a window's worker, a task waits for the camera while another thread
+// holds it, and then holds it for the whole upload.
 #pragma once
 
 #include <QString>
 #include <QThread>
 #include <atomic>
 #include <functional>
+
+#include "windowlayer/workstop.h"
 
 class CameraSp;
 
@@ -19,6 +23,12 @@ class UpdateTask : public QThread {
   QString lostLink() const;
   // Returns once the thread has ended, with all it did visible to the caller.
   void waitUntilEnded();
+  // From any thread: the upload stops (the camera then waits out its
+  // raw-receive idle time, so that the next attempt resumes). The camera
+  // drops a request that lands just as the upload starts: ask again every
+  // WorkStop::kStopRepeat until the task has ended.
+  void requestStop() { workStop.request(); }
+  bool stopRequested() const { return workStop.requested(); }
 
  signals:
   // Bytes of the file sent so far, of all; kind is what the camera layer
@@ -39,6 +49,7 @@ class UpdateTask : public QThread {
 
  private:
   QString lostLinkError;
+  WorkStop workStop;
   // Qt orders the thread's end before its wait and its queued signals with
   // its own synchronisation, which ThreadSanitizer cannot see in a Qt built
   // without it; this release at the end of the upload and the acquire of the

@@ -34,12 +34,13 @@ struct RecordLayout {
   size_t idWidth;  // the picture id, at offset 0
   size_t sizeAt;   // the picture's size in bytes, 4 bytes
   size_t md5At;    // the picture's MD5 digest (an Md5Digest)
+  size_t createTimeAt;  // when the camera took it, 4 bytes
 };
 // OriginPicInfo: id, trigger mode, trigger angle, creation time (4), size (4), MD5.
-constexpr RecordLayout kOriginRecord{27, 1, 7, 11};
-// PicInfoV1: id (2), date (4), gid, trigger mode, trigger angle, creation
-// time (4), size (4), MD5.
-constexpr RecordLayout kV1Record{33, 2, 13, 17};
+constexpr RecordLayout kOriginRecord{27, 1, 7, 11, 3};
+// PicInfoV1: id (2), date (4: the first part of the action id, no time), gid,
+// trigger mode, trigger angle, creation time (4), size (4), MD5.
+constexpr RecordLayout kV1Record{33, 2, 13, 17, 9};
 
 // Data byte 0 of a complete reply: the result code (0 = success) of the
 // capture, delete and picture-data replies. Nothing when the reply carries no

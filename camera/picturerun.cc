@@ -1,7 +1,6 @@
 #include "camera/picturerun.h"
 
-#include <chrono>
-#include <thread>
+#include <tuple>
 
 #include "camera/picturefamily.h"
 #include "camera/picturerecords.h"
@@ -10,25 +9,30 @@ namespace camera {
 
 namespace {
 
-constexpr int kWaitPasses = 10;
-constexpr std::chrono::milliseconds kPassSleep{500};
-// The listing thread leaves the list step right after handing over.
-constexpr std::chrono::milliseconds kAfterListed{100};
+// Which listed record a run fetches.
+enum class Pick { first, latest };
 
 template <typename Family>
-std::optional<ListedPicture> firstListed(CameraSp &camera) {
+std::optional<ListedPicture> picked(CameraSp &camera, Pick pick) {
   const typename Family::Records list = Family::list(camera);
   if (list.empty()) return std::nullopt;
-  const uint8_t *record = list.front()->data();
-  return ListedPicture{static_cast<int32_t>(littleEndian(record, Family::layout.idWidth)),
-                       littleEndian(record + Family::layout.sizeAt, 4)};
+  const uint8_t *chosen = list.front()->data();
+  auto order = [](const uint8_t *record) {
+    return std::make_tuple(littleEndian(record + Family::layout.createTimeAt, 4),
+                           littleEndian(record, Family::layout.idWidth));
+  };
+  if (pick == Pick::latest)
+    for (const auto &record : list)
+      if (order(record->data()) > order(chosen)) chosen = record->data();
+  return ListedPicture{static_cast<int32_t>(littleEndian(chosen, Family::layout.idWidth)),
+                       littleEndian(chosen + Family::layout.sizeAt, 4)};
 }
 
-template <typename Family>
-std::optional<ListedPicture> pickFirst(CameraSp &camera) {
-  std::optional<ListedPicture> first = firstListed<Family>(camera);
-  if (!first) first = firstListed<Family>(camera);
-  return first;
+template <typename Family, Pick pick>
+std::optional<ListedPicture> pickListed(CameraSp &camera) {
+  std::optional<ListedPicture> listed = picked<Family>(camera, pick);
+  if (!listed) listed = picked<Family>(camera, pick);
+  return listed;
 }
 
 template <typename Family>
@@ -36,29 +40,14 @@ void fetchListed(CameraSp &camera, int32_t number, uint32_t size) {
   Family::fetch(camera, static_cast<uint32_t>(number), size);
 }
 
-template <typename Family>
+template <typename Family, Pick pick>
 constexpr PictureRunSteps stepsOf() {
-  return {&Family::clearForRun, &Family::capture, &pickFirst<Family>, &fetchListed<Family>};
+  return {&Family::clearForRun, &Family::capture, &pickListed<Family, pick>, &fetchListed<Family>};
 }
 
 }  // namespace
 
-const PictureRunSteps kOriginPictureRun = stepsOf<OriginPictures>();
-const PictureRunSteps kV1PictureRun = stepsOf<V1Pictures>();
-
-int32_t waitForListedPicture(const PictureHandover &handover) {
-  int32_t state = PictureHandover::notListed;
-  for (int pass = 0; pass < kWaitPasses; ++pass) {
-    if (handover.state.load(std::memory_order_acquire) == PictureHandover::notListed)
-      std::this_thread::sleep_for(kPassSleep);
-    state = handover.state.load(std::memory_order_acquire);
-    if (state == PictureHandover::noPicture) return state;
-    if (state == PictureHandover::listed) {
-      std::this_thread::sleep_for(kAfterListed);
-      return state;
-    }
-  }
-  return state;
-}
+const PictureRunSteps kOriginPictureRun = stepsOf<OriginPictures, Pick::first>();
+const PictureRunSteps kV1PictureRun = stepsOf<V1Pictures, Pick::latest>();
 
 }  // namespace camera

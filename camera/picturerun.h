@@ -1,11 +1,9 @@
 // One take-picture run of the origin or V1 picture family: clear the camera's
 // pictures, capture, list, pick the record, fetch it into its picture file.
 // The caller paces the steps (the main window: capture 100 ms after the clear,
-// list at 800 ms, the fetch on a worker that waits for the list); each step is
-// one or two exchanges. Qt-free, so that any front end runs the same sequence.
+// list at 800 ms, then the fetch); each step is one or two exchanges. Qt-free, so that any front end runs the same sequence.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -24,52 +22,19 @@ struct ListedPicture {
 struct PictureRunSteps {
   bool (*clear)(CameraSp &camera);
   bool (*capture)(CameraSp &camera);
-  // Lists, once more when the list is empty, and picks the first record;
-  // nothing when the camera lists no picture.
+  // Lists, once more when the list is empty, and picks the picture the
+  // capture made; nothing when the camera lists no picture.
   std::optional<ListedPicture> (*pick)(CameraSp &camera);
   // Stores the picture in pictureFileName(number), or leaves no file.
   void (*fetch)(CameraSp &camera, int32_t number, uint32_t size);
 };
 
-// One-byte ids; the clear deletes all pictures.
+// One-byte ids; the clear deletes all pictures, so the first record is the
+// picture just taken.
 extern const PictureRunSteps kOriginPictureRun;
-// Ids of two bytes (they grow past 255); the clear deletes picture 255 only.
+// Ids of two bytes (they grow past 255); the clear deletes picture 255 only,
+// so older pictures stay listed: the pick is the record with the latest
+// creation time, and of those the highest id.
 extern const PictureRunSteps kV1PictureRun;
-
-// What the listing thread hands over to the fetching one. Only the listing
-// thread writes state; number and size are written before state becomes 1
-// (release), and the fetching thread reads them only after it read 1 (acquire).
-struct PictureHandover {
-  static constexpr int32_t notListed = 0;
-  static constexpr int32_t listed = 1;  // number and size are valid
-  static constexpr int32_t noPicture = -1;
-
-  std::atomic<int32_t> state{notListed};
-  int32_t number = 0;
-  uint32_t size = 0;
-
-  void handOver(const ListedPicture &picture) {
-    number = picture.number;
-    size = picture.size;
-    state.store(listed, std::memory_order_release);
-  }
-};
-
-struct PictureRun {
-  explicit PictureRun(const PictureRunSteps &runSteps) : steps(runSteps) {}
-
-  const PictureRunSteps &steps;
-  PictureHandover handover;
-  // Written by the fetching thread before it hands back: the state it ended its wait with.
-  int32_t workerSaw = PictureHandover::notListed;
-  // The listing thread's only: the run has ended; its later steps do nothing.
-  bool ended = false;
-};
-
-// The fetching thread's wait for the list step, at most 10 passes of about
-// 500 ms: returns the state it ended with. listed: fetch now; noPicture: there
-// is nothing to fetch; notListed: the list step did not finish in time, and
-// the camera must be left alone.
-int32_t waitForListedPicture(const PictureHandover &handover);
 
 }  // namespace camera

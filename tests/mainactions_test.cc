@@ -63,6 +63,7 @@ class MainActionsTest : public QObject {
   void aFailedCaptureKeepsTheRunBusyUntilTheList();
   void aWorkerThatRaisesLeavesTheBusyStateAndTellsTheOperator();
   void aLinkLostDuringATakeClosesThePortAndItOpensAgain();
+  void aSecondV1TakeShowsTheNewPicture();
   void rebootAndResetAskFirst_data();
   void rebootAndResetAskFirst();
   void rebootAndResetDoNothingWithoutAPort();
@@ -123,8 +124,7 @@ void MainActionsTest::kolvaVersionIsReadFromTheJsonAnswer() {
   if (!answer.isEmpty())
     drive.sim->scriptReply(sim::encodeKolvaReply(Bytes(answer.begin(), answer.end())));
 
-  drive.click("btn_appversion");
-  // On the interface thread: done when the handler returns.
+  drive.press("btn_appversion");
   QCOMPARE(drive.widget<QLabel>("tv_appversion")->text(), shown);
   QCOMPARE(drive.sim->requests().size(), size_t{1});
   bool warned = false;
@@ -175,13 +175,13 @@ void MainActionsTest::modelInformationIsShown() {
   QVERIFY(drive.startWindowAndOpen());
   auto *info = drive.widget<QLabel>("label_modelinfo");
 
-  drive.click("btn_modelinfo");
+  drive.press("btn_modelinfo");
   QCOMPARE(info->text(), QString("模型信息:shelf-det-v6"));
   QVERIFY(log->has("modelInfo: shelf-det-v6"));
 
   // A silent camera: an empty answer, shown as it is.
   drive.sim->injectFault(sim::Fault::silence);
-  drive.click("btn_modelinfo");
+  drive.press("btn_modelinfo");
   QCOMPARE(info->text(), QString("模型信息:"));
   QVERIFY(drive.idle());
 }
@@ -263,7 +263,9 @@ void MainActionsTest::kolvaPictureIsFetchedStoredAndShown() {
   QVERIFY(log->has("kolva pic start"));
   QVERIFY(log->has("in kolva timer"));
   const QString total = QString::number(jpeg.size());
-  QVERIFY2(!progressTexts.isEmpty() && progressTexts.last().endsWith(total + "/" + total),
+  // Bytes of the total and the speed; the time left while some are.
+  QVERIFY2(!progressTexts.isEmpty() && progressTexts.last().startsWith("接收图片 " + total + "/" + total + " 字节") &&
+               progressTexts.last().endsWith(" KB/s"),
            qPrintable(progressTexts.join('|')));
 
   // A transfer that fails shows nothing and says nothing; the old file is gone.
@@ -282,7 +284,7 @@ void MainActionsTest::aFailedClearEndsTheRunSilently() {
   QVERIFY(drive.startWindowAndOpen());
 
   drive.click("btn_takepic");
-  QVERIFY(drive.idle());
+  QVERIFY(drive.settled());
   QTest::qWait(1500);
   QCOMPARE(drive.commandsReceived(), std::vector<uint8_t>{kOrigin.clear});
   QCOMPARE(pictureArea()->text(), QString("图片显示区"));
@@ -404,6 +406,7 @@ void MainActionsTest::rebootAndResetAskFirst() {
   answerBoxesWith(yes ? QMessageBox::Yes : QMessageBox::No);
 
   drive.action(qPrintable(action))->trigger();
+  QVERIFY(drive.settled());
   QCOMPARE(boxes->texts(), texts);
   QCOMPARE(drive.sim->requests().size(), size_t(yes ? 1 : 0));
   if (yes) QCOMPARE(drive.sim->requests().front().command, command);
@@ -418,6 +421,22 @@ void MainActionsTest::rebootAndResetDoNothingWithoutAPort() {
   QTest::qWait(100);
   QVERIFY(boxes->texts().isEmpty());
   QVERIFY(drive.sim->requests().empty());
+}
+
+// The V1 clear deletes only picture 255, so the first picture stays listed
+// first: the run fetches the one the capture just made.
+void MainActionsTest::aSecondV1TakeShowsTheNewPicture() {
+  drive.startSim(sim::Model::dongxiaoDynamic);
+  QVERIFY(drive.startWindowAndOpen());
+  for (int take = 1; take <= 2; ++take) {
+    drive.click("btn_takepic");
+    QVERIFY(drive.settled());
+  }
+  const std::vector<sim::Request> fetches = drive.requestsFor(kV1.fetch);
+  QCOMPARE(fetches.size(), size_t{2});
+  const uint16_t newest = drive.sim->withState([](sim::CameraState &s) { return s.v1Pictures.back().id; });
+  QCOMPARE(int(fetches[1].data[0] | fetches[1].data[1] << 8), int(newest));
+  QVERIFY(showsPictureOf(QString::number(newest) + ".jpg"));
 }
 
 CAMERA_QTEST_MAIN(MainActionsTest)

@@ -94,7 +94,7 @@ QString MainWindowTest::portControlsOutOfPlace(bool open) const {
 void MainWindowTest::opensAgainAndAnswers() {
   drive.click("btn_open");
   QVERIFY2(portControlsOutOfPlace(true).isEmpty(), qPrintable(portControlsOutOfPlace(true)));
-  drive.click("btn_heartbeat");
+  drive.press("btn_heartbeat");
   QVERIFY(drive.indicator());
   QCOMPARE(boxes->texts().size(), 1);
 }
@@ -160,7 +160,7 @@ void MainWindowTest::startsWithoutPortsAndAHeartbeatThatRaisesLeavesTheToolUsabl
   // An empty port name opens no device; its exchanges raise.
   drive.click("btn_open");
   QVERIFY2(portControlsOutOfPlace(true).isEmpty(), qPrintable(portControlsOutOfPlace(true)));
-  drive.click("btn_heartbeat");
+  drive.press("btn_heartbeat");
   QVERIFY(!drive.indicator());
   QVERIFY2(boxes->texts().isEmpty(), qPrintable(boxes->texts().join('|')));
   QVERIFY2(portControlsOutOfPlace(true).isEmpty(), qPrintable(portControlsOutOfPlace(true)));
@@ -236,19 +236,19 @@ void MainWindowTest::heartbeatChecksTheIndicatorAndASilentCameraUnchecksIt() {
   QVERIFY2(portControlsOutOfPlace(true).isEmpty(), qPrintable(portControlsOutOfPlace(true)));
   QVERIFY(log->has(drive.portPath() + "  460800"));
 
-  drive.click("btn_heartbeat");
+  drive.press("btn_heartbeat");
   QVERIFY(drive.indicator());
   QVERIFY(log->has("true"));
   QCOMPARE(drive.sim->requests().size(), size_t{1});
   QCOMPARE(drive.sim->requests().back().raw, (Bytes{0xAA, 0x5A, 0x01, 0x01, 0x01, 0, 0, 0, 0x00, 0x5E, 0xFA}));
 
   drive.sim->injectFault(sim::Fault::silence);
-  drive.click("btn_heartbeat");
+  drive.press("btn_heartbeat");
   QVERIFY(!drive.indicator());
   QVERIFY(log->has("false"));
   QCOMPARE(drive.sim->requests().size(), size_t{2});
 
-  drive.click("btn_heartbeat");
+  drive.press("btn_heartbeat");
   QVERIFY(drive.indicator());
   QVERIFY(boxes->texts().isEmpty());
 }
@@ -264,7 +264,7 @@ void MainWindowTest::mouseClicksOnTheIndicatorAreIgnored() {
   QVERIFY(!drive.indicator());
   QVERIFY(log->has("pressed"));
 
-  drive.click("btn_heartbeat");
+  drive.press("btn_heartbeat");
   QVERIFY(drive.indicator());
   testsupport::clickRadioButton(radio);
   QTest::mouseDClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
@@ -277,7 +277,7 @@ void MainWindowTest::slaveAddressReachesTheNextFrame() {
   drive.click("btn_open");
 
   // At address 1 the camera at 0x1F does not answer.
-  drive.click("btn_heartbeat");
+  drive.press("btn_heartbeat");
   QVERIFY(!drive.indicator());
   QCOMPARE(drive.sim->requests().back().address, uint8_t{0x01});
 
@@ -288,7 +288,7 @@ void MainWindowTest::slaveAddressReachesTheNextFrame() {
   QVERIFY(setAddressAndConfirm(protocol, "rb_pell", "1F"));
   QCOMPARE(drive.widget<QLabel>("label_slaveinfo")->text(), QString("当前从机地址:31"));
 
-  drive.click("btn_heartbeat");
+  drive.press("btn_heartbeat");
   QVERIFY(drive.indicator());
   QCOMPARE(drive.sim->requests().back().raw[2], uint8_t{0x1F});
 }
@@ -316,7 +316,7 @@ void MainWindowTest::closingThePortClearsTheVersionAndTheIndicator() {
   drive.startSim(sim::Model::pell);
   QVERIFY(drive.startWindowWithDefaults());
   drive.click("btn_open");
-  drive.click("btn_heartbeat");
+  drive.press("btn_heartbeat");
   QVERIFY(drive.indicator());
   drive.widget<QLabel>("tv_appversion")->setText("SDK版本:1");
   drive.widget<QLabel>("label_modelinfo")->setText("模型信息:m");
@@ -329,7 +329,7 @@ void MainWindowTest::closingThePortClearsTheVersionAndTheIndicator() {
   // The camera is gone, and with it the device: the port opens again at once.
   QVERIFY(cameraLog.has("in ~CameraSp"));
   drive.click("btn_open");
-  drive.click("btn_heartbeat");
+  drive.press("btn_heartbeat");
   QVERIFY(drive.indicator());
 }
 
@@ -337,11 +337,11 @@ void MainWindowTest::aLostLinkClosesThePortAndItOpensAgainOnceTheCameraIsBack() 
   drive.startSim(sim::Model::pell);
   QVERIFY(drive.startWindowWithDefaults());
   drive.click("btn_open");
-  drive.click("btn_heartbeat");
+  drive.press("btn_heartbeat");
   QVERIFY(drive.indicator());
 
   drive.sim->hangUp();
-  drive.click("btn_heartbeat");
+  drive.press("btn_heartbeat");
   QCOMPARE(boxes->texts(), QStringList{"串口连接已断开"});
   QVERIFY2(portControlsOutOfPlace(false).isEmpty(), qPrintable(portControlsOutOfPlace(false)));
 

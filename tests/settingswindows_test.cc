@@ -190,7 +190,7 @@ void SettingsWindowsTest::closingThePortWithAReadInFlightEndsTheWindowFirst() {
   drive.sim->clearRequests();
   drive.click("btn_open");
   QVERIFY(drive.portOpen());
-  drive.click("btn_heartbeat");
+  drive.press("btn_heartbeat");
   QVERIFY(drive.indicator());
   QVERIFY(boxes->texts().isEmpty());
 }
@@ -232,7 +232,7 @@ void SettingsWindowsTest::aLostLinkInASettingsWindowClosesThePort() {
   drive.sim->reopen();
   drive.click("btn_open");
   QVERIFY(drive.portOpen());
-  drive.click("btn_heartbeat");
+  drive.press("btn_heartbeat");
   QVERIFY(drive.indicator());
 }
 
@@ -261,7 +261,7 @@ void SettingsWindowsTest::workerReadsAndMainWindowExchangesNeverInterleave() {
     QPushButton *get = capture->findChild<QPushButton *>(gets[i % 3]);
     hint->clear();
     QTest::mouseClick(get, Qt::LeftButton);
-    for (int j = 0; j < 2; ++j, ++heartbeats) drive.click("btn_heartbeat");
+    for (int j = 0; j < 2; ++j, ++heartbeats) drive.press("btn_heartbeat");
     QTRY_VERIFY(get->isEnabled());
     if (hint->text() != "摄像头忙，请稍后再试") ++reads;
   }

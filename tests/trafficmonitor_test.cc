@@ -84,7 +84,7 @@ class TrafficMonitorTest : public QObject {
   std::vector<Row> trafficRows() const;
   // True once count exchange rows are shown.
   bool waitForRows(size_t count) const;
-  void heartbeat() { drive.click("btn_heartbeat"); }
+  void heartbeat() { drive.press("btn_heartbeat"); }
 
   testsupport::MainWindowDriver drive;
   std::unique_ptr<testsupport::MessageBoxAnswerer> boxes;

@@ -74,7 +74,7 @@ class UpdateTasksTest : public QObject {
   void aCameraThatNeverComesBackEndsTheWaitWithFalse();
   void aLinkLostDuringTheWaitClosesThePortAndItOpensAgain();
   void aLinkLostDuringTheTransferClosesThePort();
-  void theWindowDoesNotCloseWhileAnUploadRuns();
+  void closingDuringAnUploadAsksWhetherToStopIt();
   void destroyingTheWindowCallsTheWaitOff();
 
  private:
@@ -219,7 +219,7 @@ void UpdateTasksTest::eachButtonStartsItsTaskAndShowsTheResult() {
   // The bar showed the whole file sent, and is gone with the busy state.
   QVERIFY(!progress.isEmpty());
   QCOMPARE(progress.last(), bar->maximum());
-  QVERIFY2(progressText.endsWith("3000/3000"), qPrintable(progressText));
+  QVERIFY2(progressText.startsWith("上传 3000/3000 字节"), qPrintable(progressText));
   QVERIFY(!bar->isVisible());
   // A heartbeat wait only after a system or a (non-V1) application image.
   const bool waited = upload == Upload::firmware || (upload == Upload::app && !v1);
@@ -392,7 +392,7 @@ void UpdateTasksTest::aLinkLostDuringTheWaitClosesThePortAndItOpensAgain() {
   drive.sim->reopen();
   QTest::qWait(1500);
   drive.click("btn_open");
-  drive.click("btn_heartbeat");
+  drive.press("btn_heartbeat");
   QVERIFY(drive.widget<QRadioButton>("rb_heartbeat")->isChecked());
   QCOMPARE(boxes->texts().size(), 1);
 }
@@ -407,7 +407,12 @@ void UpdateTasksTest::aLinkLostDuringTheTransferClosesThePort() {
   // The query frame (30 bytes), then part of the image.
   drive.sim->hangUpAfterReceiving(30 + 5000);
   drive.click("btn_firewareupdate");
-  QTRY_COMPARE_WITH_TIMEOUT(boxes->texts(), (QStringList{"串口连接已断开", "升级已完成，结果:失败！false"}), 30000);
+  // One box: the result, and where the link went away.
+  QTRY_COMPARE_WITH_TIMEOUT(boxes->texts().size(), 1, 30000);
+  const QString told = boxes->texts().front();
+  QVERIFY2(told.startsWith("升级已完成，结果:失败！false\n串口连接已断开：已传 ") &&
+               told.endsWith("/20000 字节，下次升级从此处继续"),
+           qPrintable(told));
   QCOMPARE(drive.widget<QPushButton>("btn_open")->text(), QString("打开串口"));
   QVERIFY(drive.enabled("btn_open"));
   QVERIFY(!drive.enabled("btn_firewareupdate"));
@@ -417,7 +422,7 @@ void UpdateTasksTest::aLinkLostDuringTheTransferClosesThePort() {
 
   drive.sim->reopen();
   drive.click("btn_open");
-  drive.click("btn_heartbeat");
+  drive.press("btn_heartbeat");
   QVERIFY(drive.widget<QRadioButton>("rb_heartbeat")->isChecked());
 
   // The operator starts the upload again: it resumes where the camera stopped.
@@ -429,23 +434,26 @@ void UpdateTasksTest::aLinkLostDuringTheTransferClosesThePort() {
   QVERIFY(drive.sim->bytesReceived() - receivedBefore < 20000 - heldAtLoss + 1000);  // frames aside, only the rest
 }
 
-void UpdateTasksTest::theWindowDoesNotCloseWhileAnUploadRuns() {
+void UpdateTasksTest::closingDuringAnUploadAsksWhetherToStopIt() {
   drive.startSim(sim::Model::pell, [](sim::CameraSim::Options &o) { o.restartSilenceMs = 1000; });
   QVERIFY(drive.startWindowAndOpen());
   drive.window->setHeartbeatWaits(kQuickFirmwareWait, {50, 100ms});
   choose(Upload::app, chosenFile("update.bin", 2000));
+  boxes = std::make_unique<testsupport::MessageBoxAnswerer>(QMessageBox::No);
 
+  // No: the upload goes on.
   drive.click("btn_appupdate");
   QVERIFY(!drive.window->close());
-  QCOMPARE(boxes->texts(), QStringList{"正在升级，请等待升级结束后再关闭"});
-  // Also while it waits for the camera to come back.
-  QTRY_VERIFY_WITH_TIMEOUT(log->has("app main-ui result: true"), 30000);
-  QVERIFY(!drive.window->close());
+  QCOMPARE(boxes->texts(), QStringList{"停止升级并关闭？"});
   QVERIFY(drive.window->isVisible());
-
-  QTRY_COMPARE_WITH_TIMEOUT(boxes->texts().size(), 3, 10000);
-  QCOMPARE(boxes->texts().back(), QString("升级已完成，结果:true"));
+  // While it waits for the camera to restart, closing ends the wait at once.
+  QTRY_VERIFY_WITH_TIMEOUT(log->has("app main-ui result: true"), 30000);
+  QElapsedTimer closing;
+  closing.start();
   QVERIFY(drive.window->close());
+  drive.window.reset();
+  QVERIFY2(closing.elapsed() < 2000, QByteArray::number(closing.elapsed()));
+  QCOMPARE(boxes->texts().size(), 1);
 }
 
 void UpdateTasksTest::destroyingTheWindowCallsTheWaitOff() {

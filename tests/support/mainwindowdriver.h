@@ -116,6 +116,16 @@ class MainWindowDriver {
   void trigger(const char *name) const { action(name)->trigger(); }
   void click(const char *button) const { QTest::mouseClick(widget<QPushButton>(button), Qt::LeftButton); }
   bool enabled(const char *name) const { return widget<QWidget>(name)->isEnabled(); }
+  // Waits until the work a press started has ended: the window has left its
+  // busy state (btn_open is disabled exactly while work runs).
+  bool settled(int timeoutMs = 15000) const {
+    return QTest::qWaitFor([this] { return enabled("btn_open"); }, timeoutMs);
+  }
+  // Presses a button whose work ends by itself, and waits for it.
+  void press(const char *button) const {
+    click(button);
+    settled();
+  }
   bool portOpen() const { return widget<QPushButton>("btn_open")->text() == QStringLiteral("关闭串口"); }
   bool indicator() const { return widget<QRadioButton>("rb_heartbeat")->isChecked(); }
   QString portPath() const { return QString::fromStdString(sim->portPath()); }

@@ -60,11 +60,12 @@ enum class Outcome { succeeds, fails, raises };
 using Answers = void (*)(sim::UploadState &);
 
 constexpr size_t kNoFile = SIZE_MAX;
+constexpr size_t kFolder = SIZE_MAX - 1;
 
 struct UploadCase {
   const char *name;
   Kind kind;
-  size_t fileSize;    // kNoFile: the path names no file
+  size_t fileSize;    // kNoFile: the path names no file; kFolder: a folder
   size_t heldBefore;  // the camera already holds this much of the file
   Answers answers;    // how the camera answers; null: as it is
   Bytes queryReply;   // non-empty: the query is answered with these data bytes
@@ -105,6 +106,8 @@ const UploadCase kCases[] = {
     {"NoFile", Kind::app, kNoFile, 0, nullptr, {}, Outcome::raises, "file cant open in appUpdate", 0, 0, "", ""},
     {"NoFile", Kind::model, kNoFile, 0, nullptr, {}, Outcome::raises, "file cant open in appUpdate", 0, 0, "", ""},
     {"NoFile", Kind::appV1, kNoFile, 0, nullptr, {}, Outcome::fails, "", 0, 0, "appupdate2 file cant open", ""},
+    {"Folder", Kind::app, kFolder, 0, nullptr, {}, Outcome::raises, "file cant open in appUpdate", 0, 0, "", "fsize:"},
+    {"Folder", Kind::appV1, kFolder, 0, nullptr, {}, Outcome::fails, "", 0, 0, "appupdate2 file cant open", "fsize:"},
 
     // The camera refuses.
     {"ModelQueryRefused", Kind::model, 1000, 0, [](sim::UploadState &u) { u.modelQueryType = 0x00; }, {},
@@ -166,8 +169,13 @@ class UploadCaseTest : public testsupport::UploadCameraTest, public ::testing::W
 TEST_P(UploadCaseTest, CameraHoldsWhatWasSent) {
   const UploadCase &c = GetParam();
   startFor(c.kind);
-  const Bytes file = testFile(c.fileSize == kNoFile ? 0 : c.fileSize);
-  const std::string path = c.fileSize == kNoFile ? "no-such-file.bin" : writeFile("upload.bin", file);
+  const bool noFile = c.fileSize == kNoFile || c.fileSize == kFolder;
+  const Bytes file = testFile(noFile ? 0 : c.fileSize);
+  std::string path = c.fileSize == kNoFile ? "no-such-file.bin" : "folder.bin";
+  if (c.fileSize == kFolder)
+    std::filesystem::create_directories(path);
+  else if (!noFile)
+    path = writeFile("upload.bin", file);
   if (c.heldBefore > 0) holdBefore(c.kind, file, c.heldBefore);
   if (c.answers) answers(c.answers);
   if (!c.queryReply.empty()) {
@@ -193,7 +201,7 @@ TEST_P(UploadCaseTest, CameraHoldsWhatWasSent) {
 
   EXPECT_EQ(dataSent(c.kind), c.dataSent);
   EXPECT_EQ(held(c.kind), prefix(file, c.heldAfter));
-  if (c.fileSize == kNoFile) {
+  if (noFile) {
     EXPECT_EQ(sim->bytesReceived(), 0u);
   }
   if (*c.line) {

@@ -3,9 +3,9 @@
 // One procedure serves all three: open the file, ask the camera with a query
 // frame whether it takes this file (size and MD5) and from which offset, then
 // stream the rest as raw bytes in chunks of at most 512, each read from the
-// file as it goes out, and read the closing
-// frame where the kind has one. The camera keeps what it received, so a
-// transfer cut anywhere resumes at the next call.
+// file as it goes out, and read the closing frame where the kind has one. The
+// camera keeps what it received, so a transfer cut anywhere resumes at the
+// next call.
 #include <chrono>
 #include <ios>
 #include <optional>

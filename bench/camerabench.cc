@@ -5,6 +5,7 @@
 //
 //   camera-bench            the whole run, as in the README's table
 //   camera-bench --quick    a tenth of the sizes, no added latency: a smoke run
+//   camera-bench --memory   the peak-memory case alone, at its full size
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -254,6 +255,9 @@ ShortTimes timeShort(const ShortExchange &e, int latency, CameraSp::ReplyCollect
 
 // ---- memory: the tool's peak during an unpaced upload
 
+// What an upload may add to the fixed footprint, whatever the file's size.
+constexpr long kUploadMemoryKb = 1024;
+
 // The child's own high-water mark: a fresh process, so nothing of the
 // benchmark's earlier cases is in it.
 long peakKb() {
@@ -317,28 +321,8 @@ std::string ms(double seconds) {
 
 const char *verdict(bool met) { return met ? "met" : "**missed**"; }
 
-}  // namespace
-
-int main(int argc, char **argv) {
-  if (argc == 4 && std::strcmp(argv[1], "--upload-peak") == 0) {
-    camera::setLogSink([](const std::string &) {});
-    return uploadPeakChild(argv[2], argv[3]);
-  }
-  const bool quick = argc == 2 && std::strcmp(argv[1], "--quick") == 0;
-  if (argc > 1 && !quick) {
-    std::fprintf(stderr, "usage: camera-bench [--quick]\n");
-    return 2;
-  }
-  ::signal(SIGPIPE, SIG_IGN);
-
-  const std::string self = fs::canonical("/proc/self/exe").string();
-  const fs::path work = fs::temp_directory_path() / ("camera-bench." + std::to_string(::getpid()));
-  fs::create_directories(work);
-  fs::current_path(work);  // the picture files land here
-  // The camera layer's diagnostic lines go to a file, as a technician's log would.
-  auto log = std::make_shared<std::ofstream>(work / "camera.log");
-  camera::setLogSink([log](const std::string &line) { *log << line << '\n'; });
-
+// The transfers and the short exchanges; true when each met its target.
+bool lineCases(const fs::path &work, bool quick) {
   const uint32_t pictureSize = quick ? 20000 : 200000;
   const uint32_t uploadSize = quick ? 200000 : 2000000;
   const std::vector<int> latencies = quick ? std::vector<int>{0} : std::vector<int>(std::begin(kLatencies), std::end(kLatencies));
@@ -388,9 +372,14 @@ int main(int argc, char **argv) {
                 verdict(met), ok ? "" : " (the operation failed)");
     std::fflush(stdout);
   }
+  return allMet;
+}
 
+// The peak of an upload against the fixed footprint (an empty file): the file
+// is read as it is sent, so a file of any size adds no more than a megabyte.
+bool memoryCase(const std::string &self, const fs::path &work, bool quick) {
   std::fprintf(stderr, "  peak memory of an unpaced upload\n");
-  const uint32_t bigSize = quick ? 1u << 20 : 16u << 20;
+  const uint32_t bigSize = quick ? 8u << 20 : 64u << 20;
   const std::string emptyPath = (work / "empty.bin").string();
   const std::string bigPath = (work / "big.bin").string();
   writeFile(emptyPath, {});
@@ -398,15 +387,43 @@ int main(int argc, char **argv) {
   bool emptyOk = false, bigOk = false;
   const long fixedKb = uploadPeak(self, emptyPath, emptyOk);
   const long bigKb = uploadPeak(self, bigPath, bigOk);
-  const long allowedKb = fixedKb + long(bigSize / 1024 * 11 / 10);
-  const bool memoryMet = emptyOk && bigOk && fixedKb > 0 && bigKb <= allowedKb;
-  allMet = allMet && memoryMet;
+  const long allowedKb = fixedKb + kUploadMemoryKb;
+  const bool met = emptyOk && bigOk && fixedKb > 0 && bigKb <= allowedKb;
   std::printf("\nPeak resident memory of the tool's layers during an unpaced firmware upload (the camera's\n"
               "process not counted):\n\n");
   std::printf("| file | peak kB | target | verdict |\n|---|---|---|---|\n");
   std::printf("| empty | %ld | the fixed footprint | %s |\n", fixedKb, emptyOk ? "measured" : "**upload failed**");
-  std::printf("| %u MB | %ld | <= %ld kB (footprint + file + 10 %%) | %s%s |\n", bigSize >> 20, bigKb, allowedKb,
-              verdict(memoryMet), bigOk ? "" : " (the upload failed)");
+  std::printf("| %u MB | %ld | <= %ld kB (footprint + 1 MB) | %s%s |\n", bigSize >> 20, bigKb, allowedKb, verdict(met),
+              bigOk ? "" : " (the upload failed)");
+  std::fflush(stdout);
+  return met;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--upload-peak") == 0) {
+    camera::setLogSink([](const std::string &) {});
+    return uploadPeakChild(argv[2], argv[3]);
+  }
+  const bool quick = argc == 2 && std::strcmp(argv[1], "--quick") == 0;
+  const bool memoryOnly = argc == 2 && std::strcmp(argv[1], "--memory") == 0;
+  if (argc > 1 && !quick && !memoryOnly) {
+    std::fprintf(stderr, "usage: camera-bench [--quick | --memory]\n");
+    return 2;
+  }
+  ::signal(SIGPIPE, SIG_IGN);
+
+  const std::string self = fs::canonical("/proc/self/exe").string();
+  const fs::path work = fs::temp_directory_path() / ("camera-bench." + std::to_string(::getpid()));
+  fs::create_directories(work);
+  fs::current_path(work);  // the picture files land here
+  // The camera layer's diagnostic lines go to a file, as a technician's log would.
+  auto log = std::make_shared<std::ofstream>(work / "camera.log");
+  camera::setLogSink([log](const std::string &line) { *log << line << '\n'; });
+
+  bool allMet = memoryOnly || lineCases(work, quick);
+  allMet = memoryCase(self, work, quick) && allMet;
 
   log.reset();
   camera::setLogSink(nullptr);

@@ -39,7 +39,7 @@
 namespace camera {
 struct FrameShape;
 struct RawUpload;
-struct UploadFile;
+class UploadFile;
 }
 
 using OriginPicInfo = std::array<uint8_t, camera::kOriginRecord.size>;
@@ -199,11 +199,11 @@ class CameraSp {
   bool rawUpload(const camera::RawUpload &kind, const std::string &path, const std::string &name);
   std::optional<uint32_t> rawUploadQuery(const camera::RawUpload &kind, const camera::UploadFile &file,
                                          const std::string &name);
-  bool sendRawChunks(const camera::RawUpload &kind, const camera::UploadFile &file, uint32_t offset);
+  bool sendRawChunks(const camera::RawUpload &kind, camera::UploadFile &file, uint32_t offset);
   bool rawUploadEnd(const camera::RawUpload &kind);
   bool writeWhole(const uint8_t *data, size_t size, const camera::RawUpload &lines);
   std::optional<uint32_t> queryV1(const camera::UploadFile &file, const std::string &fileName);
-  bool sendChunksV1(const camera::UploadFile &file, uint32_t offset);
+  bool sendChunksV1(camera::UploadFile &file, uint32_t offset);
   bool finishV1(uint32_t offset, uint32_t size);
   bool chunkStoredV1(uint32_t offset);
 

@@ -1,10 +1,11 @@
 // CameraSp: the raw uploads (system firmware, application, model file).
 //
-// One procedure serves all three: read the file, ask the camera with a query
+// One procedure serves all three: open the file, ask the camera with a query
 // frame whether it takes this file (size and MD5) and from which offset, then
-// stream the rest as raw bytes in chunks of at most 512, and read the closing
-// frame where the kind has one. The camera keeps what it received, so a
-// transfer cut anywhere resumes at the next call.
+// stream the rest as raw bytes in chunks of at most 512, each read from the
+// file as it goes out, and read the closing frame where the kind has one. The
+// camera keeps what it received, so a transfer cut anywhere resumes at the
+// next call.
 #include <chrono>
 #include <ios>
 #include <optional>
@@ -75,7 +76,7 @@ bool CameraSp::appCanUpdate(const Bytes &reply, uint32_t &offset) {
 
 bool CameraSp::rawUpload(const RawUpload &kind, const std::string &path, const std::string &name) {
   UploadFile file;
-  if (!camera::loadUploadFile(path, file)) throw kind.openFailure;
+  if (!file.open(path)) throw kind.openFailure;
   setReadWriteTimeouts(1000, 1000);
   LogLine() << kind.digestLabel << file.digestText;
 
@@ -141,14 +142,21 @@ std::optional<uint32_t> CameraSp::rawUploadQuery(const RawUpload &kind, const Up
   return offset;
 }
 
-bool CameraSp::sendRawChunks(const RawUpload &kind, const UploadFile &file, uint32_t offset) {
+// A file that changes size or cannot be read ends the data where it stands:
+// the camera is sent nothing but this file's bytes, and keeps what it has for
+// the next call, which the line kept quiet lets start as a query.
+bool CameraSp::sendRawChunks(const RawUpload &kind, UploadFile &file, uint32_t offset) {
   const uint32_t size = file.size();
   reportProgress("upload", offset, size);
+  uint8_t chunk[kRawChunk];
   return camera::forEachChunk(offset, size, kRawChunk, [&](uint32_t at, uint32_t length) {
     if (stopped()) return false;
+    if (!file.read(at, length, chunk)) {
+      keepQuietForRawReceive();
+      return false;
+    }
     if (kind.drainEachChunk) port->flush();
-    // Straight from the file buffer: no copy per chunk.
-    if (!writeWhole(file.contents.data() + at, length, kind)) return false;
+    if (!writeWhole(chunk, length, kind)) return false;
     std::this_thread::sleep_for(kChunkPause);
     reportProgress("upload", at + length, size);
     return true;

@@ -44,7 +44,7 @@ constexpr int32_t kEndAttempts = 30;
 bool CameraSp::appUpdateV1(const std::string &fileName, const std::string &path) {
   OperationScope scope(*this, "appUpdateV1");
   UploadFile file;
-  if (!camera::loadUploadFile(path, file)) {
+  if (!file.open(path)) {
     LogLine() << "appupdate2 file cant open";
     return false;
   }
@@ -126,7 +126,7 @@ bool CameraSp::finishV1(uint32_t offset, uint32_t size) {
 // From the resume offset to the end, one data frame per chunk, each sent
 // until the camera acknowledges it as stored. The camera keeps each chunk at
 // its offset, so a failure here leaves what was acknowledged for the next call.
-bool CameraSp::sendChunksV1(const UploadFile &file, uint32_t offset) {
+bool CameraSp::sendChunksV1(UploadFile &file, uint32_t offset) {
   const uint32_t size = file.size();
   if (!pauseUnlessStopped(kBeforeFirstChunk)) return false;
   reportProgress("upload", offset, size);
@@ -137,7 +137,10 @@ bool CameraSp::sendChunksV1(const UploadFile &file, uint32_t offset) {
     data.clear();
     camera::appendLe32(data, at);
     camera::appendLe32(data, length);
-    data.insert(data.end(), file.contents.begin() + at, file.contents.begin() + at + length);
+    data.resize(data.size() + length);
+    // A file that changed size or cannot be read: the chunks acknowledged so
+    // far stay with the camera for the next call.
+    if (!file.read(at, length, data.data() + data.size() - length)) return false;
     const Bytes frame = frameFor(kV1AppData, data);
     for (int send = 0; send <= kResends && !stopped(); ++send) {
       if (send > 0) LogLine() << "resend offset:" << at;

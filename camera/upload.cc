@@ -1,5 +1,8 @@
 #include "camera/upload.h"
 
+#include <cstdio>
+#include <optional>
+
 #include "camera/cameralog.h"
 #include "camera/md5.h"
 #include "camera/protocol.h"
@@ -52,21 +55,48 @@ const RawUpload kModelUpload{
     RawUpload::End::typeStatus, 30, "modelupdate update-end failed2",
 };
 
-bool loadUploadFile(const std::string &path, UploadFile &file) {
-  // Opened from the UTF-8 path as it is (UTF-16 on Windows); a directory
-  // cannot be read. Sizes travel in 32 bits.
-  if (!readWholeFile(path, file.contents)) return false;
-  if (file.contents.size() > UINT32_MAX) {
-    file.contents.clear();
+bool UploadFile::open(const std::string &path) {
+  // Opened from the UTF-8 path as it is (UTF-16 on Windows).
+  file_ = openUtf8File(path, "rb");
+  if (!file_) return false;
+  const std::optional<uint64_t> bytes = regularFileSize(file_.get());
+  if (!bytes || *bytes > UINT32_MAX) return false;
+  size_ = static_cast<uint32_t>(*bytes);
+  position_ = 0;
+  LogLine() << "fsize:" << size_;
+
+  std::optional<std::string> text = md5HexOfFile(path);
+  // The digest must be that of the bytes the size counts.
+  if (!text || !keptItsSize()) return false;
+  digestText = *text;
+  digest = hexToBytes(digestText);
+  return true;
+}
+
+bool UploadFile::read(uint32_t offset, uint32_t length, uint8_t *out) {
+  if (!keptItsSize()) return false;
+  if (offset != position_ && !seekFile(file_.get(), offset)) {
+    LogLine() << "upload file cannot be read at offset:" << offset;
     return false;
   }
-  LogLine() << "fsize:" << file.contents.size();
-
-  std::optional<std::string> digest = md5HexOfFile(path);
-  if (!digest) return false;
-  file.digestText = *digest;
-  file.digest = hexToBytes(file.digestText);
+  const size_t got = std::fread(out, 1, length, file_.get());
+  if (got != length) {
+    position_ = UINT64_MAX;  // unknown: seek before any further read
+    LogLine() << "upload file cannot be read at offset:" << offset + got << "  size:" << size_;
+    return false;
+  }
+  position_ = uint64_t{offset} + length;
   return true;
+}
+
+bool UploadFile::keptItsSize() {
+  const std::optional<uint64_t> now = regularFileSize(file_.get());
+  if (now == uint64_t{size_}) return true;
+  if (now)
+    LogLine() << "upload file changed size from " << size_ << " to " << *now;
+  else
+    LogLine() << "upload file can no longer be read, size:" << size_;
+  return false;
 }
 
 Bytes fileQueryData(bool typed, uint32_t size, const Bytes &digest, const std::string &name) {

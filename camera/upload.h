@@ -1,5 +1,5 @@
-// What the four uploads have in common, apart from the port: the file and its
-// digest, the query data, the chunk plan, and the table
+// What the four uploads have in common, apart from the port: the file, read
+// as it is sent, and its digest, the query data, the chunk plan, and the table
 // that tells the three raw uploads apart.
 #pragma once
 
@@ -9,21 +9,39 @@
 #include <vector>
 
 #include "camera/bytes.h"
+#include "camera/utf8file.h"
 
 namespace camera {
 
-// The file an upload sends: read whole once, and its MD5 both as text and as
-// the 16 bytes the query carries.
-struct UploadFile {
-  Bytes contents;
+// The file an upload sends, held open for the whole upload and read chunk by
+// chunk as it is sent: no more of it is in memory than the chunk on its way,
+// whatever its size. Its size is taken when it is opened; its MD5 both as text
+// and as the 16 bytes the query carries.
+class UploadFile {
+ public:
+  // Opens the file from its UTF-8 path (logging "fsize:" + size), then takes
+  // its digest from the path again in 512-byte blocks. False when the file
+  // cannot be opened or read, is no regular file, holds 4 GiB or more (sizes
+  // travel in 32 bits), or changes size meanwhile.
+  bool open(const std::string &path);
+
+  uint32_t size() const { return size_; }
+
+  // Reads the length bytes at offset into out. False, with a log line, when
+  // the file no longer has the size it was opened with or cannot be read:
+  // what the camera is sent is never anything but this file.
+  bool read(uint32_t offset, uint32_t length, uint8_t *out);
+
   std::string digestText;
   Bytes digest;
-  uint32_t size() const { return static_cast<uint32_t>(contents.size()); }
-};
 
-// Reads the file from its path (logging "fsize:" + size), then its digest from
-// the path again in 512-byte blocks. false when either read fails.
-bool loadUploadFile(const std::string &path, UploadFile &file);
+ private:
+  bool keptItsSize();
+
+  FilePtr file_;
+  uint32_t size_ = 0;
+  uint64_t position_ = 0;  // where a read starts without a seek
+};
 
 // Query data: [0x01 when typed], size (4 bytes), digest (16 bytes), name bytes.
 Bytes fileQueryData(bool typed, uint32_t size, const Bytes &digest, const std::string &name);

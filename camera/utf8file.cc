@@ -1,8 +1,10 @@
 #include "camera/utf8file.h"
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <cstdint>
-#include <filesystem>
-#include <system_error>
+#include <limits>
 
 #ifdef _WIN32
 #include "serial/windowsapi.h"
@@ -35,30 +37,32 @@ FilePtr openUtf8File(const std::string &utf8Path, const char *mode) {
   // Shared as fopen shares: another program may hold the file open meanwhile.
   return FilePtr(_wfsopen(path.c_str(), wideMode.c_str(), _SH_DENYNO));
 }
+
+std::optional<uint64_t> regularFileSize(std::FILE *file) {
+  struct _stat64 status;
+  if (_fstat64(_fileno(file), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) return std::nullopt;
+  return static_cast<uint64_t>(status.st_size);
+}
+
+bool seekFile(std::FILE *file, uint64_t offset) {
+  return offset <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) &&
+         _fseeki64(file, static_cast<int64_t>(offset), SEEK_SET) == 0;
+}
 #else
 FilePtr openUtf8File(const std::string &utf8Path, const char *mode) {
   return FilePtr(std::fopen(utf8Path.c_str(), mode));
 }
-#endif
 
-bool readWholeFile(const std::string &utf8Path, std::vector<uint8_t> &out) {
-  out.clear();
-  FilePtr file = openUtf8File(utf8Path, "rb");
-  if (!file) return false;
-  // Read to the end rather than trust the size: a long cannot hold sizes of
-  // 2 GiB and more on Windows. The size only reserves the room, so the file is
-  // held once, without the copies of a growing buffer.
-  std::error_code error;
-  const uintmax_t size = std::filesystem::file_size(std::filesystem::u8path(utf8Path), error);
-  if (!error && size <= SIZE_MAX) out.reserve(static_cast<size_t>(size));
-  uint8_t block[64 * 1024];
-  size_t got = 0;
-  while ((got = std::fread(block, 1, sizeof block, file.get())) > 0) out.insert(out.end(), block, block + got);
-  if (std::ferror(file.get())) {
-    out.clear();
-    return false;
-  }
-  return true;
+std::optional<uint64_t> regularFileSize(std::FILE *file) {
+  struct stat status;
+  if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return static_cast<uint64_t>(status.st_size);
 }
+
+bool seekFile(std::FILE *file, uint64_t offset) {
+  return offset <= static_cast<uint64_t>(std::numeric_limits<off_t>::max()) &&
+         fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+}
+#endif
 
 }  // namespace camera

@@ -2,14 +2,15 @@
 // On Windows the narrow file functions would read such a path in the ANSI code
 // page, so a file under a Chinese folder name could not be opened; these
 // functions open it through the UTF-16 form of the path there, and through the
-// path as it is elsewhere.
+// path as it is elsewhere. Sizes and offsets are 64-bit on every platform (a
+// long holds no more than 2 GiB on Windows).
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
-#include <vector>
 
 namespace camera {
 
@@ -22,8 +23,11 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 // be opened.
 FilePtr openUtf8File(const std::string &utf8Path, const char *mode);
 
-// Reads the whole file into out, replacing what out held. False when the file
-// cannot be opened or a read fails; out is then empty.
-bool readWholeFile(const std::string &utf8Path, std::vector<uint8_t> &out);
+// The size an open regular file has now; nothing for anything else (a folder,
+// a device) or when the platform cannot tell.
+std::optional<uint64_t> regularFileSize(std::FILE *file);
+
+// Moves an open file's position to offset; false when it cannot.
+bool seekFile(std::FILE *file, uint64_t offset);
 
 }  // namespace camera

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "camera/md5.h"
@@ -58,11 +60,12 @@ enum class Outcome { succeeds, fails, raises };
 using Answers = void (*)(sim::UploadState &);
 
 constexpr size_t kNoFile = SIZE_MAX;
+constexpr size_t kFolder = SIZE_MAX - 1;
 
 struct UploadCase {
   const char *name;
   Kind kind;
-  size_t fileSize;    // kNoFile: the path names no file
+  size_t fileSize;    // kNoFile: the path names no file; kFolder: a folder
   size_t heldBefore;  // the camera already holds this much of the file
   Answers answers;    // how the camera answers; null: as it is
   Bytes queryReply;   // non-empty: the query is answered with these data bytes
@@ -103,6 +106,8 @@ const UploadCase kCases[] = {
     {"NoFile", Kind::app, kNoFile, 0, nullptr, {}, Outcome::raises, "file cant open in appUpdate", 0, 0, "", ""},
     {"NoFile", Kind::model, kNoFile, 0, nullptr, {}, Outcome::raises, "file cant open in appUpdate", 0, 0, "", ""},
     {"NoFile", Kind::appV1, kNoFile, 0, nullptr, {}, Outcome::fails, "", 0, 0, "appupdate2 file cant open", ""},
+    {"Folder", Kind::app, kFolder, 0, nullptr, {}, Outcome::raises, "file cant open in appUpdate", 0, 0, "", "fsize:"},
+    {"Folder", Kind::appV1, kFolder, 0, nullptr, {}, Outcome::fails, "", 0, 0, "appupdate2 file cant open", "fsize:"},
 
     // The camera refuses.
     {"ModelQueryRefused", Kind::model, 1000, 0, [](sim::UploadState &u) { u.modelQueryType = 0x00; }, {},
@@ -164,8 +169,13 @@ class UploadCaseTest : public testsupport::UploadCameraTest, public ::testing::W
 TEST_P(UploadCaseTest, CameraHoldsWhatWasSent) {
   const UploadCase &c = GetParam();
   startFor(c.kind);
-  const Bytes file = testFile(c.fileSize == kNoFile ? 0 : c.fileSize);
-  const std::string path = c.fileSize == kNoFile ? "no-such-file.bin" : writeFile("upload.bin", file);
+  const bool noFile = c.fileSize == kNoFile || c.fileSize == kFolder;
+  const Bytes file = testFile(noFile ? 0 : c.fileSize);
+  std::string path = c.fileSize == kNoFile ? "no-such-file.bin" : "folder.bin";
+  if (c.fileSize == kFolder)
+    std::filesystem::create_directories(path);
+  else if (!noFile)
+    path = writeFile("upload.bin", file);
   if (c.heldBefore > 0) holdBefore(c.kind, file, c.heldBefore);
   if (c.answers) answers(c.answers);
   if (!c.queryReply.empty()) {
@@ -191,7 +201,7 @@ TEST_P(UploadCaseTest, CameraHoldsWhatWasSent) {
 
   EXPECT_EQ(dataSent(c.kind), c.dataSent);
   EXPECT_EQ(held(c.kind), prefix(file, c.heldAfter));
-  if (c.fileSize == kNoFile) {
+  if (noFile) {
     EXPECT_EQ(sim->bytesReceived(), 0u);
   }
   if (*c.line) {
@@ -305,6 +315,108 @@ TEST_P(HangUpTest, ResumesOnANewPortAndSendsOnlyTheMissingBytes) {
 INSTANTIATE_TEST_SUITE_P(Uploads, HangUpTest,
                          ::testing::Values(Kind::firmware, Kind::app, Kind::model, Kind::appV1),
                          [](const ::testing::TestParamInfo<Kind> &info) { return kindName(info.param); });
+
+// A file larger than the read buffers (the digest's 512-byte blocks, the
+// stdio buffer, the chunks), sent from a resume offset that is none of their
+// multiples: the query names it by its own size and MD5, and the camera ends
+// up with it byte for byte, sent once.
+struct LargeFile {
+  Kind kind;
+  size_t heldBefore;
+};
+
+void PrintTo(const LargeFile &c, std::ostream *os) { *os << kindName(c.kind) << "_" << c.heldBefore; }
+
+class LargeFileTest : public testsupport::UploadCameraTest, public ::testing::WithParamInterface<LargeFile> {};
+
+TEST_P(LargeFileTest, DigestAndBytesSentAreTheFiles) {
+  const LargeFile &c = GetParam();
+  startFor(c.kind);
+  const Bytes file = testFile(3 * 65536 + 777, 11);
+  const std::string path = writeFile("large.bin", file);
+  if (c.heldBefore > 0) holdBefore(c.kind, file, c.heldBefore);
+  markSent();
+  ASSERT_TRUE(run(c.kind, path));
+  const sim::Md5Digest md5 = sim::md5Of(file);
+  const auto queries = requestsFor(testsupport::queryCommand(c.kind));
+  ASSERT_FALSE(queries.empty());
+  const size_t at = c.kind == Kind::firmware || c.kind == Kind::app ? 0 : 1;
+  ASSERT_GE(queries[0].data.size(), at + 20);
+  EXPECT_EQ(readLe(queries[0].data, at, 4), file.size());
+  EXPECT_EQ(Bytes(queries[0].data.begin() + at + 4, queries[0].data.begin() + at + 20), Bytes(md5.begin(), md5.end()));
+  EXPECT_EQ(held(c.kind), file);
+  EXPECT_EQ(dataSent(c.kind), file.size() - c.heldBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Uploads, LargeFileTest,
+                         ::testing::Values(LargeFile{Kind::firmware, 0}, LargeFile{Kind::app, 70001},
+                                           LargeFile{Kind::model, 0}, LargeFile{Kind::appV1, 70001}),
+                         [](const ::testing::TestParamInfo<LargeFile> &info) {
+                           return std::string(kindName(info.param.kind)) + "_" + std::to_string(info.param.heldBefore);
+                         });
+
+// The file changes size while it is sent: the upload fails with a line that
+// says so, the camera holds the part of the file sent so far and nothing
+// else, and a retry (the line kept quiet for the camera's raw receive) sends
+// the file as it is now.
+struct FileChange {
+  Kind kind;
+  bool truncated;  // else grown
+};
+
+void PrintTo(const FileChange &c, std::ostream *os) {
+  *os << kindName(c.kind) << (c.truncated ? "_truncated" : "_grown");
+}
+
+class FileChangeTest : public testsupport::UploadCameraTest, public ::testing::WithParamInterface<FileChange> {};
+
+TEST_P(FileChangeTest, FailsAndTheCameraHoldsOnlyWhatTheFileWas) {
+  const FileChange &c = GetParam();
+  startFor(c.kind);
+  // Longer than the pause the tool makes between the query and the data.
+  answers([](sim::UploadState &u) { u.rawIdleMs = 2500; });
+  CameraSp::LineTimes times;
+  times.rawReceiveIdle = std::chrono::milliseconds(2500);
+  cam->setLineTimes(times);
+  const Bytes file = testFile(512 * 1024, 5);
+  const std::string path = writeFile("changing.bin", file);
+  const Bytes now = c.truncated ? prefix(file, 1000) : joined(file, testFile(100, 6));
+
+  std::atomic<bool> done{false};
+  bool result = true;
+  std::thread upload([&] {
+    result = run(c.kind, path);
+    done = true;
+  });
+  while (!done && heldSize(c.kind) < 32 * 1024) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  if (c.truncated)
+    std::filesystem::resize_file(path, now.size());
+  else
+    std::ofstream(path, std::ios::binary | std::ios::app).write(reinterpret_cast<const char *>(now.data() + file.size()), 100);
+  upload.join();
+
+  EXPECT_FALSE(result);
+  EXPECT_TRUE(log.has("upload file changed size from " + std::to_string(file.size()) + " to " +
+                      std::to_string(now.size())));
+  const Bytes kept = held(c.kind);
+  EXPECT_GE(kept.size(), 32u * 1024);
+  EXPECT_LT(kept.size(), file.size());
+  EXPECT_EQ(kept, prefix(file, kept.size()));
+
+  markSent();
+  EXPECT_TRUE(run(c.kind, path));
+  EXPECT_EQ(held(c.kind), now);
+  EXPECT_EQ(dataSent(c.kind), now.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Uploads, FileChangeTest,
+                         ::testing::Values(FileChange{Kind::firmware, true}, FileChange{Kind::app, true},
+                                           FileChange{Kind::model, true}, FileChange{Kind::appV1, true},
+                                           FileChange{Kind::firmware, false}, FileChange{Kind::app, false},
+                                           FileChange{Kind::model, false}, FileChange{Kind::appV1, false}),
+                         [](const ::testing::TestParamInfo<FileChange> &info) {
+                           return std::string(kindName(info.param.kind)) + (info.param.truncated ? "_truncated" : "_grown");
+                         });
 
 // A camera that stops reading: the tool's writes hand over nothing, the
 // update fails within its write limits, and the next call resumes.

@@ -10,10 +10,19 @@
 // frame lands inside another operation's exchange. A caller that must not wait
 // (the interface thread) takes the lock first with tryLockOperation() and runs
 // its operations while holding the guard; the lock is recursive.
+//
+// Only bytes that came after a request answer it: every exchange that writes a
+// request first takes out what already waits in the input (a late answer, the
+// tail of an earlier reply) and hands it to the traffic observer as discarded.
+// The bytes that come without a request of their own are not preceded by
+// that: the raw chunks of an upload, the closing frame after them, the V1
+// acknowledgements between data frames (matched by offset).
 #pragma once
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +33,7 @@
 
 #include "camera/picturerecords.h"
 #include "camera/replycollector.h"
+#include "camera/transferwaits.h"
 #include "serial/serial.h"
 
 namespace camera {
@@ -67,6 +77,27 @@ class CameraSp {
   void setReplyCollection(ReplyCollection mode);
 
   OperationGuard tryLockOperation();
+
+  // Asks the operation running now to stop: from any thread, without the
+  // operation lock. The operation ends as a failure with the log line
+  // "<operation> stopped by the operator" within 100 ms, or once the frame or
+  // chunk already on the line has gone; a stopped raw upload first keeps the
+  // line quiet for the camera's raw-receive idle time. A request made while no
+  // operation runs is dropped when the next one starts.
+  void requestStop();
+
+  // The waits of the line: those of a transfer (camera/transferwaits.h), and
+  // how long the camera's line must stay idle before it ends a raw receive.
+  // Tests set them short.
+  static constexpr std::chrono::milliseconds kCameraRawReceiveIdle{5000};
+  struct LineTimes {
+    camera::TransferWaits transfer;
+    std::chrono::milliseconds rawReceiveIdle = kCameraRawReceiveIdle;
+  };
+  void setLineTimes(const LineTimes &times);
+
+  // The observer of every run of bytes written, read or discarded on the port.
+  void setTrafficObserver(std::shared_ptr<serial::TrafficObserver> observer);
 
   // True once an operation that ends in an empty result instead of raising
   // (version and property reads) has met a serial IOException: the device may
@@ -137,6 +168,16 @@ class CameraSp {
   bool appCanUpdate(const Bytes &reply, uint32_t &offset);
 
   // Shared steps of the exchanges.
+  class OperationScope;
+  bool stopped() const { return stopRequested.load(std::memory_order_acquire); }
+  // Sleeps for duration unless a stop ends it first; false when stopped.
+  bool pauseUnlessStopped(std::chrono::milliseconds duration);
+  // Drains the output when asked, takes out what waits in the input, writes.
+  size_t sendFrame(const Bytes &frame, bool drainFirst);
+  // The camera may still send up to bytes of a transfer that ended early.
+  void markStillReceiving(uint64_t bytes);
+  void drainAbandonedTransfer();
+  void keepQuietForRawReceive();
   void setReadWriteTimeouts(uint32_t readMs, uint32_t writeMs);
   Bytes frameFor(uint8_t command, const Bytes &data);
   void reportProgress(const char *kind, uint64_t done, uint64_t total);
@@ -146,6 +187,7 @@ class CameraSp {
   bool pictureRequestReply(uint8_t command, const Bytes &data, int32_t readSize, int32_t attempts, Bytes &reply);
   bool transferPicture(uint8_t command, const Bytes &data, uint32_t size, Bytes &frame);
   void writePictureFile(const std::string &name, const Bytes &frame, uint32_t size);
+  bool collectTransferPiece(Bytes &reply);
   // The steps of takePic.
   bool takePicDeleteAll(const char *resultLine);
   std::optional<uint8_t> takePicCapture();
@@ -182,4 +224,15 @@ class CameraSp {
   ProgressCallback progress;
   std::atomic<bool> hasProgress{false};
   int64_t lastProgressMs = 0;
+
+  // The stop request: set and the port's waits interrupted together, under
+  // stopMutex, so that an operation starting clears both or neither.
+  std::mutex stopMutex;
+  std::condition_variable stopWake;
+  std::atomic<bool> stopRequested{false};
+  // Under the operation lock.
+  int scopeDepth = 0;
+  std::optional<uint64_t> stillReceiving;  // bytes an abandoned transfer may still bring
+  std::string stopNote;                    // how a stopped operation ended, for its log line
+  LineTimes lineTimes;
 };

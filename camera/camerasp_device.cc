@@ -9,6 +9,7 @@
 #include "camera/cameralog.h"
 #include "camera/camerasp.h"
 #include "camera/loggedcatch.h"
+#include "camera/operationscope.h"
 #include "camera/protocol.h"
 #include "camera/replydata.h"
 
@@ -26,14 +27,14 @@ void pauseBeforeVersionRead(const char *line) {
 }  // namespace
 
 std::string CameraSp::getAppVersion() {
-  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  OperationScope scope(*this, "getAppVersion");
   return camera::catchAndLog<std::string>(
       {"getAppVersion error:", "getAppVersion error2:", "getAppVersion error:"}, [this] { linkLost = true; },
       [&] { return getPropertyValue(camera::property::kAppVersion, camera::command::kReadItem); });
 }
 
 std::string CameraSp::getSystemVersion() {
-  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  OperationScope scope(*this, "getSystemVersion");
   pauseBeforeVersionRead("delay 100ms");
   return camera::catchAndLog<std::string>(
       {"getSystemVersion error:", "getSystemVersion error2:", "getSystemVersion error:"}, [this] { linkLost = true; },
@@ -42,7 +43,7 @@ std::string CameraSp::getSystemVersion() {
 
 // Neither the id echo nor the status of the reply is examined.
 std::string CameraSp::getVtVersion() {
-  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  OperationScope scope(*this, "getVtVersion");
   pauseBeforeVersionRead("vtversion delay 100ms");
   sendRequest(camera::command::kDeviceInfo, Bytes{camera::deviceInfo::kVtVersion}, false);
   Bytes reply;
@@ -56,7 +57,7 @@ std::string CameraSp::getVtVersion() {
 
 // The model information keeps every value byte, zero bytes included.
 std::string CameraSp::getModelInfo() {
-  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  OperationScope scope(*this, "getModelInfo");
   sendRequest(camera::command::kDeviceInfo, Bytes{camera::deviceInfo::kModelInfo}, false);
   Bytes reply;
   if (!checkData(reply, 15, 10)) {
@@ -77,7 +78,7 @@ std::string CameraSp::getModelInfo() {
 }
 
 std::string CameraSp::getSn() {
-  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  OperationScope scope(*this, "getSn");
   sendRequest(camera::command::kReadItem, Bytes{camera::property::kSerialNumber}, true);
   Bytes reply;
   if (!checkData(reply, 100, 10)) {
@@ -98,7 +99,7 @@ std::string CameraSp::getSn() {
 // The camera stores the serial number with its trailing zero. Success needs
 // the camera's status 0x00, as for every other item write.
 bool CameraSp::setSn(std::string sn) {
-  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  OperationScope scope(*this, "setSn");
   LogLine() << "toset sn:" << sn;
   LogLine() << "str size:" << sn.size();
   Bytes data{camera::property::kSerialNumber};
@@ -114,7 +115,7 @@ bool CameraSp::setSn(std::string sn) {
 // Door frame: open flag, Unix time in seconds (low 32 bits, little-endian),
 // sequence. The camera does not answer it.
 void CameraSp::opDoor(bool open) {
-  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  OperationScope scope(*this, "opDoor");
   auto seconds =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   uint32_t now = static_cast<uint32_t>(seconds);
@@ -126,12 +127,12 @@ void CameraSp::opDoor(bool open) {
 }
 
 bool CameraSp::rebootCamera() {
-  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  OperationScope scope(*this, "rebootCamera");
   return restartWith(camera::command::kReboot);
 }
 
 bool CameraSp::resetToFactory() {
-  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  OperationScope scope(*this, "resetToFactory");
   return restartWith(camera::command::kResetToFactory);
 }
 

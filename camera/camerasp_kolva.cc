@@ -10,6 +10,7 @@
 #include "camera/cameralog.h"
 #include "camera/camerasp.h"
 #include "camera/kolva.h"
+#include "camera/operationscope.h"
 #include "camera/picturefile.h"
 
 using camera::LogLine;
@@ -19,6 +20,9 @@ namespace {
 constexpr uint32_t kHeadLength = 500;
 constexpr uint32_t kPieceLength = 6500;
 constexpr auto kPiecePause = std::chrono::milliseconds(30);
+// Of a picture reply, what is not picture: the frame, the JSON, the marker.
+constexpr uint64_t kPieceEnvelope = 1024;
+constexpr int32_t kPieceReadSize = 1000;
 
 camera::Bytes textBytes(const char *text) { return camera::Bytes(text, text + std::char_traits<char>::length(text)); }
 
@@ -27,12 +31,6 @@ camera::Bytes textBytes(const char *text) { return camera::Bytes(text, text + st
 camera::Bytes pieceBody(uint32_t offset, uint32_t length) {
   camera::Bytes withOffset = camera::setJsonNumber(camera::kKolvaPictureTemplate, camera::kKolvaOffsetKey, offset);
   return camera::setJsonNumber(std::string(withOffset.begin(), withOffset.end()), camera::kKolvaLengthKey, length);
-}
-
-void sendKolvaRequest(serial::Serial &port, const camera::Bytes &body) {
-  camera::Bytes request = camera::buildKolvaRequest(body);
-  port.flush();
-  port.write(request.data(), request.size());
 }
 
 // The picture bytes of one reply, when they are exactly the expected count: a
@@ -55,10 +53,10 @@ bool appendPiece(const camera::Bytes &reply, uint64_t expected, camera::Bytes &p
 }  // namespace
 
 std::string CameraSp::getKolvaModbusProperty(std::vector<uint8_t> body) {
-  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  OperationScope scope(*this, "getKolvaModbusProperty");
   if (body.empty()) body = textBytes(camera::kKolvaPropertyBody);
   setReadWriteTimeouts(50, 50);
-  sendKolvaRequest(*port, body);
+  sendFrame(camera::buildKolvaRequest(body), true);
   Bytes reply;
   if (!checkKolvaData(reply, 1000, 10)) {
     LogLine() << "error";
@@ -67,15 +65,38 @@ std::string CameraSp::getKolvaModbusProperty(std::vector<uint8_t> body) {
   return std::string(reply.begin() + camera::kKolvaBodyOffset, reply.end() - 2);
 }
 
+// One picture reply, by the rule of every transfer (camera/transferwaits.h);
+// a byte counts when it brings the frame on. False when the camera fell
+// silent, or when stopped.
+bool CameraSp::collectTransferPiece(Bytes &reply) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  Clock::time_point lastByte = start;
+  bool anyByte = false;
+  for (;;) {
+    const size_t before = reply.size();
+    if (checkKolvaData(reply, kPieceReadSize, 1)) return true;
+    if (stopped()) return false;
+    const Clock::time_point now = Clock::now();
+    if (reply.size() != before) {
+      anyByte = true;
+      lastByte = now;
+    } else if (now - lastByte >= (anyByte ? lineTimes.transfer.silence : lineTimes.transfer.firstByte)) {
+      return false;
+    }
+  }
+}
+
 // The file is written only when every byte of the announced size came in, in
 // order; a failed transfer leaves any older file as it was.
 bool CameraSp::getKolvaModbusPic(uint8_t number) {
-  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  OperationScope scope(*this, "getKolvaModbusPic");
   setReadWriteTimeouts(50, 50);
-  sendKolvaRequest(*port, textBytes(camera::kKolvaPictureTemplate));
+  sendFrame(camera::buildKolvaRequest(textBytes(camera::kKolvaPictureTemplate)), true);
   Bytes reply;
-  if (!checkKolvaData(reply, 1000, 50)) {
+  if (!collectTransferPiece(reply)) {
     LogLine() << "error";
+    markStillReceiving(kHeadLength + kPieceEnvelope);
     return false;
   }
   LogLine() << "first end";
@@ -92,13 +113,15 @@ bool CameraSp::getKolvaModbusPic(uint8_t number) {
 
   for (uint64_t offset = kHeadLength; offset < total;) {
     const uint64_t length = std::min<uint64_t>(total - offset, kPieceLength);
-    std::this_thread::sleep_for(kPiecePause);
+    if (!pauseUnlessStopped(kPiecePause)) return false;
     // The size is at most 0x7FFFFFFF: offset and length fit 32 bits.
-    sendKolvaRequest(*port, pieceBody(static_cast<uint32_t>(offset), static_cast<uint32_t>(length)));
+    sendFrame(camera::buildKolvaRequest(pieceBody(static_cast<uint32_t>(offset), static_cast<uint32_t>(length))),
+              true);
     reply.clear();
-    if (!checkKolvaData(reply, 1000, 5000)) {
+    if (!collectTransferPiece(reply)) {
       LogLine() << "check2 failed";
       LogLine() << "read failed";
+      markStillReceiving(length + kPieceEnvelope);
       return false;
     }
     offset += length;

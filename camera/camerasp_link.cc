@@ -8,6 +8,7 @@
 #include "camera/cameraframe.h"
 #include "camera/cameralog.h"
 #include "camera/camerasp.h"
+#include "camera/operationscope.h"
 #include "camera/protocol.h"
 #include "camera/replycollector.h"
 #include "camera/serialsource.h"
@@ -105,21 +106,19 @@ bool CameraSp::collectReply(Bytes &reply, int32_t readSize, int32_t attempts, co
   return collector.collect(reply, readSize, attempts, shape);
 }
 
+// A stopped operation takes no reply, not even one already waiting.
 bool CameraSp::checkData(Bytes &reply, int32_t readSize, int32_t attempts) {
-  return collectReply(reply, readSize, attempts, camera::kCameraFrame);
+  return collectReply(reply, readSize, attempts, camera::kCameraFrame) && !stopped();
 }
 
 bool CameraSp::checkKolvaData(Bytes &reply, int32_t readSize, int32_t attempts) {
-  return collectReply(reply, readSize, attempts, camera::kKolvaFrame);
+  return collectReply(reply, readSize, attempts, camera::kKolvaFrame) && !stopped();
 }
 
 bool CameraSp::testHeartBeat() {
-  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  OperationScope scope(*this, "testHeartBeat");
   setReadWriteTimeouts(200, 200);
-  port->flushInput();
-  Bytes request = frameFor(camera::command::kHeartbeat, Bytes{0x00});
-  port->flush();
-  port->write(request.data(), request.size());
+  sendFrame(frameFor(camera::command::kHeartbeat, Bytes{0x00}), true);
 
   // One read that waits out its limit: the whole reply must be in it.
   Bytes reply;

@@ -9,6 +9,7 @@
 #include "camera/bytes.h"
 #include "camera/cameralog.h"
 #include "camera/camerasp.h"
+#include "camera/operationscope.h"
 #include "camera/picturefile.h"
 #include "camera/picturerecords.h"
 #include "camera/protocol.h"
@@ -38,7 +39,7 @@ camera::Bytes pictureDataRequest(uint8_t id, uint32_t size) {
 }  // namespace
 
 bool CameraSp::originCapture() {
-  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  OperationScope scope(*this, "originCapture");
   setReadWriteTimeouts(1000, 1000);
   Bytes reply;
   if (!pictureRequestReply(uint8_t(kOriginCapture + originPicCmdExtraAdd), {}, 512, 10, reply)) {
@@ -49,7 +50,7 @@ bool CameraSp::originCapture() {
 }
 
 OriginPicList CameraSp::getOriginPicInfos() {
-  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  OperationScope scope(*this, "getOriginPicInfos");
   setReadWriteTimeouts(50, 50);
   Bytes reply;
   if (!pictureRequestReply(uint8_t(kOriginList + originPicCmdExtraAdd), {}, 1024, 200, reply)) {
@@ -60,7 +61,7 @@ OriginPicList CameraSp::getOriginPicInfos() {
 }
 
 void CameraSp::getOriginTargetPic(uint8_t id, uint32_t size) {
-  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  OperationScope scope(*this, "getOriginTargetPic");
   Bytes frame;
   if (!transferPicture(uint8_t(kOriginPictureData + originPicCmdExtraAdd), pictureDataRequest(id, size), size, frame))
     return;
@@ -73,7 +74,7 @@ void CameraSp::getOriginTargetPic(uint8_t id, uint32_t size) {
 }
 
 bool CameraSp::delOriginPic(uint8_t id) {
-  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  OperationScope scope(*this, "delOriginPic");
   Bytes reply;
   if (!pictureRequestReply(uint8_t(kOriginDelete + originPicCmdExtraAdd), {id}, 512, 10, reply)) {
     LogLine() << "error in delOriginPic deletepic";
@@ -83,24 +84,22 @@ bool CameraSp::delOriginPic(uint8_t id) {
 }
 
 // Delete all, capture, find the new picture's record, fetch it as "a.jpg",
-// delete all again: each step ends the sequence with false when it fails.
+// delete all again: each step, and each pause between them, ends the
+// sequence with false when it fails or the operation is stopped.
 bool CameraSp::takePic() {
-  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  OperationScope scope(*this, "takePic");
   using std::chrono::seconds;
   setReadWriteTimeouts(1000, 1000);
 
-  if (!takePicDeleteAll("start of takepic delete result is:")) return false;
-  camera::pauseFor(seconds(1));
+  if (!takePicDeleteAll("start of takepic delete result is:") || !pauseUnlessStopped(seconds(1))) return false;
   const std::optional<uint8_t> id = takePicCapture();
   if (!id) return false;
   LogLine() << "start sleeep for capture";
-  camera::pauseFor(seconds(1));
+  if (!pauseUnlessStopped(seconds(1))) return false;
   LogLine() << "end sleep for capture";
   const std::optional<uint32_t> size = takePicRecordSize(*id);
-  if (!size) return false;
-  camera::pauseFor(seconds(1));
-  if (!takePicFetch(*id, *size)) return false;
-  camera::pauseFor(seconds(1));
+  if (!size || !pauseUnlessStopped(seconds(1))) return false;
+  if (!takePicFetch(*id, *size) || !pauseUnlessStopped(seconds(1))) return false;
   return takePicDeleteAll("end of takepic result is:");
 }
 
@@ -154,10 +153,15 @@ std::optional<uint32_t> CameraSp::takePicRecordSize(uint8_t id) {
   return camera::littleEndian(sizeBytes, 4);
 }
 
-// The picture is written whatever its result code says.
+// A picture the camera reports with a non-zero result code is no picture: it
+// is not written, and an older file stays as it was.
 bool CameraSp::takePicFetch(uint8_t id, uint32_t size) {
   Bytes frame;
   if (!transferPicture(kOriginPictureData, pictureDataRequest(id, size), size, frame)) return false;
+  if (camera::resultCode(frame) != 0) {
+    LogLine() << "read result error";
+    return false;
+  }
   LogLine() << "read over";
   writePictureFile(camera::kTakePicFileName, frame, size);
   return true;

@@ -19,8 +19,7 @@ void CameraSp::sendPictureRequest(uint8_t command, const Bytes &data, const char
   Bytes request = frameFor(command, data);
   if (byteLabel)
     for (uint8_t b : request) LogLine() << byteLabel << int(b);
-  port->flush();
-  port->write(request.data(), request.size());
+  sendFrame(request, true);
 }
 
 bool CameraSp::pictureRequestReply(uint8_t command, const Bytes &data, int32_t readSize, int32_t attempts,
@@ -35,7 +34,8 @@ bool CameraSp::pictureRequestReply(uint8_t command, const Bytes &data, int32_t r
 // The port's timeouts are the caller's business and are given back as found;
 // the wait runs with its own short read limit, so that a camera that stops
 // sending ends it after the silence of waitForPicture whatever they were.
-// False when the camera stopped; then the frame is incomplete and unusable.
+// False when the camera fell silent or the operation was stopped; then the
+// frame is incomplete and unusable, and the line is marked as still receiving.
 bool CameraSp::transferPicture(uint8_t command, const Bytes &data, uint32_t size, Bytes &frame) {
   sendPictureRequest(command, data, "sdata:");
   frame.clear();
@@ -48,7 +48,8 @@ bool CameraSp::transferPicture(uint8_t command, const Bytes &data, uint32_t size
   try {
     complete = camera::waitForPicture(
         frame, want, [this](Bytes &into, size_t most) { return port->read(into, most); },
-        [this](uint64_t got, uint64_t total) { reportProgress("picture", got, total); });
+        [this](uint64_t got, uint64_t total) { reportProgress("picture", got, total); }, lineTimes.transfer,
+        [this] { return stopped(); });
   } catch (...) {
     port->setTimeouts(found);
     throw;
@@ -57,7 +58,13 @@ bool CameraSp::transferPicture(uint8_t command, const Bytes &data, uint32_t size
 
   LogLine() << "recv size:" << frame.size() << "  picTotalSize:" << size;
   if (!complete) {
-    LogLine() << "picture transfer stopped: no byte for " << camera::kPictureSilenceMs << " ms";
+    // The camera sends the rest of the picture whatever the tool does.
+    markStillReceiving(want - frame.size());
+    if (stopped()) return false;
+    if (frame.empty())
+      LogLine() << "picture transfer stopped: no first byte within " << lineTimes.transfer.firstByte.count() << " ms";
+    else
+      LogLine() << "picture transfer stopped: no byte for " << lineTimes.transfer.silence.count() << " ms";
     return false;
   }
   LogLine() << "readResult:" << int(frame[camera::kFrameHeaderSize]);

@@ -8,6 +8,7 @@
 #include "camera/cameralog.h"
 #include "camera/camerasp.h"
 #include "camera/loggedcatch.h"
+#include "camera/operationscope.h"
 #include "camera/protocol.h"
 #include "camera/replydata.h"
 
@@ -26,9 +27,7 @@ struct CameraSp::ItemReadTexts {
 // Every item exchange runs with read and write timeouts of 50 ms.
 size_t CameraSp::sendRequest(uint8_t command, const Bytes &data, bool drainFirst) {
   setReadWriteTimeouts(50, 50);
-  Bytes request = frameFor(command, data);
-  if (drainFirst) port->flush();
-  return port->write(request.data(), request.size());
+  return sendFrame(frameFor(command, data), drainFirst);
 }
 
 // Reads one item and returns its value. Raises the plain texts of `texts` for
@@ -61,7 +60,7 @@ bool CameraSp::writeItem(uint8_t command, const Bytes &data, Bytes &reply) {
 }
 
 std::vector<uint8_t> CameraSp::getCommonProperty(uint8_t id, uint8_t command) {
-  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  OperationScope scope(*this, "getCommonProperty");
   return camera::catchAndLog<Bytes>(
       {"getCommonProperty error:", "getCommonProperty error2:", "getCommonProperty error3:"}, [this] { linkLost = true; }, [&] {
         Bytes value = readItem(
@@ -80,7 +79,7 @@ std::string CameraSp::getPropertyValue(uint8_t id, uint8_t command) {
 }
 
 bool CameraSp::setCommonProperty(uint8_t id, std::vector<uint8_t> value, uint8_t command) {
-  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  OperationScope scope(*this, "setCommonProperty");
   LogLine() << "setCommonProperty data-length:" << value.size() << "  cmd:" << char(command) << "  id:" << char(id);
   value.insert(value.begin(), id);
   Bytes reply;

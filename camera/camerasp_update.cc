@@ -13,6 +13,7 @@
 #include "camera/cameraframe.h"
 #include "camera/cameralog.h"
 #include "camera/camerasp.h"
+#include "camera/operationscope.h"
 #include "camera/protocol.h"
 #include "camera/replydata.h"
 #include "camera/upload.h"
@@ -49,17 +50,17 @@ void CameraSp::setModelNameAndPath(const std::string &name, const std::string &p
 }
 
 bool CameraSp::firewareUpdate() {
-  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  OperationScope scope(*this, "firewareUpdate");
   return rawUpload(camera::kFirmwareUpload, firewareFilePath, std::string());
 }
 
 bool CameraSp::appUpdate() {
-  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  OperationScope scope(*this, "appUpdate");
   return rawUpload(camera::kAppUpload, appFilePath, std::string());
 }
 
 bool CameraSp::modelUpdate() {
-  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  OperationScope scope(*this, "modelUpdate");
   return rawUpload(camera::kModelUpload, modelPath, modelName);
 }
 
@@ -79,9 +80,11 @@ bool CameraSp::rawUpload(const RawUpload &kind, const std::string &path, const s
   LogLine() << kind.digestLabel << file.digestText;
 
   const std::optional<uint32_t> offset = rawUploadQuery(kind, file, name);
-  if (!offset) return false;
-  port->flushInput();
-  if (!sendRawChunks(kind, file, *offset)) return false;
+  const bool sent = offset && (port->discardInput(), sendRawChunks(kind, file, *offset));
+  // Once the query is out the camera may be in raw receive: a retry at once
+  // would be taken as file data.
+  if (!sent && stopped()) keepQuietForRawReceive();
+  if (!sent) return false;
   return rawUploadEnd(kind);
 }
 
@@ -98,8 +101,7 @@ std::optional<uint32_t> CameraSp::rawUploadQuery(const RawUpload &kind, const Up
     else
       LogLine() << kind.byteLabel << int(byte);
   }
-  if (!kind.drainBeforeByteLines) port->flush();
-  port->write(query.data(), query.size());
+  sendFrame(query, !kind.drainBeforeByteLines);
 
   Bytes reply;
   if (!checkData(reply, kQueryReadSize, kQueryAttempts)) {
@@ -112,7 +114,7 @@ std::optional<uint32_t> CameraSp::rawUploadQuery(const RawUpload &kind, const Up
     LogLine() << "query reply too short, size:" << reply.size();
     return std::nullopt;
   }
-  std::this_thread::sleep_for(kPrepareWait);
+  if (!pauseUnlessStopped(kPrepareWait)) return std::nullopt;
 
   uint32_t offset = 0;
   bool canUpdate = false;
@@ -143,6 +145,7 @@ bool CameraSp::sendRawChunks(const RawUpload &kind, const UploadFile &file, uint
   const uint32_t size = file.size();
   reportProgress("upload", offset, size);
   return camera::forEachChunk(offset, size, kRawChunk, [&](uint32_t at, uint32_t length) {
+    if (stopped()) return false;
     if (kind.drainEachChunk) port->flush();
     // Straight from the file buffer: no copy per chunk.
     if (!writeWhole(file.contents.data() + at, length, kind)) return false;

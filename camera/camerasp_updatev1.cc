@@ -10,6 +10,7 @@
 #include "camera/cameraframe.h"
 #include "camera/cameralog.h"
 #include "camera/camerasp.h"
+#include "camera/operationscope.h"
 #include "camera/protocol.h"
 #include "camera/replydata.h"
 #include "camera/upload.h"
@@ -41,7 +42,7 @@ constexpr int32_t kEndAttempts = 30;
 }  // namespace
 
 bool CameraSp::appUpdateV1(const std::string &fileName, const std::string &path) {
-  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  OperationScope scope(*this, "appUpdateV1");
   UploadFile file;
   if (!camera::loadUploadFile(path, file)) {
     LogLine() << "appupdate2 file cant open";
@@ -70,17 +71,14 @@ std::optional<uint32_t> CameraSp::queryV1(const UploadFile &file, const std::str
 
   Bytes reply;
   for (int pass = 1; pass <= kQueryPasses; ++pass) {
-    port->flush();
-    port->write(query.data(), query.size());
-    port->flushInput();
+    sendFrame(query, true);
     reply.clear();
     if (checkData(reply, kReadSize, kQueryAttempts)) continue;
     LogLine() << "appupdateV1 queryCanUpdate checkfailed";
-    if (pass == kQueryPasses) return std::nullopt;
-    std::this_thread::sleep_for(kQueryPassPause);
+    if (pass == kQueryPasses || !pauseUnlessStopped(kQueryPassPause)) return std::nullopt;
   }
 
-  std::this_thread::sleep_for(kAfterQueryWait);
+  if (!pauseUnlessStopped(kAfterQueryWait)) return std::nullopt;
   // Data byte 0 is not read; status and offset must be inside the frame, not
   // read from its checksum.
   const std::optional<uint32_t> offset = camera::replyDataLe32(reply, 2);
@@ -90,7 +88,7 @@ std::optional<uint32_t> CameraSp::queryV1(const UploadFile &file, const std::str
     return std::nullopt;
   }
   LogLine() << "can update,offset is " << *offset;
-  port->flushInput();
+  port->discardInput();
   return offset;
 }
 
@@ -104,10 +102,8 @@ bool CameraSp::finishV1(uint32_t offset, uint32_t size) {
     camera::appendLe32(endData, size);
     camera::appendLe32(endData, 0);
     const Bytes end = frameFor(kV1AppData, endData);
-    for (int pass = 0; pass < kEndPasses; ++pass) {
-      port->flush();
-      port->write(end.data(), end.size());
-      port->flushInput();
+    for (int pass = 0; pass < kEndPasses && !stopped(); ++pass) {
+      sendFrame(end, true);
       Bytes result;
       const std::optional<uint8_t> packaged =
           checkData(result, kReadSize, kEndAttempts) ? camera::replyDataByte(result, 0) : std::nullopt;
@@ -121,6 +117,7 @@ bool CameraSp::finishV1(uint32_t offset, uint32_t size) {
   }
 
   LogLine() << "after data-send3";
+  if (stopped()) return false;
   if (packageResult != 0 && packageResult != 1) return false;
   LogLine() << "packageResult:" << packageResult;
   return true;
@@ -131,7 +128,7 @@ bool CameraSp::finishV1(uint32_t offset, uint32_t size) {
 // its offset, so a failure here leaves what was acknowledged for the next call.
 bool CameraSp::sendChunksV1(const UploadFile &file, uint32_t offset) {
   const uint32_t size = file.size();
-  std::this_thread::sleep_for(kBeforeFirstChunk);
+  if (!pauseUnlessStopped(kBeforeFirstChunk)) return false;
   reportProgress("upload", offset, size);
   Bytes data;
   data.reserve(8 + kChunk);
@@ -142,7 +139,7 @@ bool CameraSp::sendChunksV1(const UploadFile &file, uint32_t offset) {
     camera::appendLe32(data, length);
     data.insert(data.end(), file.contents.begin() + at, file.contents.begin() + at + length);
     const Bytes frame = frameFor(kV1AppData, data);
-    for (int send = 0; send <= kResends; ++send) {
+    for (int send = 0; send <= kResends && !stopped(); ++send) {
       if (send > 0) LogLine() << "resend offset:" << at;
       port->flush();
       // A frame the camera does not take: the application's short-write line.

@@ -6,6 +6,7 @@
 #include "camera/bytes.h"
 #include "camera/cameralog.h"
 #include "camera/camerasp.h"
+#include "camera/operationscope.h"
 #include "camera/picturefile.h"
 #include "camera/picturerecords.h"
 #include "camera/protocol.h"
@@ -28,9 +29,9 @@ constexpr std::chrono::milliseconds kCaptureTime{500};
 }  // namespace
 
 bool CameraSp::captureV1() {
-  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  OperationScope scope(*this, "captureV1");
   sendPictureRequest(kV1Capture, {}, nullptr);
-  camera::pauseFor(kCaptureTime);
+  if (!pauseUnlessStopped(kCaptureTime)) return false;
   Bytes reply;
   if (!checkData(reply, 512, 10)) {
     LogLine() << "error in captureV1";
@@ -40,9 +41,8 @@ bool CameraSp::captureV1() {
 }
 
 PicInfoV1List CameraSp::getPicInfosV1() {
-  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  OperationScope scope(*this, "getPicInfosV1");
   setReadWriteTimeouts(1000, 1000);
-  port->flushInput();
   Bytes reply;
   if (!pictureRequestReply(kV1List, {}, 1024, 50, reply)) {
     LogLine() << "error in getPicInfos cmd 0xc7  " << reply.size();
@@ -52,21 +52,25 @@ PicInfoV1List CameraSp::getPicInfosV1() {
 }
 
 void CameraSp::getTargetPicV1(uint16_t id, uint32_t size) {
-  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  OperationScope scope(*this, "getTargetPicV1");
   Bytes request;
   camera::appendLe16(request, id);
   camera::appendLe32(request, 0);
   camera::appendLe32(request, size);
   Bytes frame;
   if (!transferPicture(kV1PictureData, request, size, frame)) return;
-  // The camera's result code does not stop the write: the file holds whatever
-  // followed the result byte.
+  // As in the origin family: a non-zero result code writes nothing and leaves
+  // an older file as it was.
+  if (camera::resultCode(frame) != 0) {
+    LogLine() << "read result error";
+    return;
+  }
   LogLine() << "read over";
   writePictureFile(camera::pictureFileName(id), frame, size);
 }
 
 bool CameraSp::delPicV1(uint16_t id, uint32_t date, uint8_t gid) {
-  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  OperationScope scope(*this, "delPicV1");
   // All pictures: the id alone; one picture: id, date and group.
   Bytes request;
   camera::appendLe16(request, id);

@@ -19,16 +19,18 @@ void pauseFor(std::chrono::milliseconds duration) {
 }
 
 bool waitForPicture(Bytes &frame, uint64_t want, const PortionReader &readPortion,
-                    const PictureProgress &progress) {
+                    const PictureProgress &progress, TransferWaits waits, const std::function<bool()> &stopped) {
   using Clock = std::chrono::steady_clock;
-  const auto silence = std::chrono::milliseconds(kPictureSilenceMs);
   auto lastByte = Clock::now();
+  bool anyByte = false;
   while (frame.size() < want) {
+    if (stopped && stopped()) return false;
     size_t most = static_cast<size_t>(std::min<uint64_t>(kPicturePortion, want - frame.size()));
     if (readPortion(frame, most) > 0) {
+      anyByte = true;
       lastByte = Clock::now();
       progress(frame.size(), want);
-    } else if (Clock::now() - lastByte >= silence) {
+    } else if (Clock::now() - lastByte >= (anyByte ? waits.silence : waits.firstByte)) {
       return false;
     }
   }

@@ -18,6 +18,7 @@
 #include "camera/cameralog.h"
 #include "camera/md5.h"
 #include "camera/replydata.h"
+#include "camera/transferwaits.h"
 
 namespace camera {
 
@@ -83,9 +84,6 @@ std::vector<std::unique_ptr<std::array<uint8_t, N>>> takeRecords(const Bytes &fr
 // size near 4 GiB cannot wrap round to a small frame.
 inline uint64_t pictureFrameSize(uint32_t size) { return uint64_t(size) + kPictureStart + 2; }
 
-// How long the camera may stay silent in the middle of a picture before the
-// transfer is given up.
-constexpr int kPictureSilenceMs = 2000;
 // Largest portion asked of the port at once.
 constexpr size_t kPicturePortion = 512;
 
@@ -96,8 +94,10 @@ using PictureProgress = std::function<void(uint64_t got, uint64_t want)>;
 
 // Reads portions into frame until it holds want bytes (true), never more, and
 // reports the progress after each portion that brought bytes. Gives up (false)
-// once no byte has arrived for kPictureSilenceMs.
+// when the first byte has not come within waits.firstByte, or later no byte
+// for waits.silence, or at once when stopped() (if given) says so.
 bool waitForPicture(Bytes &frame, uint64_t want, const PortionReader &readPortion,
-                    const PictureProgress &progress);
+                    const PictureProgress &progress, TransferWaits waits = {},
+                    const std::function<bool()> &stopped = nullptr);
 
 }  // namespace camera

@@ -72,6 +72,12 @@ void Exchange::expectRaw(size_t count, RawSink sink) {
   sim_.rawRequest_ = request;
 }
 
+void Exchange::endRawBefore() {
+  sim_.rawRemaining_ = 0;
+  sim_.rawSink_ = RawSink();
+  sim_.rawEndedBefore_ = true;
+}
+
 void Exchange::silenceFor(int ms) { state.silentUntil = Clock::now() + std::chrono::milliseconds(ms); }
 int Exchange::rebootSilenceMs() const { return sim_.options_.rebootSilenceMs; }
 int Exchange::restartSilenceMs() const { return sim_.options_.restartSilenceMs; }
@@ -279,6 +285,10 @@ void CameraSim::feed(const uint8_t *data, size_t size) {
         std::lock_guard<std::mutex> lock(stateMutex_);
         Exchange ex(*this, rawRequest_, state_);
         sink(ex, input_.data(), n);
+      }
+      if (rawEndedBefore_) {
+        rawEndedBefore_ = false;
+        continue;
       }
       input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(n));
       continue;

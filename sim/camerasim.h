@@ -78,6 +78,9 @@ class Exchange {
   void replyRaw(const Bytes &bytes);
   // The next count bytes the tool sends are raw data for sink, not frames.
   void expectRaw(size_t count, RawSink sink);
+  // Called from a raw sink: the raw phase had ended (its idle time passed)
+  // before these bytes came, so they are read as frames again.
+  void endRawBefore();
   // The camera restarts: silent for ms from now.
   void silenceFor(int ms);
   int rebootSilenceMs() const;
@@ -185,6 +188,7 @@ class CameraSim {
   // Reader-thread state.
   Bytes input_;
   size_t rawRemaining_ = 0;
+  bool rawEndedBefore_ = false;
   RawSink rawSink_;
   Request rawRequest_;
   std::optional<size_t> hangUpAt_;

@@ -98,7 +98,7 @@ void receiveRaw(Exchange &ex, Raw kind, bool keep, const uint8_t *data, size_t s
   if (now - store.lastRawAt > std::chrono::milliseconds(up.rawIdleMs)) {
     // The camera gave up waiting long ago: this is no longer the transfer.
     store.rawLeft = 0;
-    ex.expectRaw(0, nullptr);
+    ex.endRawBefore();
     return;
   }
   store.lastRawAt = now;
@@ -142,8 +142,8 @@ void rawQuery(Exchange &ex, Raw kind) {
   });
 }
 
-// The V1 camera takes a moment before it answers a query or an end frame; the
-// tool empties its input right after writing those.
+// The V1 camera answers a query or an end frame after v1ReplyDelayMs (at once
+// unless a test asks for a slow camera).
 void v1Query(Exchange &ex) {
   UploadState &up = ex.state.uploads;
   sleepMs(up.v1ReplyDelayMs);

@@ -52,7 +52,7 @@ struct UploadState {
   // V1 application update.
   uint8_t v1QueryStatus = 0x00;
   std::vector<uint8_t> v1QueryReply;  // non-empty: the query is answered with these data bytes
-  int v1ReplyDelayMs = 50;        // the camera's time to answer a query or an end frame
+  int v1ReplyDelayMs = 0;         // the camera's time to answer a query or an end frame
   int v1RefuseChunks = 0;         // the next N data frames are refused (status 0x01), not stored
   int v1DropAcks = 0;             // the next N stored chunks go unacknowledged
   int v1StaleAcks = 0;            // the next N acknowledgements come after one naming another offset

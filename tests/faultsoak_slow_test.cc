@@ -7,8 +7,7 @@
 //  - a reply the rules reject (trailing bytes, truncation, silence, a refused
 //    status, the restart silence after a reboot, noise where nothing
 //    resynchronises) never yields success, and a failed transfer leaves no
-//    picture file (the V1 transfer and takePic write whatever the result code
-//    says: exempt);
+//    picture file;
 //  - faults the rules deliberately do not examine (checksum, address, command
 //    code) are counted apart and, like clean replies, must succeed;
 //  - a success carries what the camera holds (versions, settings, records,
@@ -61,8 +60,7 @@ using std::chrono::milliseconds;
 enum class Reading {
   collected,       // resynchronised on the magic, exact size (checkData, the reply loop, the Kolva collection)
   heartbeat,       // one read, compared whole but for address and checksum
-  originPicture,   // size + 11 bytes as they lie; the result code decides whether the file is written
-  writtenPicture,  // the same, written whatever the result code (the V1 transfer, takePic)
+  picture,         // size + 11 bytes as they lie; the result code decides whether the file is written
   stream,          // no reply: the raw bytes of an upload (the only fault here is a hang-up)
 };
 
@@ -129,9 +127,7 @@ Verdict judge(Fault f, Reading r) {
     // Resynchronisation drops bytes before the magic; a reply taken as it
     // lies is shifted by them, so the result code read is the address byte.
     case Fault::noise:
-      return r == Reading::collected ? Verdict::accepted
-             : r == Reading::writtenPicture ? Verdict::open
-                                            : Verdict::rejected;
+      return r == Reading::collected ? Verdict::accepted : Verdict::rejected;
     // Pauses of 60 ms against read limits of 50 ms: whether the attempts
     // last depends on the line; a picture wait allows 2 s.
     case Fault::split: return framed ? Verdict::open : Verdict::accepted;
@@ -144,7 +140,7 @@ Verdict judge(Fault f, Reading r) {
     case Fault::silence:
     case Fault::rebootSilence: return Verdict::rejected;
     case Fault::hangUp: return Verdict::linkLost;
-    case Fault::refusal: return r == Reading::writtenPicture ? Verdict::open : Verdict::rejected;
+    case Fault::refusal: return Verdict::rejected;
   }
   return Verdict::open;
 }
@@ -168,8 +164,9 @@ Reply retried(Reply r) {
   return r;
 }
 Reply heartbeatReply() { return {Reading::heartbeat, 200, 200}; }
-// A stopped picture ends after 2 s without a byte.
-Reply pictureReply(Reading reading) { return {reading, camera::kPictureSilenceMs + 500, 50}; }
+// A picture's first byte may take 10 s; a stopped picture ends after 2 s
+// without a byte.
+Reply pictureReply(Reading reading) { return {reading, int(camera::kFirstByteWait.count()) + 500, 50}; }
 // Raw upload bytes, 512 a chunk with a pause of at least 1 ms after each; a
 // camera that stops reading holds each write up to its 1000 ms limit.
 Reply streamOf(size_t bytes) {
@@ -682,7 +679,7 @@ std::vector<Kind> buildKinds() {
                      });
                      d.size = uint32_t(d.expected.size());
                      d.file = std::to_string(d.id) + ".jpg";
-                     return one(pictureReply(Reading::originPicture));
+                     return one(pictureReply(Reading::picture));
                    },
                    refusePicture,
                    [](Session &s, const Draw &d, const Plan &plan) {
@@ -711,7 +708,7 @@ std::vector<Kind> buildKinds() {
                      d.file = "a.jpg";
                      d.fileKeptFrom = 4;
                      return std::vector<Reply>{collected(10, 1000), collected(10, 1000), collected(10, 1000),
-                                               pictureReply(Reading::writtenPicture), collected(10, 1000)};
+                                               pictureReply(Reading::picture), collected(10, 1000)};
                    },
                    nullptr,
                    [](Session &s, const Draw &d, const Plan &plan) {
@@ -766,7 +763,7 @@ std::vector<Kind> buildKinds() {
                      });
                      d.size = uint32_t(d.expected.size());
                      d.file = std::to_string(d.id) + ".jpg";
-                     return one(pictureReply(Reading::writtenPicture));
+                     return one(pictureReply(Reading::picture));
                    },
                    refusePicture,
                    [](Session &s, const Draw &d, const Plan &plan) {
@@ -1142,8 +1139,7 @@ class FaultSoak : public ::testing::Test {
     // leaves what followed it (and, on a line that held bytes before, its
     // own tail), a split reply the attempts gave up on comes late. A frame
     // taken whole by resynchronisation, or purged input, leaves the line clean.
-    const bool endsWithPicture = !replies.empty() && (replies.back().reading == Reading::originPicture ||
-                                                      replies.back().reading == Reading::writtenPicture);
+    const bool endsWithPicture = !replies.empty() && replies.back().reading == Reading::picture;
     const bool pictureSpoilt = p.reply + 1 == replies.size() && (p.fault == Fault::noise || p.fault == Fault::trailing);
     if (p.fault == Fault::split && !out.success)
       s.lineClean = false;

@@ -643,12 +643,9 @@ void PicListTest::aFailedFetchShowsTheMissingTextNotAnOlderPicture() {
   ImgDialog *viewer = list->findChild<ImgDialog *>();
   QVERIFY(viewer);
   QCOMPARE(viewer->findChild<QLabel *>()->text(), kMissingText);
-  // The origin transfer writes nothing on a refusal; the V1 transfer writes
-  // what followed the result code, which is no picture.
-  if (&f == &kOrigin)
-    QVERIFY(!QFile::exists(file));
-  else
-    QCOMPARE(fileBytes(file), Bytes(expected.front()[5].toUInt(), 0));
+  // Neither transfer writes a refused picture; the window removed the older
+  // file before the fetch.
+  QVERIFY(!QFile::exists(file));
 }
 
 void PicListTest::aBusyCameraIsRefusedAtOnce() {

@@ -425,6 +425,10 @@ TEST_F(PictureTest, PictureWaitGivesUpOnACameraThatStops) {
       {"V1, all but the last bytes", Family::v1, Stop::lastBytes},
   };
   useModel(sim::Model::dongxiaoStatic);  // speaks both sets
+  // A first byte may take longer than the silence that ends a transfer later.
+  CameraSp::LineTimes times;
+  times.transfer.firstByte = std::chrono::milliseconds(3000);
+  cam->setLineTimes(times);
   const Bytes jpeg = sim::makeTestCard(513, 5);
   const uint32_t size = static_cast<uint32_t>(jpeg.size());
   addOrigin(6, 5, jpeg);
@@ -456,7 +460,8 @@ TEST_F(PictureTest, PictureWaitGivesUpOnACameraThatStops) {
     }
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(15));
     EXPECT_EQ(fileBytes(file), old);
-    EXPECT_TRUE(log.has("picture transfer stopped: no byte for 2000 ms"));
+    EXPECT_TRUE(log.has(c.stop == Stop::nothing ? "picture transfer stopped: no first byte within 3000 ms"
+                                                 : "picture transfer stopped: no byte for 2000 ms"));
     EXPECT_FALSE(log.has("read over"));
     EXPECT_FALSE(log.has("read result error"));
     EXPECT_EQ(linesStartingWith("readResult:"), 0u);
@@ -545,19 +550,36 @@ TEST_F(PictureTest, TakePicStopsWhenTheCaptureNamesNoPicture) {
   EXPECT_FALSE(fileExists("a.jpg"));
 }
 
-TEST_F(PictureTest, TakePicWritesNoFileWhenThePictureStops) {
+// A picture that stops, or that the camera refuses with its result code,
+// writes no file and leaves the older one.
+TEST_F(PictureTest, TakePicWritesNoFileWhenThePictureStopsOrIsRefused) {
   const Bytes jpeg = sim::makeTestCard(5, 9);
   const uint32_t size = static_cast<uint32_t>(jpeg.size());
-  writeFile("a.jpg", {'o', 'l', 'd'});
   const Bytes whole = cameraReply(0x09, cat({{0}, jpeg}));
-  sim->scriptReply(cameraReply(0x08, {0}));
-  sim->scriptReply(cameraReply(0x06, {0, 5}));
-  sim->scriptReply(cameraReply(0x07, cat({{1, 5, 0, 0}, le(9, 4), le(size, 4), md5Bytes(jpeg)})));
-  sim->scriptReply(Bytes(whole.begin(), whole.begin() + whole.size() / 2));
-  EXPECT_FALSE(cam->takePic());
-  EXPECT_EQ(fileBytes("a.jpg"), (Bytes{'o', 'l', 'd'}));
-  EXPECT_TRUE(log.has("picture transfer stopped: no byte for 2000 ms"));
-  EXPECT_EQ(requestsFor(0x08).size(), 1u);  // no closing delete into a broken exchange
+  const struct {
+    const char *name;
+    Bytes picture;
+    const char *line;
+  } cases[] = {
+      {"stops halfway", Bytes(whole.begin(), whole.begin() + whole.size() / 2),
+       "picture transfer stopped: no byte for 2000 ms"},
+      {"refused", cameraReply(0x09, cat({{1}, jpeg})), "read result error"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    log.clear();
+    sim->clearRequests();
+    writeFile("a.jpg", {'o', 'l', 'd'});
+    sim->scriptReply(cameraReply(0x08, {0}));
+    sim->scriptReply(cameraReply(0x06, {0, 5}));
+    sim->scriptReply(cameraReply(0x07, cat({{1, 5, 0, 0}, le(9, 4), le(size, 4), md5Bytes(jpeg)})));
+    sim->scriptReply(c.picture);
+    EXPECT_FALSE(cam->takePic());
+    EXPECT_EQ(fileBytes("a.jpg"), (Bytes{'o', 'l', 'd'}));
+    EXPECT_TRUE(log.has(c.line));
+    EXPECT_FALSE(log.has("read over"));
+    EXPECT_EQ(requestsFor(0x08).size(), 1u);  // no closing delete into a broken exchange
+  }
 }
 
 // ---------------------------------------------------------------- V1 family
@@ -708,14 +730,17 @@ TEST_F(V1PictureTest, V1CaptureListFetchGivesTheCamerasJpeg) {
   EXPECT_TRUE(log.has("read over"));
 }
 
-// The V1 transfer writes whatever followed the result byte, result code or not.
-TEST_F(V1PictureTest, V1TransferWritesWhateverTheResultCode) {
+// A refused picture is no picture: the V1 transfer writes nothing and leaves
+// an older file as it was, as the origin transfer does.
+TEST_F(V1PictureTest, V1TransferWithAResultCodeWritesNothing) {
   addV1(4, 1, 0, Bytes(300, 0x77));
+  writeFile("4.jpg", {'o', 'l', 'd'});
   refuse(0xC9, 1);
   cam->getTargetPicV1(4, 300);
   EXPECT_TRUE(log.has("readResult:1"));
-  EXPECT_TRUE(log.has("read over"));
-  EXPECT_EQ(fileBytes("4.jpg"), Bytes(300, 0x00));  // the refusing camera's filler
+  EXPECT_TRUE(log.has("read result error"));
+  EXPECT_FALSE(log.has("read over"));
+  EXPECT_EQ(fileBytes("4.jpg"), (Bytes{'o', 'l', 'd'}));
 }
 
 TEST_F(V1PictureTest, V1SizeZeroGivesAnEmptyFile) {

@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "camera/camerasp.h"
+#include "serial/impl/usbinstanceid.h"
 #include "serial/serial.h"
 #include "sim/camerasim.h"
 #include "support/simcamera.h"
@@ -24,6 +26,7 @@ class PortListTest : public ::testing::Test {
  protected:
   void SetUp() override {
     root = fs::current_path() / "fixture";
+    fs::remove_all(root);  // one run of the executable runs every case in this folder
     sysfs = root / "sys/class/tty";
     virt = root / "ports";
     fs::create_directories(sysfs);
@@ -42,34 +45,124 @@ class PortListTest : public ::testing::Test {
   }
 
   std::vector<serial::SerialPortEntry> list() { return serial::listSerialPorts(sysfs.string(), virt.string()); }
+  void addFixtureMachine();
 
   fs::path root, sysfs, virt;
 };
 
+// A USB adapter's device as sysfs shows it: the tty's device link points at
+// iface below the USB device folder usb, which holds the device's strings.
+struct FixtureUsb {
+  const char *tty;
+  const char *usb;
+  const char *iface;
+  const char *vid, *pid, *product, *manufacturer;
+  const char *serial;  // nullptr: the device has no serial number
+};
+
+// Three adapters of different makers; two of them have a serial number. The
+// CDC-ACM one has its tty on the interface itself, the others one folder below.
+const FixtureUsb kAdapters[] = {
+    {"ttyFIXTUREUSB0", "usb1/1-1", "1-1:1.0/ttyFIXTUREUSB0", "0403", "6001", "FT232R USB UART", "FTDI", "A50285BI"},
+    {"ttyFIXTUREUSB1", "usb1/1-3", "1-3:1.0/ttyFIXTUREUSB1", "1a86", "7523", "USB Serial", "QinHeng Electronics",
+     nullptr},
+    {"ttyFIXTUREACM0", "usb2/2-1", "2-1:1.0", "0483", "5740", "STM32 Virtual ComPort", "STMicroelectronics",
+     "205E3372"},
+};
+
+// Besides the adapters: an on-board UART (listed, with its driver's name), a
+// placeholder UART and a virtual console (left out). No name can be under /dev.
+void PortListTest::addFixtureMachine() {
+  for (const FixtureUsb &a : kAdapters) {
+    fs::path usb = root / "devices/pci0000:00" / a.usb;
+    writeFile(usb / "idVendor", a.vid);
+    writeFile(usb / "idProduct", a.pid);
+    writeFile(usb / "product", a.product);
+    writeFile(usb / "manufacturer", a.manufacturer);
+    if (a.serial) writeFile(usb / "serial", a.serial);
+    addTty(a.tty, "", usb / a.iface);
+  }
+  addTty("ttyFIXTURES0", "4", root / "devices/pnp0/00:04");
+  fs::create_directories(root / "bus/pnp/drivers/serial");
+  fs::create_directory_symlink(root / "bus/pnp/drivers/serial", root / "devices/pnp0/00:04/driver");
+  addTty("ttyFIXTURES1", "0");
+  fs::create_directories(sysfs / "tty0");
+}
+
 TEST_F(PortListTest, VirtualPortsFirstThenDevicesSortedPlaceholdersLeftOut) {
-  addTty("ttyS1", "4");
-  addTty("ttyS0", "0");  // placeholder UART
-  fs::create_directories(sysfs / "tty0");  // virtual console: no device
-  fs::path usb = root / "devices/pci0000:00/usb1/1-1";
-  writeFile(usb / "idVendor", "0403");
-  writeFile(usb / "idProduct", "6001");
-  writeFile(usb / "product", "FT232R USB UART");
-  addTty("ttyUSB0", "", usb / "1-1:1.0/ttyUSB0");
-  addTty("ttyLPT0", "");
+  addFixtureMachine();
+  addTty("ttyFIXTURELPT0", "");
   fs::create_symlink("/dev/null", virt / "camera-b");
   fs::create_symlink("/dev/null", virt / "camera-a");
   fs::create_symlink(root / "missing", virt / "stale");
   writeFile(virt / "plain-file", "x");
 
-  auto ports = list();
   std::vector<std::string> names;
-  for (const auto &p : ports) names.push_back(p.portName);
-  EXPECT_EQ(names, (std::vector<std::string>{(virt / "camera-a").string(), (virt / "camera-b").string(), "ttyS1",
-                                             "ttyUSB0"}));
-  ASSERT_EQ(ports.size(), 4u);
-  EXPECT_EQ(ports[3].friendlyName, "FT232R USB UART");
-  EXPECT_EQ(ports[3].hardwareId, "0403:6001");
-  EXPECT_EQ(ports[2].hardwareId, "");
+  for (const auto &p : list()) names.push_back(p.portName);
+  EXPECT_EQ(names, (std::vector<std::string>{(virt / "camera-a").string(), (virt / "camera-b").string(),
+                                             "ttyFIXTUREACM0", "ttyFIXTURES0", "ttyFIXTUREUSB0", "ttyFIXTUREUSB1"}));
+}
+
+struct ListedPort {
+  std::string portName;
+  serial::PortKind kind;
+  std::string product, manufacturer, vidPid, serialNumber;
+  std::string friendlyName, hardwareId;
+  std::string description;
+};
+
+TEST_F(PortListTest, EachPortSaysWhatItIs) {
+  addFixtureMachine();
+  fs::create_symlink("/dev/null", virt / "camera");
+  using serial::PortKind;
+  const ListedPort expected[] = {
+      {(virt / "camera").string(), PortKind::simulatedCamera, "", "", "", "", "Camera simulator (camera)", "",
+       "模拟摄像头"},
+      {"ttyFIXTUREACM0", PortKind::usbAdapter, "STM32 Virtual ComPort", "STMicroelectronics", "0483:5740",
+       "205E3372", "STM32 Virtual ComPort", "0483:5740",
+       "STM32 Virtual ComPort, STMicroelectronics, 0483:5740, 序列号 205E3372"},
+      {"ttyFIXTURES0", PortKind::other, "", "", "", "", "serial", "", "serial"},
+      {"ttyFIXTUREUSB0", PortKind::usbAdapter, "FT232R USB UART", "FTDI", "0403:6001", "A50285BI",
+       "FT232R USB UART", "0403:6001", "FT232R USB UART, FTDI, 0403:6001, 序列号 A50285BI"},
+      {"ttyFIXTUREUSB1", PortKind::usbAdapter, "USB Serial", "QinHeng Electronics", "1a86:7523", "", "USB Serial",
+       "1a86:7523", "USB Serial, QinHeng Electronics, 1a86:7523"},
+  };
+  auto ports = list();
+  ASSERT_EQ(ports.size(), std::size(expected));
+  for (size_t i = 0; i < ports.size(); ++i) {
+    const serial::SerialPortEntry &got = ports[i];
+    const ListedPort &want = expected[i];
+    SCOPED_TRACE(want.portName);
+    EXPECT_EQ(got.portName, want.portName);
+    EXPECT_EQ(got.kind, want.kind);
+    EXPECT_EQ(got.product, want.product);
+    EXPECT_EQ(got.manufacturer, want.manufacturer);
+    EXPECT_EQ(got.vidPid, want.vidPid);
+    EXPECT_EQ(got.serialNumber, want.serialNumber);
+    EXPECT_EQ(got.friendlyName, want.friendlyName);
+    EXPECT_EQ(got.hardwareId, want.hardwareId);
+    EXPECT_EQ(serial::describePort(got), want.description);
+  }
+}
+
+// A listed name without a '/' opens as /dev/NAME: the fixture's names are
+// nowhere there, so each open fails as a port that does not exist, by its name.
+TEST_F(PortListTest, AListedFixturePortOpensByItsNameAndDoesNotExist) {
+  addFixtureMachine();
+  auto ports = list();
+  ASSERT_FALSE(ports.empty());
+  for (const serial::SerialPortEntry &entry : ports) {
+    ASSERT_FALSE(fs::exists(fs::symlink_status("/dev/" + entry.portName))) << entry.portName;
+    try {
+      serial::Serial port(entry.portName, 9600, serial::PortTimeouts(serial::PortTimeouts::max(), 50, 0, 50, 0));
+      ADD_FAILURE() << entry.portName << " opened";
+    } catch (const serial::IOException &e) {
+      EXPECT_EQ(std::string(e.what()).rfind("IO Exception: Specified port, " + entry.portName + ", does not exist.", 0),
+                0u)
+          << e.what();
+      EXPECT_EQ(serial::openFailureOf(e), serial::OpenFailure::noSuchPort);
+    }
+  }
 }
 
 TEST_F(PortListTest, AFolderOthersMayWriteIsIgnored) {
@@ -104,6 +197,34 @@ TEST_F(PortListTest, AutoDetectingConstructorsNeedExactlyOnePort) {
   }
 }
 
+// What the Windows listing reads from a device instance id (or, lacking one
+// of the USB bus, from the parent device's or the hardware id).
+TEST(UsbInstanceId, UsbBusSerialNumbersAndGeneratedIds) {
+  struct Row {
+    const char *id;
+    bool usb;
+    const char *vidPid, *serialNumber;
+  };
+  const Row rows[] = {
+      {"USB\\VID_0403&PID_6001\\A50285BI", true, "0403:6001", "A50285BI"},
+      {"USB\\VID_10C4&PID_EA60\\0001", true, "10c4:ea60", "0001"},
+      {"USB\\VID_1A86&PID_7523\\5&2C3A4E1&0&2", true, "1a86:7523", ""},         // generated: no serial number
+      {"USB\\VID_2341&PID_8036&MI_00\\6&1A2B3C&0&0000", true, "2341:8036", ""},  // one function of a composite
+      {"usb\\vid_0483&pid_5740\\205E3372", true, "0483:5740", "205E3372"},
+      {"USB\\VID_0403&PID_6001&REV_0600", true, "0403:6001", ""},                   // a hardware id
+      {"USB\\VID_04G3&PID_6001\\X", true, "", "X"},                               // not hex
+      {"FTDIBUS\\VID_0403+PID_6001+A50285BIA\\0000", false, "", ""},               // its parent is the USB device
+      {"ACPI\\PNP0501\\1", false, "", ""},
+      {"", false, "", ""},
+  };
+  for (const Row &r : rows) {
+    serial::detail::UsbInstanceId got = serial::detail::parseUsbInstanceId(r.id);
+    EXPECT_EQ(got.usb, r.usb) << r.id;
+    EXPECT_EQ(got.vidPid, r.vidPid) << r.id;
+    EXPECT_EQ(got.serialNumber, r.serialNumber) << r.id;
+  }
+}
+
 TEST(PortListDefault, SimulatorPublishesItsPortInTheRuntimeFolder) {
   sim::CameraSim::Options o = testsupport::fastOptions();
   o.publishFolder = serial::virtualPortDir();
@@ -114,6 +235,8 @@ TEST(PortListDefault, SimulatorPublishesItsPortInTheRuntimeFolder) {
     auto ports = serial::listSerialPorts(fs::current_path().string() + "/no-sysfs", serial::virtualPortDir());
     ASSERT_EQ(ports.size(), 1u);
     EXPECT_EQ(ports[0].portName, link);
+    EXPECT_EQ(ports[0].kind, serial::PortKind::simulatedCamera);
+    EXPECT_EQ(serial::describePort(ports[0]), "模拟摄像头");
     CameraSp cam(link, 460800);
     EXPECT_TRUE(cam.testHeartBeat());
   }

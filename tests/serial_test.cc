@@ -1,7 +1,14 @@
 // The serial layer on a real pseudo-terminal: the simulator holds the other end.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <filesystem>
+#include <iostream>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -91,13 +98,106 @@ TEST_F(SerialTest, MaximumGapWithoutTotalsReturnsAtOnceWithWhatIsBuffered) {
   EXPECT_EQ(port->read(buf, 100), 2u);
 }
 
-TEST_F(SerialTest, SecondOpenOfTheSameDeviceFails) {
-  auto first = open();
+// How an open failed, as the system reported it: the code of the exception
+// and what openFailureOf reads from it. `failed` is false when the port opened.
+struct OpenOutcome {
+  bool failed = false;
+  int errorNumber = 0;
+  serial::OpenFailure failure = serial::OpenFailure::other;
+  std::string message;
+};
+
+OpenOutcome tryOpen(const std::string &name) {
+  OpenOutcome out;
   try {
-    serial::Serial second(sim.portPath(), 9600, readLimit(50));
-    FAIL() << "second open succeeded";
+    serial::Serial port(name, 9600, readLimit(50));
   } catch (const serial::IOException &e) {
-    EXPECT_NE(std::string(e.what()).find("Unknown error opening the serial port: "), std::string::npos);
+    out = {true, e.getErrorNumber(), serial::openFailureOf(e), e.what()};
+  }
+  return out;
+}
+
+// Root opens whatever the file modes say: the open is tried in a child that
+// runs as nobody and sends back the exception's code as its exit status (0:
+// opened). Returns false when the child cannot become nobody.
+bool tryOpenAsNobody(const std::string &name, OpenOutcome &out) {
+  const int cannotDrop = 255;
+  pid_t child = fork();
+  if (child == 0) {
+    if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)
+      _exit(cannotDrop);
+    OpenOutcome o = tryOpen(name);
+    _exit(o.failed ? (o.errorNumber > 0 && o.errorNumber < cannotDrop ? o.errorNumber : cannotDrop - 1) : 0);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == cannotDrop)
+    return false;
+  out.errorNumber = WEXITSTATUS(status);
+  out.failed = out.errorNumber != 0;
+  out.failure = serial::openFailureOf(out.errorNumber);
+  return true;
+}
+
+TEST(SerialOpen, FailuresCarryTheSystemsCodeAndTheirKind) {
+  // A device file nobody may open: a fifo of mode 000, in a folder anyone may
+  // pass (the test's own folder may be closed to others).
+  char folderName[] = "/tmp/serial-test-XXXXXX";
+  ASSERT_NE(::mkdtemp(folderName), nullptr);
+  std::unique_ptr<char, void (*)(char *)> removeFolder(folderName, [](char *f) { std::filesystem::remove_all(f); });
+  ASSERT_EQ(::chmod(folderName, 0711), 0);
+  std::string fifo = std::string(folderName) + "/port";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0), 0);
+  ASSERT_EQ(::chmod(fifo.c_str(), 0), 0);
+
+  OpenOutcome missing = tryOpen("ttyFIXTURE0");
+  EXPECT_TRUE(missing.failed);
+  EXPECT_EQ(missing.errorNumber, ENOENT);
+  EXPECT_EQ(missing.failure, serial::OpenFailure::noSuchPort);
+  EXPECT_EQ(missing.message.rfind("IO Exception: Specified port, ttyFIXTURE0, does not exist.", 0), 0u);
+
+  OpenOutcome denied;
+  bool deniedTried = true;
+  if (geteuid() != 0) {
+    denied = tryOpen(fifo);
+    EXPECT_EQ(denied.message.rfind("IO Exception: Unknown error opening the serial port: " +
+                                       std::to_string(EACCES) + ",", 0),
+              0u)
+        << denied.message;
+  } else {
+    deniedTried = tryOpenAsNobody(fifo, denied);
+  }
+  if (deniedTried) {
+    EXPECT_TRUE(denied.failed);
+    EXPECT_EQ(denied.errorNumber, EACCES);
+    EXPECT_EQ(denied.failure, serial::OpenFailure::permissionDenied);
+  } else {
+    std::cout << "running as root, who ignores file modes, and cannot become nobody: "
+                 "the permission-denied open is not tried\n";
+  }
+
+  // Held by a first open: TIOCEXCL refuses others with EBUSY, and our lock
+  // refuses root, whom TIOCEXCL lets through, with the same code.
+  sim::CameraSim camera(testsupport::fastOptions());
+  serial::Serial first(camera.portPath(), 9600, readLimit(50));
+  OpenOutcome busy = tryOpen(camera.portPath());
+  EXPECT_TRUE(busy.failed);
+  EXPECT_EQ(busy.errorNumber, EBUSY);
+  EXPECT_EQ(busy.failure, serial::OpenFailure::busy);
+  EXPECT_EQ(busy.message.rfind("IO Exception: Unknown error opening the serial port: " + std::to_string(EBUSY) + ",", 0),
+            0u)
+      << busy.message;
+}
+
+TEST(SerialOpen, EveryCodeHasItsKind) {
+  const std::pair<int, serial::OpenFailure> rows[] = {
+      {ENOENT, serial::OpenFailure::noSuchPort},     {ENODEV, serial::OpenFailure::noSuchPort},
+      {ENXIO, serial::OpenFailure::noSuchPort},      {EACCES, serial::OpenFailure::permissionDenied},
+      {EPERM, serial::OpenFailure::permissionDenied}, {EBUSY, serial::OpenFailure::busy},
+      {EIO, serial::OpenFailure::other},             {0, serial::OpenFailure::other},
+  };
+  for (const auto &[code, kind] : rows) {
+    EXPECT_EQ(serial::openFailureOf(code), kind) << code;
+    EXPECT_EQ(serial::openFailureOf(serial::IOException("f", 1, "d", code)), kind) << code;
   }
 }
 
@@ -175,6 +275,10 @@ TEST(SerialExceptions, MessagesAreBuiltAsDocumented) {
   serial::IOException io("spmodule/src/serial/impl/unix.cc", 42, "Error setting timeouts.");
   EXPECT_STREQ(io.what(), "IO Exception: Error setting timeouts., file spmodule/src/serial/impl/unix.cc, line 42.");
   EXPECT_EQ(io.getErrorNumber(), 0);
+  serial::IOException coded("spmodule/src/serial/impl/unix.cc", 7, "Error while writing to the serial port: 5", 5);
+  EXPECT_STREQ(coded.what(),
+               "IO Exception: Error while writing to the serial port: 5, file spmodule/src/serial/impl/unix.cc, line 7.");
+  EXPECT_EQ(coded.getErrorNumber(), 5);
 }
 
 TEST_F(SerialTest, HangUpRaisesOnReadAndWrite) {
@@ -187,6 +291,7 @@ TEST_F(SerialTest, HangUpRaisesOnReadAndWrite) {
     FAIL() << "read after hang-up returned";
   } catch (const serial::IOException &e) {
     EXPECT_NE(std::string(e.what()).find("Error while reading from the serial port: 5"), std::string::npos) << e.what();
+    EXPECT_EQ(e.getErrorNumber(), EIO);
   }
   EXPECT_LT(msSince(start), 1500);  // not mistaken for a quiet line
   EXPECT_TRUE(buf.empty());
@@ -196,6 +301,7 @@ TEST_F(SerialTest, HangUpRaisesOnReadAndWrite) {
     FAIL() << "write after hang-up returned";
   } catch (const serial::IOException &e) {
     EXPECT_NE(std::string(e.what()).find("Error while writing to the serial port: 5"), std::string::npos) << e.what();
+    EXPECT_EQ(e.getErrorNumber(), EIO);
   }
 }
 

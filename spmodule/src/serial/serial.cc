@@ -13,12 +13,15 @@ SerialException::SerialException(const std::string &description)
 SerialException::~SerialException() = default;
 const char *SerialException::what() const noexcept { return message_.c_str(); }
 
-IOException::IOException(const std::string &file, int line, const std::string &description)
+IOException::IOException(const std::string &file, int line, const std::string &description, int errorNumber)
     : file_(file),
       line_(line),
+      errno_(errorNumber),
       message_("IO Exception: " + description + ", file " + file + ", line " + std::to_string(line) + ".") {}
 IOException::~IOException() = default;
 const char *IOException::what() const noexcept { return message_.c_str(); }
+
+OpenFailure openFailureOf(const IOException &e) { return openFailureOf(e.getErrorNumber()); }
 
 PortNotOpenedException::PortNotOpenedException(const std::string &description)
     : message_("PortNotOpenedException " + description + " failed.") {}
@@ -103,7 +106,7 @@ void Serial::SerialImpl::close() {
     fd_ = SERIAL_INVALID_HANDLE;
     isOpen_ = false;
     if (error != 0)
-      throw IOException(kFile, __LINE__, "Error while closing serial port: " + std::to_string(error));
+      throw IOException(kFile, __LINE__, "Error while closing serial port: " + std::to_string(error), error);
   }
   fd_ = SERIAL_INVALID_HANDLE;
   isOpen_ = false;

@@ -57,9 +57,13 @@ class SerialException : public std::exception {
   std::string message_;
 };
 
+// Every failure of the operating system's serial interface, the open failures
+// among them. The error number is the system's code of the failure (errno on
+// Linux, GetLastError on Windows), 0 where the system reported none; callers
+// tell failures apart by it (openFailureOf), never by the text.
 class IOException : public std::exception {
  public:
-  IOException(const std::string &file, int line, const std::string &description);
+  IOException(const std::string &file, int line, const std::string &description, int errorNumber = 0);
   ~IOException() override;
   const char *what() const noexcept override;
 
@@ -70,7 +74,7 @@ class IOException : public std::exception {
  private:
   std::string file_;
   int line_;
-  int errno_ = 0;
+  int errno_;
   std::string message_;
 };
 
@@ -135,11 +139,43 @@ class Serial {
   std::unique_ptr<SerialImpl> pimpl_;
 };
 
-struct SerialPortEntry {
-  std::string portName;
-  std::string friendlyName;
-  std::string hardwareId;
+// Why an open failed, read from the system's error code of the exception.
+//  - noSuchPort: the device is not there (Linux ENOENT, ENODEV, ENXIO;
+//    Windows ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND);
+//  - permissionDenied: the user may not open it (Linux EACCES, EPERM);
+//  - busy: another program holds it (Linux EBUSY, which our own lock gives
+//    too; Windows ERROR_SHARING_VIOLATION);
+//  - deniedOrBusy: Windows ERROR_ACCESS_DENIED, which is what Windows reports
+//    for a port another program holds as well as for a refused one;
+//  - other: anything else, 0 included.
+enum class OpenFailure { noSuchPort, permissionDenied, busy, deniedOrBusy, other };
+OpenFailure openFailureOf(int errorNumber);
+OpenFailure openFailureOf(const IOException &e);
+
+// What a listed port is. A program that must never touch other serial
+// devices picks only USB adapters and simulated cameras.
+enum class PortKind {
+  other,            // an on-board UART, a Bluetooth or modem port, ...
+  usbAdapter,       // a USB device above the tty (Linux) or a USB\ device (Windows)
+  simulatedCamera,  // a virtual port a running camera simulator published
 };
+
+struct SerialPortEntry {
+  std::string portName;      // what the port opens by
+  std::string friendlyName;  // the system's name for the device, or empty
+  std::string hardwareId;    // Linux: VID:PID of a USB adapter; Windows: the first hardware id; or empty
+  PortKind kind = PortKind::other;
+  // A USB adapter's own strings, each empty where the device gives none:
+  std::string product;       // "FT232R USB UART"
+  std::string manufacturer;  // "FTDI"
+  std::string vidPid;        // "0403:6001", four lower-case hex digits each
+  std::string serialNumber;  // "A50285BI"
+};
+
+// One line that lets a technician recognise the port, to show after its name:
+// a USB adapter's product, maker, VID:PID and serial number (those it has);
+// "模拟摄像头" for a simulated camera; the friendly name of any other port.
+std::string describePort(const SerialPortEntry &entry);
 
 // The folder where running camera simulators publish their virtual ports:
 // $XDG_RUNTIME_DIR/camera-ports, else /tmp/camera-ports-UID. Empty where there

@@ -55,12 +55,17 @@ void appendVirtualPorts(const std::string &dir, std::vector<SerialPortEntry> &ou
     struct stat link {}, target {};
     if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) continue;
     if (::stat(path.c_str(), &target) != 0 || !S_ISCHR(target.st_mode)) continue;  // stale or not a device
-    out.push_back({path, "Camera simulator (" + name + ")", ""});
+    SerialPortEntry entry;
+    entry.portName = path;
+    entry.friendlyName = "Camera simulator (" + name + ")";
+    entry.kind = PortKind::simulatedCamera;
+    out.push_back(entry);
   }
 }
 
-// Walks up from a tty's device folder to the USB device that carries it and
-// reads its product string and VID:PID.
+// Walks up from a tty's device folder to the USB device that carries it (the
+// folder with idVendor and idProduct) and reads its strings; the files a
+// device does not give (serial numbers are optional) read as empty.
 void readUsbIdentity(const std::string &deviceLink, SerialPortEntry &entry) {
   char *real = ::realpath(deviceLink.c_str(), nullptr);
   if (!real) return;
@@ -68,8 +73,13 @@ void readUsbIdentity(const std::string &deviceLink, SerialPortEntry &entry) {
   std::free(real);
   for (int depth = 0; depth < 6 && dir.size() > 1; ++depth) {
     if (exists(dir + "/idVendor") && exists(dir + "/idProduct")) {
-      entry.friendlyName = readLine(dir + "/product");
-      entry.hardwareId = readLine(dir + "/idVendor") + ":" + readLine(dir + "/idProduct");
+      entry.kind = PortKind::usbAdapter;
+      entry.product = readLine(dir + "/product");
+      entry.manufacturer = readLine(dir + "/manufacturer");
+      entry.vidPid = readLine(dir + "/idVendor") + ":" + readLine(dir + "/idProduct");
+      entry.serialNumber = readLine(dir + "/serial");
+      entry.friendlyName = entry.product;
+      entry.hardwareId = entry.vidPid;
       return;
     }
     dir = dir.substr(0, dir.find_last_of('/'));
@@ -82,7 +92,8 @@ void appendTtyDevices(const std::string &sysfsRoot, std::vector<SerialPortEntry>
     std::string base = sysfsRoot + "/" + name;
     if (!exists(base + "/device")) continue;  // virtual consoles and ptys have no device
     if (exists(base + "/type") && readLine(base + "/type") == "0") continue;  // placeholder UART
-    SerialPortEntry entry{name, "", ""};
+    SerialPortEntry entry;
+    entry.portName = name;
     readUsbIdentity(base + "/device", entry);
     if (entry.friendlyName.empty()) {
       std::string driver = base + "/device/driver";

@@ -1,11 +1,14 @@
 // Port listing on Windows: the present devices of the ports device class, with
-// the port name from each device's hardware key and its friendly name and
-// hardware id from the device properties.
+// the port name from each device's hardware key, its friendly name, hardware
+// id, maker and description from the device properties, and what a USB
+// adapter is from its device instance id.
 #include "serial/windowsapi.h"
+#include <cfgmgr32.h>
 #include <setupapi.h>
 
 #include <optional>
 
+#include "serial/impl/usbinstanceid.h"
 #include "serial/serial.h"
 
 namespace serial {
@@ -47,6 +50,42 @@ std::string propertyOf(HDEVINFO set, SP_DEVINFO_DATA &device, DWORD property) {
   return valueText(buffer, length);
 }
 
+std::string instanceIdOf(HDEVINFO set, SP_DEVINFO_DATA &device) {
+  char buffer[MAX_DEVICE_ID_LEN + 1] = {};
+  if (!SetupDiGetDeviceInstanceIdA(set, &device, buffer, static_cast<DWORD>(sizeof buffer), nullptr)) return std::string();
+  return buffer;
+}
+
+std::string parentInstanceIdOf(DEVINST device) {
+  DEVINST parent = 0;
+  char buffer[MAX_DEVICE_ID_LEN + 1] = {};
+  if (CM_Get_Parent(&parent, device, 0) != CR_SUCCESS ||
+      CM_Get_Device_IDA(parent, buffer, static_cast<ULONG>(sizeof buffer), 0) != CR_SUCCESS)
+    return std::string();
+  return buffer;
+}
+
+SerialPortEntry entryOf(HDEVINFO set, SP_DEVINFO_DATA &device, const std::string &name) {
+  SerialPortEntry entry;
+  entry.portName = name;
+  entry.friendlyName = propertyOf(set, device, SPDRP_FRIENDLYNAME);
+  entry.hardwareId = propertyOf(set, device, SPDRP_HARDWAREID);
+  // A driver that makes its own bus (FTDI's FTDIBUS\VID_0403+PID_6001+...)
+  // puts the port on a device of its own; the USB device is its parent.
+  detail::UsbInstanceId usb = detail::parseUsbInstanceId(instanceIdOf(set, device));
+  if (!usb.usb) usb = detail::parseUsbInstanceId(parentInstanceIdOf(device.DevInst));
+  // A hardware id (USB\VID_0403&PID_6001&REV_0600) has no serial number.
+  if (!usb.usb) usb = detail::parseUsbInstanceId(entry.hardwareId);
+  if (!usb.usb) return entry;
+  entry.kind = PortKind::usbAdapter;
+  entry.product = propertyOf(set, device, SPDRP_DEVICEDESC);
+  if (entry.product.empty()) entry.product = entry.friendlyName;
+  entry.manufacturer = propertyOf(set, device, SPDRP_MFG);
+  entry.vidPid = usb.vidPid;
+  entry.serialNumber = usb.serialNumber;
+  return entry;
+}
+
 }  // namespace
 
 // Running simulators publish their ports on Linux only.
@@ -62,7 +101,7 @@ std::vector<SerialPortEntry> listSerialPorts() {
     std::optional<std::string> name = portNameOf(set, device);
     if (!name) continue;
     if (name->find("LPT") != std::string::npos) continue;  // parallel ports share the class
-    out.push_back({*name, propertyOf(set, device, SPDRP_FRIENDLYNAME), propertyOf(set, device, SPDRP_HARDWAREID)});
+    out.push_back(entryOf(set, device, *name));
   }
   SetupDiDestroyDeviceInfoList(set);
   return out;

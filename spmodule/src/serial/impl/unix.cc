@@ -38,11 +38,18 @@ std::string narrow(const std::wstring &w) {
 // pulled. The kernel hangs the tty up: poll reports POLLHUP/POLLERR, reads
 // return 0 and writes EIO.
 [[noreturn]] void throwHangUp(const char *what, int line) {
-  throw IOException(kFile, line, std::string(what) + std::to_string(EIO));
+  throw IOException(kFile, line, std::string(what) + std::to_string(EIO), EIO);
 }
 
 const char *const kReadError = "Error while reading from the serial port: ";
 const char *const kWriteError = "Error while writing to the serial port: ";
+const char *const kOpenError = "Unknown error opening the serial port: ";
+
+// The failure errno holds now, with its code in the text and in the exception.
+[[noreturn]] void throwError(const char *what, int line) {
+  int e = errno;
+  throw IOException(kFile, line, what + std::to_string(e), e);
+}
 
 }  // namespace
 
@@ -52,20 +59,20 @@ NativeHandle Serial::SerialImpl::openDevice() {
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     int e = errno;
-    if (e == ENOENT) throw IOException(kFile, __LINE__, "Specified port, " + name + ", does not exist.");
-    throw IOException(kFile, __LINE__, "Unknown error opening the serial port: " + std::to_string(e));
+    if (e == ENOENT) throw IOException(kFile, __LINE__, "Specified port, " + name + ", does not exist.", e);
+    throw IOException(kFile, __LINE__, kOpenError + std::to_string(e), e);
   }
   // TIOCEXCL refuses further opens of the tty but not by root; the advisory
   // lock on our open file makes a second open by this tool fail for root too.
   if (ioctl(fd, TIOCEXCL) != 0 && errno != ENOTTY) {
     int e = errno;
     ::close(fd);
-    throw IOException(kFile, __LINE__, "Unknown error opening the serial port: " + std::to_string(e));
+    throw IOException(kFile, __LINE__, kOpenError + std::to_string(e), e);
   }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ioctl(fd, TIOCNXCL);
     ::close(fd);
-    throw IOException(kFile, __LINE__, "Unknown error opening the serial port: " + std::to_string(EBUSY));
+    throw IOException(kFile, __LINE__, kOpenError + std::to_string(EBUSY), EBUSY);
   }
   // Ask the driver to pass received bytes on at once (USB adapters otherwise
   // hold them up to their latency timer); drivers without it, a pty among
@@ -79,15 +86,18 @@ NativeHandle Serial::SerialImpl::openDevice() {
 }
 
 void Serial::SerialImpl::applyToDevice() {
-  switch (detail::applyLineSettings(fd_, baudrate_, bytesize_, parity_, stopbits_, flowcontrol_)) {
+  detail::LineSettingsResult result =
+      detail::applyLineSettings(fd_, baudrate_, bytesize_, parity_, stopbits_, flowcontrol_);
+  int e = errno;
+  switch (result) {
     case detail::LineSettingsResult::ok: break;
     case detail::LineSettingsResult::getFailed:
-      throw IOException(kFile, __LINE__, "Error getting the serial port state.");
+      throw IOException(kFile, __LINE__, "Error getting the serial port state.", e);
     case detail::LineSettingsResult::setFailed:
       closeDevice();
       fd_ = SERIAL_INVALID_HANDLE;
       isOpen_ = false;
-      throw IOException(kFile, __LINE__, "Error setting serial port settings.");
+      throw IOException(kFile, __LINE__, "Error setting serial port settings.", e);
   }
   // The five timeouts are applied by readDevice and writeDevice themselves.
 }
@@ -107,7 +117,7 @@ size_t Serial::SerialImpl::readDevice(uint8_t *out, size_t n) {
     // The waker ends the wait at once when interruptWaits() is called.
     pollfd p[2] = {{fd_, POLLIN, 0}, {waker_, POLLIN, 0}};
     int pr = ::poll(p, 2, wait);
-    if (pr < 0 && errno != EINTR) throw IOException(kFile, __LINE__, kReadError + std::to_string(errno));
+    if (pr < 0 && errno != EINTR) throwError(kReadError, __LINE__);
     if (pr > 0 && (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(p[0].revents & POLLIN))
       throwHangUp(kReadError, __LINE__);
   }
@@ -123,8 +133,7 @@ size_t Serial::SerialImpl::readBuffered(uint8_t *out, size_t n) {
     }
     if (r == 0) throwHangUp(kReadError, __LINE__);
     if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK)
-      throw IOException(kFile, __LINE__, kReadError + std::to_string(errno));
+    if (errno != EAGAIN && errno != EWOULDBLOCK) throwError(kReadError, __LINE__);
     break;
   }
   return got;
@@ -148,8 +157,7 @@ size_t Serial::SerialImpl::writeDevice(const uint8_t *data, size_t n) {
       continue;
     }
     if (r < 0 && errno == EINTR) continue;
-    if (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-      throw IOException(kFile, __LINE__, kWriteError + std::to_string(errno));
+    if (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK) throwError(kWriteError, __LINE__);
     int wait = -1;
     if (hasLimit) {
       wait = msUntil(Clock::now(), deadline);
@@ -157,7 +165,7 @@ size_t Serial::SerialImpl::writeDevice(const uint8_t *data, size_t n) {
     }
     pollfd p{fd_, POLLOUT, 0};
     int pr = ::poll(&p, 1, wait);
-    if (pr < 0 && errno != EINTR) throw IOException(kFile, __LINE__, kWriteError + std::to_string(errno));
+    if (pr < 0 && errno != EINTR) throwError(kWriteError, __LINE__);
     if (pr > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(p.revents & POLLOUT))
       throwHangUp(kWriteError, __LINE__);
   }
@@ -174,7 +182,7 @@ void Serial::SerialImpl::purgeDevice() { tcflush(fd_, TCIFLUSH); }
 
 size_t Serial::SerialImpl::availableDevice() {
   int count = 0;
-  if (ioctl(fd_, FIONREAD, &count) != 0) throw IOException(kFile, __LINE__, kReadError + std::to_string(errno));
+  if (ioctl(fd_, FIONREAD, &count) != 0) throwError(kReadError, __LINE__);
   return count > 0 ? static_cast<size_t>(count) : 0;
 }
 
@@ -188,7 +196,7 @@ int Serial::SerialImpl::closeDevice() {
 // An eventfd: readable from interruptWaits() until clearInterrupt().
 void Serial::SerialImpl::createWaker() {
   waker_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (waker_ < 0) throw IOException(kFile, __LINE__, "Unknown error opening the serial port: " + std::to_string(errno));
+  if (waker_ < 0) throwError(kOpenError, __LINE__);
 }
 
 void Serial::SerialImpl::signalWaker() {
@@ -207,6 +215,18 @@ void Serial::SerialImpl::clearWaker() {
 void Serial::SerialImpl::destroyWaker() {
   if (waker_ >= 0) ::close(waker_);
   waker_ = SERIAL_INVALID_HANDLE;
+}
+
+OpenFailure openFailureOf(int errorNumber) {
+  switch (errorNumber) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO: return OpenFailure::noSuchPort;
+    case EACCES:
+    case EPERM: return OpenFailure::permissionDenied;
+    case EBUSY: return OpenFailure::busy;
+    default: return OpenFailure::other;
+  }
 }
 
 }  // namespace serial

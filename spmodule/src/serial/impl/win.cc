@@ -30,7 +30,11 @@ std::string narrow(const std::wstring &w) {
   return s;
 }
 
-std::string lastError() { return std::to_string(GetLastError()); }
+// The failure GetLastError holds now, with its code in the text and in the exception.
+[[noreturn]] void throwError(const char *what, int line) {
+  DWORD e = GetLastError();
+  throw IOException(kFile, line, what + std::to_string(e), static_cast<int>(e));
+}
 
 // One ReadFile or WriteFile moves at most a DWORD's worth of bytes; callers
 // get the count actually moved and go on from there.
@@ -95,7 +99,7 @@ DWORD readPortion(HANDLE handle, const PortTimeouts &t, uint8_t *out, size_t n, 
   timeouts.ReadTotalTimeoutMultiplier = 0;
   DWORD got = 0;
   if (!SetCommTimeouts(handle, &timeouts) || !ReadFile(handle, out, chunkSize(n), &got, nullptr))
-    throw IOException(kFile, __LINE__, kReadError + lastError());
+    throwError(kReadError, __LINE__);
   return got;
 }
 
@@ -108,8 +112,9 @@ NativeHandle Serial::SerialImpl::openDevice() {
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD e = GetLastError();
     if (e == ERROR_FILE_NOT_FOUND)
-      throw IOException(kFile, __LINE__, "Specified port, " + narrow(port_) + ", does not exist.");
-    throw IOException(kFile, __LINE__, "Unknown error opening the serial port: " + std::to_string(e));
+      throw IOException(kFile, __LINE__, "Specified port, " + narrow(port_) + ", does not exist.", static_cast<int>(e));
+    throw IOException(kFile, __LINE__, "Unknown error opening the serial port: " + std::to_string(e),
+                      static_cast<int>(e));
   }
   return handle;
 }
@@ -117,17 +122,20 @@ NativeHandle Serial::SerialImpl::openDevice() {
 void Serial::SerialImpl::applyToDevice() {
   DCB dcb{};
   dcb.DCBlength = sizeof dcb;
-  if (!GetCommState(fd_, &dcb)) throw IOException(kFile, __LINE__, "Error getting the serial port state.");
+  if (!GetCommState(fd_, &dcb))
+    throw IOException(kFile, __LINE__, "Error getting the serial port state.", static_cast<int>(GetLastError()));
   copyInto(dcb, detail::dcbFields(baudrate_, bytesize_, parity_, stopbits_, flowcontrol_));
   if (!SetCommState(fd_, &dcb)) {
+    int e = static_cast<int>(GetLastError());
     closeDevice();
     fd_ = SERIAL_INVALID_HANDLE;
     isOpen_ = false;
-    throw IOException(kFile, __LINE__, "Error setting serial port settings.");
+    throw IOException(kFile, __LINE__, "Error setting serial port settings.", e);
   }
 
   COMMTIMEOUTS timeouts = deviceTimeouts(timeouts_);
-  if (!SetCommTimeouts(fd_, &timeouts)) throw IOException(kFile, __LINE__, "Error setting timeouts.");
+  if (!SetCommTimeouts(fd_, &timeouts))
+    throw IOException(kFile, __LINE__, "Error setting timeouts.", static_cast<int>(GetLastError()));
 }
 
 size_t Serial::SerialImpl::readDevice(uint8_t *out, size_t n) {
@@ -154,8 +162,7 @@ size_t Serial::SerialImpl::readBuffered(uint8_t *out, size_t n) { return readPor
 
 size_t Serial::SerialImpl::writeDevice(const uint8_t *data, size_t n) {
   DWORD done = 0;
-  if (!WriteFile(fd_, data, chunkSize(n), &done, nullptr))
-    throw IOException(kFile, __LINE__, "Error while writing to the serial port: " + lastError());
+  if (!WriteFile(fd_, data, chunkSize(n), &done, nullptr)) throwError("Error while writing to the serial port: ", __LINE__);
   return done;
 }
 
@@ -169,8 +176,7 @@ void Serial::SerialImpl::purgeDevice() { PurgeComm(fd_, PURGE_RXCLEAR); }
 size_t Serial::SerialImpl::availableDevice() {
   DWORD errors = 0;
   COMSTAT status{};
-  if (!ClearCommError(fd_, &errors, &status))
-    throw IOException(kFile, __LINE__, kReadError + lastError());
+  if (!ClearCommError(fd_, &errors, &status)) throwError(kReadError, __LINE__);
   return status.cbInQue;
 }
 
@@ -181,5 +187,15 @@ void Serial::SerialImpl::createWaker() {}
 void Serial::SerialImpl::signalWaker() {}
 void Serial::SerialImpl::clearWaker() {}
 void Serial::SerialImpl::destroyWaker() {}
+
+OpenFailure openFailureOf(int errorNumber) {
+  switch (errorNumber) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return OpenFailure::noSuchPort;
+    case ERROR_ACCESS_DENIED: return OpenFailure::deniedOrBusy;
+    case ERROR_SHARING_VIOLATION: return OpenFailure::busy;
+    default: return OpenFailure::other;
+  }
+}
 
 }  // namespace serial

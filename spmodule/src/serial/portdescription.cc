@@ -1,0 +1,25 @@
+// The line a technician reads beside a port's name.
+#include "serial/serial.h"
+
+namespace serial {
+
+std::string describePort(const SerialPortEntry &entry) {
+  switch (entry.kind) {
+    case PortKind::simulatedCamera: return "模拟摄像头";
+    case PortKind::other: return entry.friendlyName;
+    case PortKind::usbAdapter: break;
+  }
+  std::string line;
+  auto add = [&line](const std::string &part) {
+    if (part.empty()) return;
+    if (!line.empty()) line += ", ";
+    line += part;
+  };
+  add(entry.product.empty() ? entry.friendlyName : entry.product);
+  add(entry.manufacturer);
+  add(entry.vidPid);
+  if (!entry.serialNumber.empty()) add("序列号 " + entry.serialNumber);
+  return line;
+}
+
+}  // namespace serial

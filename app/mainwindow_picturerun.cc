@@ -21,11 +21,7 @@ using camera::PictureRun;
 
 namespace {
 
-// The Kolva camera's picture is always fetched as number 1.
-constexpr uint8_t kKolvaPictureNumber = 1;
-// The capture is asked 100 ms after the clear, the list 800 ms after it.
-constexpr int kCaptureAfterMs = 100;
-constexpr int kListAfterMs = 800;
+using camera::kKolvaPictureNumber;
 
 QString shownPictureFile(int32_t number) {
   return QString::fromStdString(camera::pictureFileName(static_cast<uint32_t>(number)));
@@ -82,8 +78,8 @@ void MainWindow::startPictureRun(const camera::PictureRunSteps &steps) {
     return;
   }
   auto run = std::make_shared<PictureRun>(steps);
-  QTimer::singleShot(kCaptureAfterMs, this, [this, run] { captureStep(*run); });
-  QTimer::singleShot(kListAfterMs, this, [this, run] { listStep(*run); });
+  QTimer::singleShot(camera::kCaptureAfterClear, this, [this, run] { captureStep(*run); });
+  QTimer::singleShot(camera::kListAfterClear, this, [this, run] { listStep(*run); });
   startWorker(
       [this, run](CameraSp &cam) {
         run->workerSaw = camera::waitForListedPicture(run->handover);

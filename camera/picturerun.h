@@ -6,12 +6,21 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
 class CameraSp;
 
 namespace camera {
+
+// The pacing of a run: the capture is asked this long after the clear, the
+// list this long after the clear.
+constexpr std::chrono::milliseconds kCaptureAfterClear{100};
+constexpr std::chrono::milliseconds kListAfterClear{800};
+
+// The Kolva camera's picture is always fetched as number 1.
+constexpr uint8_t kKolvaPictureNumber = 1;
 
 // The picture a run fetches: its id and its size in bytes.
 struct ListedPicture {

@@ -1,4 +1,4 @@
-#include "app/heartbeatwait.h"
+#include "camera/heartbeatwait.h"
 
 #include <algorithm>
 #include <thread>
@@ -23,10 +23,14 @@ bool sleepUnlessCalledOff(std::chrono::milliseconds duration, const std::atomic<
 
 }  // namespace
 
-bool waitForHeartbeat(CameraSp &camera, const HeartbeatWait &wait, const std::atomic<bool> &callOff) {
+bool waitForAnswer(const HeartbeatWait &wait, const std::atomic<bool> &callOff, const std::function<bool()> &answers) {
   for (int i = 0; i < wait.tries; ++i) {
     if (!sleepUnlessCalledOff(wait.interval, callOff)) return false;
-    if (camera.testHeartBeat()) return true;
+    if (answers()) return true;
   }
   return false;
+}
+
+bool waitForHeartbeat(CameraSp &camera, const HeartbeatWait &wait, const std::atomic<bool> &callOff) {
+  return waitForAnswer(wait, callOff, [&camera] { return camera.testHeartBeat(); });
 }

@@ -1,9 +1,11 @@
 // Waiting for the camera to come back after an upload: it restarts once it
-// has a new system or application image and answers no heartbeat meanwhile.
+// has a new system or application image and answers nothing meanwhile. The
+// window and the command-line program wait alike.
 #pragma once
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 
 class CameraSp;
 
@@ -17,8 +19,11 @@ constexpr HeartbeatWait kFirmwareHeartbeatWait{40, std::chrono::milliseconds(300
 // After an application upload every 2 s for about 16 s.
 constexpr HeartbeatWait kAppHeartbeatWait{8, std::chrono::milliseconds(2000)};
 
-// Runs on a pool worker. Up to wait.tries times: sleeps the interval, then asks
-// for a heartbeat; true at the first answer. Ends with false as soon as
-// callOff is set (it is looked at while sleeping), so the wait never holds up
-// the closing of the port. What the heartbeat raises passes on.
+// Up to wait.tries times: sleeps the interval, then asks answers(); true at
+// the first answer. Ends with false as soon as callOff is set (it is looked at
+// while sleeping), so the wait never holds up the closing of the port. What
+// answers() raises passes on.
+bool waitForAnswer(const HeartbeatWait &wait, const std::atomic<bool> &callOff, const std::function<bool()> &answers);
+
+// waitForAnswer with the heartbeat as the answer.
 bool waitForHeartbeat(CameraSp &camera, const HeartbeatWait &wait, const std::atomic<bool> &callOff);

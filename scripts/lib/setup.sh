@@ -16,7 +16,7 @@ install_packages() {
 }
 
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-                qt6-base-dev qt6-base-dev-tools libgl-dev nlohmann-json3-dev)
+                qt6-base-dev qt6-base-dev-tools libgl-dev nlohmann-json3-dev libcli11-dev)
 
 jobs() { nproc 2>/dev/null || echo 2; }
 

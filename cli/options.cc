@@ -30,6 +30,7 @@ struct Raw {
   bool snSet = false;
   std::string door, id, uploadKind, file, name;
   bool nameGiven = false;
+  bool baudGiven = false, addressGiven = false;
 };
 
 Refusal usage(const std::string &message) { return Refusal{exitcode::usage, message}; }
@@ -163,13 +164,13 @@ std::optional<Refusal> checkGlobal(const Raw &raw, Options &o) {
   o.model = model->second;
   const camera::CameraModel &row = camera::cameraModelFor(o.model);
   o.baud = row.baudRate;
-  if (!raw.baud.empty()) {
+  if (raw.baudGiven) {
     const std::optional<uint32_t> baud = baudOf(raw.baud);
     if (!baud) return usage("波特率 \"" + raw.baud + "\" 无效，请输入 1–4000000 的整数");
     o.baud = *baud;
   }
   o.address = static_cast<uint8_t>(row.proposedAddress);
-  if (!raw.address.empty()) {
+  if (raw.addressGiven) {
     std::optional<Refusal> error;
     const std::optional<uint8_t> address = byteOf("从机地址", raw.address, true, error);
     if (!address) return error;
@@ -206,11 +207,13 @@ Parsed parseCommandLine(const std::vector<std::string> &args) {
   app.set_help_flag("-h,--help", "显示本帮助并退出");
   app.allow_windows_style_options(false);
   app.fallthrough();
-  app.require_subcommand(1, 1);
-  app.add_option("-p,--port", raw.ports, "要操作的端口；可重复给出多个")->type_name("PORT");
+  app.require_subcommand(0, 1);
+  app.add_option("-p,--port", raw.ports, "要操作的端口；可重复给出多个")
+      ->type_name("PORT")
+      ->allow_extra_args(false);
   app.add_flag("--all-ports", raw.allPorts, "列出的每个 USB 串口适配器和模拟摄像头");
-  app.add_option("-b,--baud", raw.baud, "波特率（默认：型号的波特率）")->type_name("RATE");
-  app.add_option("-a,--address", raw.address, "从机地址 0–255，十进制或 0x 十六进制（默认：型号建议的地址）")->type_name("ADDR");
+  CLI::Option *baud = app.add_option("-b,--baud", raw.baud, "波特率（默认：型号的波特率）")->type_name("RATE");
+  CLI::Option *address = app.add_option("-a,--address", raw.address, "从机地址 0–255，十进制或 0x 十六进制（默认：型号建议的地址）")->type_name("ADDR");
   app.add_option("-m,--model", raw.model, "pell | orlo | dx | kolva | dx-dt，或代码 0–4（默认 pell）")->type_name("MODEL");
   app.add_option("-o,--output", raw.output, "图片目录：每个端口一个子目录（默认：当前目录）")->type_name("DIR");
   app.add_flag("--json", raw.json, "每个端口每个命令一行 JSON（JSON Lines）");
@@ -275,18 +278,27 @@ Parsed parseCommandLine(const std::vector<std::string> &args) {
     }
   }
 
+  // Set after the commands are added, so that they do not inherit it: a word
+  // that is no command is left over and named below.
+  app.allow_extras();
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
     app.parse(reversed);
   } catch (const CLI::CallForHelp &) {
     return Parsed{std::nullopt, Refusal{exitcode::ok, app.help()}};
   } catch (const CLI::ParseError &e) {
-    const std::vector<std::string> left = app.remaining();
-    if (app.get_subcommands().empty() && !left.empty())
-      return Parsed{std::nullopt, usage("未知的命令 \"" + left.front() + "\"（camera-cli --help 列出命令）")};
     return Parsed{std::nullopt, usage(std::string("命令行有误：") + e.what() + "（camera-cli --help 列出用法）")};
   }
 
+  if (app.get_subcommands().empty()) {
+    const std::vector<std::string> left = app.remaining();
+    if (left.empty()) return Parsed{std::nullopt, usage("缺少命令（camera-cli --help 列出命令）")};
+    return Parsed{std::nullopt, usage("未知的命令 \"" + left.front() + "\"（camera-cli --help 列出命令）")};
+  }
+  if (!app.remaining().empty())
+    return Parsed{std::nullopt, usage("多余的参数 \"" + app.remaining().front() + "\"（camera-cli --help 列出用法）")};
+  raw.baudGiven = baud->count() > 0;
+  raw.addressGiven = address->count() > 0;
   Options o;
   for (const auto &[sub, entry] : byApp)
     if (sub->parsed()) {

@@ -72,7 +72,9 @@ class CameraSp {
   int32_t getSlaveAddress();
   void setOriginPicCmdExtraAdd(uint8_t add);
 
-  // How replies are collected (see camera/replycollector.h).
+  // How replies are collected (see camera/replycollector.h). Both put the
+  // same bytes on the wire, stale bytes before the request being taken out in
+  // both.
   using ReplyCollection = camera::ReplyCollection;
   void setReplyCollection(ReplyCollection mode);
 

@@ -12,14 +12,6 @@ namespace sim {
 
 namespace {
 
-const std::pair<Fault, const char *> kFaultNames[] = {
-    {Fault::silence, "silence"},   {Fault::noise, "noise"},
-    {Fault::split, "split"},       {Fault::trailing, "trailing"},
-    {Fault::badChecksum, "checksum"}, {Fault::wrongAddress, "address"},
-    {Fault::truncate, "truncate"}, {Fault::hangUp, "hangup"},
-    {Fault::wrongCommand, "command"}, {Fault::none, "none"},
-};
-
 // While bytes keep coming, the reader's line schedule runs on from where it
 // stood, but from no further behind now than this: a camera that was busy
 // longer does not make the time up at once.
@@ -32,18 +24,6 @@ std::chrono::nanoseconds lineTime(size_t count, uint32_t baud) {
 }
 
 }  // namespace
-
-const char *faultName(Fault fault) {
-  for (const auto &f : kFaultNames)
-    if (f.first == fault) return f.second;
-  return "?";
-}
-
-std::optional<Fault> faultByName(const std::string &name) {
-  for (const auto &f : kFaultNames)
-    if (name == f.second) return f.first;
-  return std::nullopt;
-}
 
 std::optional<Model> modelByName(const std::string &name) {
   const std::pair<const char *, Model> names[] = {
@@ -61,21 +41,19 @@ std::optional<Model> modelByName(const std::string &name) {
 void Exchange::reply(const Bytes &data) { reply(request.command, data); }
 
 void Exchange::reply(uint8_t command, const Bytes &data) {
-  sim_.enqueueReply(encodeFrame(static_cast<uint8_t>(state.address), command, data), true);
+  sim_.enqueueReply(encodeFrame(static_cast<uint8_t>(state.address), command, data), true, false);
 }
 
-void Exchange::replyRaw(const Bytes &bytes) { sim_.enqueueReply(bytes, false); }
+void Exchange::replyPicture(const Bytes &data) {
+  sim_.enqueueReply(encodeFrame(static_cast<uint8_t>(state.address), request.command, data), true, true);
+}
+
+void Exchange::replyRaw(const Bytes &bytes, bool picture) { sim_.enqueueReply(bytes, false, picture); }
 
 void Exchange::expectRaw(size_t count, RawSink sink) {
   sim_.rawRemaining_ = count;
   sim_.rawSink_ = count ? std::move(sink) : RawSink();
   sim_.rawRequest_ = request;
-}
-
-void Exchange::endRawBefore() {
-  sim_.rawRemaining_ = 0;
-  sim_.rawSink_ = RawSink();
-  sim_.rawEndedBefore_ = true;
 }
 
 void Exchange::silenceFor(int ms) { state.silentUntil = Clock::now() + std::chrono::milliseconds(ms); }
@@ -142,17 +120,17 @@ void CameraSim::reopen() {
   start();
 }
 
-void CameraSim::post(Outgoing o) {
-  o.notBefore = Clock::now() + std::chrono::milliseconds(options_.latencyMs);
+void CameraSim::post(Delivery delivery) {
+  Outgoing o{std::move(delivery), Clock::now() + std::chrono::milliseconds(options_.latencyMs)};
   std::lock_guard<std::mutex> lock(outMutex_);
   out_.push_back(std::move(o));
   outReady_.notify_all();
 }
 
 void CameraSim::hangUp() {
-  Outgoing o;
-  o.hangUp = true;
-  post(std::move(o));
+  Delivery d;
+  d.hangUp = true;
+  post(std::move(d));
 }
 
 void CameraSim::hangUpAfterReceiving(size_t n) {
@@ -198,11 +176,7 @@ void CameraSim::scriptReply(Bytes raw) {
   scripted_.push_back(std::move(raw));
 }
 
-void CameraSim::sendRaw(Bytes raw) {
-  Outgoing o;
-  o.bytes = std::move(raw);
-  post(std::move(o));
-}
+void CameraSim::sendRaw(Bytes raw) { post(shapeReply(std::nullopt, std::move(raw), false, FaultTimings())); }
 
 std::vector<Request> CameraSim::requests() const {
   std::lock_guard<std::mutex> lock(requestMutex_);
@@ -281,13 +255,15 @@ void CameraSim::feed(const uint8_t *data, size_t size) {
       rawRemaining_ -= n;
       RawSink sink = rawSink_;
       if (rawRemaining_ == 0) rawSink_ = nullptr;
+      bool taken;
       {
         std::lock_guard<std::mutex> lock(stateMutex_);
         Exchange ex(*this, rawRequest_, state_);
-        sink(ex, input_.data(), n);
+        taken = sink(ex, input_.data(), n);
       }
-      if (rawEndedBefore_) {
-        rawEndedBefore_ = false;
+      if (!taken) {
+        rawRemaining_ = 0;
+        rawSink_ = nullptr;
         continue;
       }
       input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(n));
@@ -324,10 +300,8 @@ void CameraSim::dispatch(const Decoded &d) {
   {
     std::lock_guard<std::mutex> flock(faultMutex_);
     if (!scripted_.empty()) {
-      Outgoing o;
-      o.bytes = std::move(scripted_.front());
+      sendRaw(std::move(scripted_.front()));
       scripted_.pop_front();
-      post(std::move(o));
       return;
     }
   }
@@ -340,52 +314,22 @@ void CameraSim::dispatch(const Decoded &d) {
   if (it != commands_.camera.end()) it->second(ex);
 }
 
-void CameraSim::enqueueReply(Bytes bytes, bool cameraFrame) {
-  std::optional<Fault> fault;
-  {
-    std::lock_guard<std::mutex> lock(faultMutex_);
-    if (!faults_.empty()) {
-      fault = faults_.front();
-      faults_.pop_front();
-    } else {
-      fault = everyReply_;
-    }
-  }
-  Outgoing o;
-  if (fault) {
-    switch (*fault) {
-      case Fault::silence: return;
-      case Fault::hangUp: o.hangUp = true; break;
-      case Fault::noise: {
-        // Bytes that never start a frame of either dialect.
-        Bytes noise{0x00, 0x13, 0x7F, 0xAA, 0x00, 0x55};
-        bytes.insert(bytes.begin(), noise.begin(), noise.end());
-        break;
-      }
-      case Fault::split:
-        o.cuts = {bytes.size() / 3, 2 * bytes.size() / 3};
-        break;
-      case Fault::trailing: bytes.insert(bytes.end(), {0x00, 0xEE, 0x11}); break;
-      case Fault::badChecksum:
-        if (bytes.size() >= 2) {
-          bytes[bytes.size() - 1] ^= 0xFF;
-          bytes[bytes.size() - 2] ^= 0xFF;
-        }
-        break;
-      case Fault::wrongAddress:
-        if (cameraFrame && bytes.size() > 2) bytes[2] = static_cast<uint8_t>(bytes[2] + 1);
-        break;
-      case Fault::truncate:
-        bytes.resize(bytes.size() > 3 ? bytes.size() - 3 : 0);
-        break;
-      case Fault::wrongCommand:
-        if (cameraFrame && bytes.size() > 3) bytes[3] = static_cast<uint8_t>(bytes[3] + 1);
-        break;
-      case Fault::none: break;
-    }
-  }
-  o.bytes = std::move(bytes);
-  post(std::move(o));
+// A reply goes out in three steps: the fault it meets, the shape that gives
+// it, the line.
+void CameraSim::enqueueReply(Bytes bytes, bool cameraFrame, bool picture) {
+  post(shapeReply(takeFault(picture), std::move(bytes), cameraFrame, faultTimings()));
+}
+
+// The next queued fault, else the one for every reply, else none. A late
+// first byte waits for a picture reply: other replies pass it unfaulted.
+std::optional<Fault> CameraSim::takeFault(bool picture) {
+  std::lock_guard<std::mutex> lock(faultMutex_);
+  const std::optional<Fault> next = faults_.empty() ? everyReply_ : faults_.front();
+  if (next == Fault::lateFirstByte && !picture) return std::nullopt;
+  if (faults_.empty()) return everyReply_;
+  const Fault fault = faults_.front();
+  faults_.pop_front();
+  return fault;
 }
 
 void CameraSim::writerLoop() {
@@ -400,27 +344,43 @@ void CameraSim::writerLoop() {
     }
     if (hangUpRequested_) continue;
     std::this_thread::sleep_until(o.notBefore);
-    if (o.hangUp) {
+    bool running = true;
+    for (const Delivery::Piece &piece : o.delivery.pieces) {
+      running = running && pauseWriter(piece.pauseBefore);
+      if (running) writePaced(piece.bytes);
+    }
+    if (o.delivery.hangUp) {
       // The reader owns the descriptors: it closes them when it wakes.
       hangUpRequested_ = true;
       char c = 1;
       (void)!::write(wake_[1], &c, 1);
-      continue;
     }
-    size_t from = 0;
-    for (size_t cut : o.cuts) {
-      writePaced(o.bytes, from, cut);
-      from = cut;
-      std::this_thread::sleep_for(std::chrono::milliseconds(options_.splitPauseMs));
-    }
-    writePaced(o.bytes, from, o.bytes.size());
   }
 }
 
-// Puts bytes [from, to) on the line, no faster than the baud rate allows
-// (10 bit times per byte), carrying the line's schedule across replies.
-void CameraSim::writePaced(const Bytes &bytes, size_t from, size_t to) {
+FaultTimings CameraSim::faultTimings() const {
+  FaultTimings t;
+  t.splitPause = std::chrono::milliseconds(options_.splitPauseMs);
+  t.lateReply = std::chrono::milliseconds(options_.lateReplyMs);
+  t.trailingPause = std::chrono::milliseconds(options_.trailingPauseMs);
+  t.firstByteDelay = std::chrono::milliseconds(options_.firstByteDelayMs);
+  return t;
+}
+
+// The writer's pause within a reply; a stopping camera cuts it short. False:
+// the camera stops.
+bool CameraSim::pauseWriter(std::chrono::milliseconds pause) {
+  std::unique_lock<std::mutex> lock(outMutex_);
+  if (pause.count() > 0) outReady_.wait_for(lock, pause, [&] { return !running_; });
+  return running_;
+}
+
+// Puts bytes on the line, no faster than the baud rate allows (10 bit times
+// per byte), carrying the line's schedule across replies.
+void CameraSim::writePaced(const Bytes &bytes) {
   const uint32_t baud = options_.baud;
+  size_t from = 0;
+  const size_t to = bytes.size();
   auto now = Clock::now();
   if (lineFreeAt_ < now) lineFreeAt_ = now;
   while (from < to && running_) {

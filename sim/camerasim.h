@@ -19,28 +19,13 @@
 
 #include "sim/camerastate.h"
 #include "sim/pty.h"
+#include "sim/replyfaults.h"
 #include "sim/simframe.h"
 
 namespace sim {
 
 using Clock = std::chrono::steady_clock;
 
-// Faults applied to replies, one reply per count.
-enum class Fault {
-  silence,       // no reply at all
-  noise,         // a few bytes that cannot start a frame, before the frame
-  split,         // the frame in three pieces with pauses between them
-  trailing,      // extra bytes after the frame, in the same burst
-  badChecksum,   // checksum bytes flipped
-  wrongAddress,  // byte 2 changed
-  truncate,      // the last bytes left out
-  hangUp,        // close the master instead of replying: the tool's port is hung up
-  wrongCommand,  // byte 3 changed
-  none,          // the reply as it is: holds the place of a reply a later fault must not hit
-};
-
-const char *faultName(Fault fault);
-std::optional<Fault> faultByName(const std::string &name);
 std::optional<Model> modelByName(const std::string &name);  // a label, an ASCII alias or the code
 
 struct Request {
@@ -59,7 +44,9 @@ class Exchange;
 // Runs under the state lock; answers through the Exchange.
 using Handler = std::function<void(Exchange &)>;
 // Receives raw (unframed) bytes the tool sends after a request announced them.
-using RawSink = std::function<void(Exchange &, const uint8_t *data, size_t size)>;
+// False: the camera no longer takes raw data (its line was idle too long);
+// the bytes are read as frames again.
+using RawSink = std::function<bool(Exchange &, const uint8_t *data, size_t size)>;
 
 struct CommandTable {
   std::map<uint8_t, Handler> camera;  // by command code of the camera frame
@@ -74,13 +61,13 @@ class Exchange {
   // A camera frame from this camera with the request's command (or the one given).
   void reply(const Bytes &data);
   void reply(uint8_t command, const Bytes &data);
-  // Bytes as they are: Kolva frames, deliberately odd shapes.
-  void replyRaw(const Bytes &bytes);
+  // A picture-data reply: the one a late-first-byte fault waits for.
+  void replyPicture(const Bytes &data);
+  // Bytes as they are: Kolva frames, deliberately odd shapes; picture: they
+  // carry picture data.
+  void replyRaw(const Bytes &bytes, bool picture = false);
   // The next count bytes the tool sends are raw data for sink, not frames.
   void expectRaw(size_t count, RawSink sink);
-  // Called from a raw sink: the raw phase had ended (its idle time passed)
-  // before these bytes came, so they are read as frames again.
-  void endRawBefore();
   // The camera restarts: silent for ms from now.
   void silenceFor(int ms);
   int rebootSilenceMs() const;
@@ -104,6 +91,9 @@ class CameraSim {
     int rebootSilenceMs = 3000;  // after reboot and factory reset
     int restartSilenceMs = 5000; // after a completed firmware or application upload
     int splitPauseMs = 60;       // between the pieces of a split reply
+    int lateReplyMs = 1500;      // Fault::lateReply holds the reply this long
+    int trailingPauseMs = 100;   // Fault::trailingAfterPause: the pause before the trailing bytes
+    int firstByteDelayMs = 3000; // Fault::lateFirstByte holds the picture reply this long
     // A USB-serial adapter holds received bytes up to its latency timer
     // (16 ms on common chips) before passing them on: each reply starts this
     // much after the request that caused it.
@@ -120,7 +110,9 @@ class CameraSim {
   std::string slavePath() const;
   const Options &options() const { return options_; }
 
-  void injectFault(Fault fault, int count = 1);  // count < 0: every reply until cleared
+  // Faults for the next count replies, in order after those already queued
+  // (count < 0: every reply until cleared).
+  void injectFault(Fault fault, int count = 1);
   void clearFaults();  // also scripted replies and a hang-up still waiting for its bytes
   // The next request addressed to the camera is answered with these bytes
   // instead of its handler's reply.
@@ -149,12 +141,10 @@ class CameraSim {
  private:
   friend class Exchange;
   struct Outgoing {
-    Bytes bytes;
-    bool hangUp = false;
-    std::vector<size_t> cuts;  // split points, with a pause before each
+    Delivery delivery;
     Clock::time_point notBefore;
   };
-  void post(Outgoing o);
+  void post(Delivery delivery);
 
   void start();
   void stop();
@@ -162,8 +152,11 @@ class CameraSim {
   void writerLoop();
   void feed(const uint8_t *data, size_t size);
   void dispatch(const Decoded &decoded);
-  void enqueueReply(Bytes bytes, bool cameraFrame);
-  void writePaced(const Bytes &bytes, size_t from, size_t to);
+  void enqueueReply(Bytes bytes, bool cameraFrame, bool picture);
+  std::optional<Fault> takeFault(bool picture);
+  FaultTimings faultTimings() const;
+  bool pauseWriter(std::chrono::milliseconds pause);
+  void writePaced(const Bytes &bytes);
   void closePty();
 
   Options options_;
@@ -188,7 +181,6 @@ class CameraSim {
   // Reader-thread state.
   Bytes input_;
   size_t rawRemaining_ = 0;
-  bool rawEndedBefore_ = false;
   RawSink rawSink_;
   Request rawRequest_;
   std::optional<size_t> hangUpAt_;

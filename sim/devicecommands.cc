@@ -41,8 +41,7 @@ void installDeviceCommands(CommandTable &table, Model model) {
   table.camera[0xCD] = [](Exchange &ex) {
     const Bytes &d = ex.request.data;
     if (d.size() != 6) return;
-    uint32_t time = uint32_t(d[1]) | uint32_t(d[2]) << 8 | uint32_t(d[3]) << 16 | uint32_t(d[4]) << 24;
-    ex.state.doorEvents.push_back(DoorEvent{d[0], time, d[5]});
+    ex.state.doorEvents.push_back(DoorEvent{d[0], readLe(d, 1, 4), d[5]});
   };
 
   table.camera[0x05] = [](Exchange &ex) { restart(ex, false); };

@@ -89,7 +89,7 @@ void answer(Exchange &ex) {
   } else if (type == kPictureRequest) {
     std::optional<uint64_t> offset = kolvaRequestNumber(body, R"("offset":)");
     std::optional<uint64_t> length = kolvaRequestNumber(body, R"("length":)");
-    if (offset && length) ex.replyRaw(encodeKolvaReply(pictureReply(ex.state, *offset, *length)));
+    if (offset && length) ex.replyRaw(encodeKolvaReply(pictureReply(ex.state, *offset, *length)), true);
   }
 }
 

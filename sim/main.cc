@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "serial/serial.h"
@@ -27,8 +28,17 @@ void usage(std::ostream &out) {
          "  --name NAME        name of the virtual port link (default camera-sim)\n"
          "  --reboot-ms N      silence after a reboot or factory reset (default 3000)\n"
          "  --restart-ms N     silence after a completed firmware/app upload (default 5000)\n"
+         "  --raw-idle-ms N    a raw upload whose line is idle this long has ended (default 5000)\n"
+         "  --v1-reply-ms N    the V1 camera's time to answer an update query or end frame (default 50)\n"
          "  --fault KIND[:N]   inject a fault into the next N replies (default: every reply);\n"
          "                     KIND: silence noise split trailing checksum address command truncate hangup\n"
+         "                     late (the reply held past the tool's read limit: it lands in the next exchange)\n"
+         "                     trailing-pause (trailing bytes after a pause, past the quiet gap)\n"
+         "                     late-first-byte (the next picture-data reply held; other replies pass)\n"
+         "  --split-pause-ms N    pause between the pieces of a split reply (default 60)\n"
+         "  --late-reply-ms N     how long a late reply is held (default 1500)\n"
+         "  --trailing-pause-ms N pause before trailing-pause bytes (default 100)\n"
+         "  --first-byte-ms N     how long a late-first-byte picture reply is held (default 3000)\n"
          "  --help             this text\n";
 }
 
@@ -44,6 +54,7 @@ int main(int argc, char **argv) {
   sim::CameraSim::Options options;
   options.publishFolder = serial::virtualPortDir();
   std::vector<std::pair<sim::Fault, int>> faults;
+  std::optional<int> rawIdleMs, v1ReplyMs;
 
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -83,6 +94,18 @@ int main(int argc, char **argv) {
       options.rebootSilenceMs = static_cast<int>(n);
     } else if (arg == "--restart-ms" && parseNumber(value(), n) && n >= 0) {
       options.restartSilenceMs = static_cast<int>(n);
+    } else if (arg == "--raw-idle-ms" && parseNumber(value(), n) && n >= 0) {
+      rawIdleMs = static_cast<int>(n);
+    } else if (arg == "--v1-reply-ms" && parseNumber(value(), n) && n >= 0) {
+      v1ReplyMs = static_cast<int>(n);
+    } else if (arg == "--split-pause-ms" && parseNumber(value(), n) && n >= 0) {
+      options.splitPauseMs = static_cast<int>(n);
+    } else if (arg == "--late-reply-ms" && parseNumber(value(), n) && n >= 0) {
+      options.lateReplyMs = static_cast<int>(n);
+    } else if (arg == "--trailing-pause-ms" && parseNumber(value(), n) && n >= 0) {
+      options.trailingPauseMs = static_cast<int>(n);
+    } else if (arg == "--first-byte-ms" && parseNumber(value(), n) && n >= 0) {
+      options.firstByteDelayMs = static_cast<int>(n);
     } else if (arg == "--fault") {
       std::string faultArg = value();
       std::string kind = faultArg.substr(0, faultArg.find(':'));
@@ -113,6 +136,10 @@ int main(int argc, char **argv) {
 
   try {
     sim::CameraSim camera(options);
+    camera.withState([&](sim::CameraState &s) {
+      if (rawIdleMs) s.uploads.rawIdleMs = *rawIdleMs;
+      if (v1ReplyMs) s.uploads.v1ReplyDelayMs = *v1ReplyMs;
+    });
     for (const auto &f : faults) camera.injectFault(f.first, f.second);
     std::cout << "camera-sim: camera at address " << options.address << " on " << camera.portPath() << " ("
               << camera.slavePath() << ")" << std::endl;

@@ -7,7 +7,6 @@
 
 #include "sim/commands.h"
 #include "sim/picturereplies.h"
-#include "sim/simmd5.h"
 #include "sim/testcard.h"
 
 namespace sim {
@@ -32,43 +31,11 @@ void capture(Exchange &ex) {
   ex.reply(Bytes{0, picture.id});
 }
 
-// Count byte, then per picture: id, trigger mode, trigger angle, creation
-// time (4), size (4), MD5 (16).
-void list(Exchange &ex) {
-  const auto &store = ex.state.originPictures;
-  Bytes data{static_cast<uint8_t>(std::min<size_t>(store.size(), 255))};
-  for (const OriginPicture &p : store) {
-    data.push_back(p.id);
-    data.push_back(p.triggerMode);
-    data.push_back(p.triggerAngle);
-    appendLe(data, p.createTime, 4);
-    appendLe(data, static_cast<uint32_t>(p.jpeg.size()), 4);
-    auto md5 = md5Of(p.jpeg);
-    data.insert(data.end(), md5.begin(), md5.end());
-  }
-  ex.reply(data);
-}
-
-// One id, or 0xFF for all. Deleting a picture that is not there succeeds:
-// afterwards it is not there.
+// One id, or 0xFF for all.
 void remove(Exchange &ex) {
   const Bytes &d = ex.request.data;
-  if (d.size() != 1) {
-    ex.reply(Bytes{1});
-    return;
-  }
-  if (uint8_t refused = refusalFor(ex)) {
-    ex.reply(Bytes{refused});
-    return;
-  }
-  auto &store = ex.state.originPictures;
-  if (d[0] == kAllPictures) {
-    store.clear();
-  } else {
-    store.erase(std::remove_if(store.begin(), store.end(), [&](const OriginPicture &p) { return p.id == d[0]; }),
-                store.end());
-  }
-  ex.reply(Bytes{0});
+  replyDelete(ex, d.size() == 1, ex.state.originPictures,
+              [&](const OriginPicture &p) { return d[0] == kAllPictures || p.id == d[0]; });
 }
 
 // Id, offset (4), length (4).
@@ -78,9 +45,7 @@ void pictureData(Exchange &ex) {
     ex.reply(Bytes{1});
     return;
   }
-  const auto &store = ex.state.originPictures;
-  auto it = std::find_if(store.begin(), store.end(), [&](const OriginPicture &p) { return p.id == d[0]; });
-  replyPictureData(ex, it == store.end() ? nullptr : &it->jpeg, readLe(d, 1, 4), readLe(d, 5, 4));
+  replyStoredPictureData(ex, ex.state.originPictures, d[0], readLe(d, 1, 4), readLe(d, 5, 4));
 }
 
 }  // namespace
@@ -94,7 +59,7 @@ void installOriginPictureCommands(CommandTable &table, Model model) {
     default: return;
   }
   table.camera[base] = capture;
-  table.camera[uint8_t(base + 1)] = list;
+  table.camera[uint8_t(base + 1)] = [](Exchange &ex) { replyList(ex, ex.state.originPictures); };
   table.camera[uint8_t(base + 2)] = remove;
   table.camera[uint8_t(base + 3)] = pictureData;
 }

@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "sim/simmd5.h"
+
 namespace sim {
 
 namespace {
@@ -10,16 +12,36 @@ namespace {
 // from making the camera allocate gigabytes.
 constexpr uint32_t kMaxFiller = 16u << 20;
 
-}  // namespace
-
-void appendLe(Bytes &out, uint32_t value, int width) {
-  for (int i = 0; i < width; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+template <typename Picture>
+void appendCommonFields(Bytes &out, const Picture &p) {
+  out.push_back(p.triggerMode);
+  out.push_back(p.triggerAngle);
+  appendLe(out, p.createTime, 4);
+  appendLe(out, p.jpeg.size(), 4);
+  const Md5Digest md5 = md5Of(p.jpeg);
+  out.insert(out.end(), md5.begin(), md5.end());
 }
 
-uint32_t readLe(const Bytes &data, size_t at, int width) {
-  uint32_t value = 0;
-  for (int i = 0; i < width; ++i) value |= uint32_t(data[at + i]) << (8 * i);
-  return value;
+}  // namespace
+
+Bytes listRecords(const std::vector<OriginPicture> &store) {
+  Bytes out;
+  for (const OriginPicture &p : store) {
+    out.push_back(p.id);
+    appendCommonFields(out, p);
+  }
+  return out;
+}
+
+Bytes listRecords(const std::vector<V1Picture> &store) {
+  Bytes out;
+  for (const V1Picture &p : store) {
+    appendLe(out, p.id, 2);
+    appendLe(out, p.date, 4);
+    out.push_back(p.gid);
+    appendCommonFields(out, p);
+  }
+  return out;
 }
 
 uint8_t refusalFor(const Exchange &ex) {
@@ -36,7 +58,7 @@ void replyPictureData(Exchange &ex, const Bytes *jpeg, uint32_t offset, uint32_t
   } else if (length <= kMaxFiller) {
     data.resize(size_t(length) + 1, 0);
   }
-  ex.reply(data);
+  ex.replyPicture(data);
 }
 
 uint32_t captureTimeNow() { return static_cast<uint32_t>(std::time(nullptr)); }

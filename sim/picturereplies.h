@@ -1,7 +1,8 @@
 // What the two picture stores of the simulated camera answer alike: refusals,
-// picture-data replies, little-endian fields, capture times.
+// picture-data replies, list records, capture times.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -9,9 +10,6 @@
 #include "sim/camerasim.h"
 
 namespace sim {
-
-void appendLe(Bytes &out, uint32_t value, int width);
-uint32_t readLe(const Bytes &data, size_t at, int width);
 
 // The result code a test made the camera answer this request with, else 0.
 uint8_t refusalFor(const Exchange &ex);
@@ -22,6 +20,47 @@ uint8_t refusalFor(const Exchange &ex);
 // still has the size the tool waits for (up to a sane limit; beyond it the
 // result byte alone).
 void replyPictureData(Exchange &ex, const Bytes *jpeg, uint32_t offset, uint32_t length);
+
+// The list records of a store, as the list reply carries them after its count
+// byte. Origin: id, then the common part; V1: id (2), date (4), gid, then the
+// common part. The common part: trigger mode, trigger angle, creation time
+// (4), size (4), MD5 (16).
+Bytes listRecords(const std::vector<OriginPicture> &store);
+Bytes listRecords(const std::vector<V1Picture> &store);
+
+// Answers a list request: the count byte, then the records.
+template <typename Picture>
+void replyList(Exchange &ex, const std::vector<Picture> &store) {
+  Bytes data{static_cast<uint8_t>(std::min<size_t>(store.size(), 255))};
+  const Bytes records = listRecords(store);
+  data.insert(data.end(), records.begin(), records.end());
+  ex.reply(data);
+}
+
+// Answers a delete request: result 1 for a malformed one, a refusal's code,
+// else 0 once the pictures `named` picks are gone. Deleting a picture that is
+// not there succeeds: afterwards it is not there.
+template <typename Picture, typename Named>
+void replyDelete(Exchange &ex, bool wellFormed, std::vector<Picture> &store, Named named) {
+  if (!wellFormed) {
+    ex.reply(Bytes{1});
+    return;
+  }
+  if (uint8_t refused = refusalFor(ex)) {
+    ex.reply(Bytes{refused});
+    return;
+  }
+  store.erase(std::remove_if(store.begin(), store.end(), named), store.end());
+  ex.reply(Bytes{0});
+}
+
+// Answers a picture-data request for the picture of this id, if stored.
+template <typename Picture, typename Id>
+void replyStoredPictureData(Exchange &ex, const std::vector<Picture> &store, Id id, uint32_t offset,
+                            uint32_t length) {
+  auto it = std::find_if(store.begin(), store.end(), [&](const Picture &p) { return p.id == id; });
+  replyPictureData(ex, it == store.end() ? nullptr : &it->jpeg, offset, length);
+}
 
 // The capture time of a new picture: now, in seconds since the epoch.
 uint32_t captureTimeNow();

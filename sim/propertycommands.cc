@@ -9,14 +9,12 @@ namespace sim {
 
 namespace {
 
-Bytes littleEndian32(uint32_t v) { return Bytes{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
-
 // One attitude reading per read, the four quantities in turn.
 Bytes nextAttitudeReading(CameraState &s) {
   size_t i = s.nextAttitude % s.attitude.size();
   s.nextAttitude = (i + 1) % s.attitude.size();
   if (s.attitudeNoValue[i]) return Bytes{0x00, 0xFF, 0xFF, 0x7F};
-  return littleEndian32(s.attitude[i]);
+  return littleEndian(s.attitude[i], 4);
 }
 
 std::optional<Bytes> readItem(CameraState &s, uint8_t id) {

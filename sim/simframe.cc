@@ -51,12 +51,10 @@ uint16_t crcModbus(const Bytes &bytes, size_t count) {
 
 Bytes encodeFrame(uint8_t address, uint8_t command, const Bytes &data) {
   Bytes f{0xAA, 0x5A, address, command};
-  uint32_t n = static_cast<uint32_t>(data.size());
-  for (int i = 0; i < 4; ++i) f.push_back(static_cast<uint8_t>(n >> (8 * i)));
+  appendLe(f, data.size(), 4);
   f.insert(f.end(), data.begin(), data.end());
   uint16_t crc = crcXmodem(f, f.size());
-  f.push_back(static_cast<uint8_t>(crc));
-  f.push_back(static_cast<uint8_t>(crc >> 8));
+  appendLe(f, crc, 2);
   return f;
 }
 
@@ -65,8 +63,7 @@ Bytes encodeKolvaReply(const Bytes &body) {
   Bytes f{0x01, 0x17, static_cast<uint8_t>(l >> 8), static_cast<uint8_t>(l), 0, 0, 0, 0, 0, 0, 0, 0};
   f.insert(f.end(), body.begin(), body.end());
   uint16_t crc = crcModbus(f, f.size());
-  f.push_back(static_cast<uint8_t>(crc));
-  f.push_back(static_cast<uint8_t>(crc >> 8));
+  appendLe(f, crc, 2);
   return f;
 }
 
@@ -75,7 +72,7 @@ std::optional<Decoded> takeCameraFrame(Bytes &input) {
   while (start + 1 < input.size() && !(input[start] == 0xAA && input[start + 1] == 0x5A)) ++start;
   eraseFront(input, start);
   if (input.size() < 8) return std::nullopt;
-  uint64_t n = uint64_t(input[4]) | uint64_t(input[5]) << 8 | uint64_t(input[6]) << 16 | uint64_t(input[7]) << 24;
+  const uint64_t n = readLe(input, 4, 4);
   // No request of this tool carries more than a few kilobytes; a huge length
   // is noise that happened to start with the magic.
   if (n > (1u << 20)) {
@@ -89,7 +86,7 @@ std::optional<Decoded> takeCameraFrame(Bytes &input) {
   d.command = d.raw[3];
   d.data.assign(d.raw.begin() + 8, d.raw.begin() + 8 + static_cast<std::ptrdiff_t>(n));
   uint16_t crc = crcXmodem(d.raw, n + 8);
-  d.crcOk = d.raw[n + 8] == (crc & 0xFF) && d.raw[n + 9] == (crc >> 8);
+  d.crcOk = readLe(d.raw, n + 8, 2) == crc;
   eraseFront(input, n + 10);
   return d;
 }
@@ -112,7 +109,7 @@ std::optional<Decoded> takeKolvaFrame(Bytes &input) {
   d.command = d.raw[1];
   d.data.assign(d.raw.begin() + 20, d.raw.end() - 2);
   uint16_t crc = crcModbus(d.raw, total - 2);
-  d.crcOk = d.raw[total - 2] == (crc & 0xFF) && d.raw[total - 1] == (crc >> 8);
+  d.crcOk = readLe(d.raw, total - 2, 2) == crc;
   eraseFront(input, total);
   return d;
 }

@@ -6,11 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <vector>
+
+#include "sim/simbytes.h"
 
 namespace sim {
-
-using Bytes = std::vector<uint8_t>;
 
 uint16_t crcXmodem(const Bytes &bytes, size_t count);
 uint16_t crcModbus(const Bytes &bytes, size_t count);

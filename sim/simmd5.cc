@@ -56,7 +56,7 @@ void processBlock(const uint8_t *block, uint32_t state[4], const std::array<uint
 
 }  // namespace
 
-std::array<uint8_t, 16> md5Of(const Bytes &bytes) {
+Md5Digest md5Of(const Bytes &bytes) {
   static const std::array<uint32_t, 64> k = sineTable();
   uint32_t state[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
 
@@ -71,7 +71,7 @@ std::array<uint8_t, 16> md5Of(const Bytes &bytes) {
   for (int i = 0; i < 8; ++i) tail.push_back(static_cast<uint8_t>(bits >> (8 * i)));
   for (size_t at = 0; at < tail.size(); at += 64) processBlock(tail.data() + at, state, k);
 
-  std::array<uint8_t, 16> digest{};
+  Md5Digest digest{};
   for (int i = 0; i < 16; ++i) digest[i] = static_cast<uint8_t>(state[i / 4] >> (8 * (i % 4)));
   return digest;
 }

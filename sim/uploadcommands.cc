@@ -19,22 +19,14 @@ enum class Raw { firmware, app, model };
 
 struct FileId {
   uint32_t size = 0;
-  UploadDigest md5{};
+  Md5Digest md5{};
   std::string name;
 };
-
-uint32_t le32(const Bytes &b, size_t at) {
-  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
-
-void putLe32(Bytes &b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
 
 // Size and MD5 at `at`, the name (if any) after them. Nothing when too short.
 bool parseId(const Bytes &data, size_t at, bool named, FileId &id) {
   if (data.size() < at + 20) return false;
-  id.size = le32(data, at);
+  id.size = readLe(data, at, 4);
   std::copy(data.begin() + static_cast<std::ptrdiff_t>(at + 4), data.begin() + static_cast<std::ptrdiff_t>(at + 20),
             id.md5.begin());
   if (named) id.name.assign(data.begin() + static_cast<std::ptrdiff_t>(at + 20), data.end());
@@ -52,7 +44,7 @@ uint32_t heldOf(UploadStore &store, const FileId &id) {
   store.name = id.name;
   store.rawLeft = 0;
   if (store.received.size() == store.size) {
-    store.verified = uploadMd5(store.received) == store.md5;
+    store.verified = md5Of(store.received) == store.md5;
     if (!store.verified) store.received.clear();
   }
   return static_cast<uint32_t>(store.received.size());
@@ -77,7 +69,7 @@ void sleepMs(int ms) {
 void finishRaw(Exchange &ex, Raw kind, bool kept) {
   UploadState &up = ex.state.uploads;
   UploadStore &store = storeOf(up, kind);
-  if (kept) store.verified = store.received.size() == store.size && uploadMd5(store.received) == store.md5;
+  if (kept) store.verified = store.received.size() == store.size && md5Of(store.received) == store.md5;
   const bool good = kept && store.verified;
   if (kind != Raw::firmware) {
     const uint8_t status = up.closingStatus >= 0 ? static_cast<uint8_t>(up.closingStatus) : (good ? 0x00 : 0x01);
@@ -91,20 +83,21 @@ void finishRaw(Exchange &ex, Raw kind, bool kept) {
   if (good && kind != Raw::model) ex.silenceFor(ex.restartSilenceMs());
 }
 
-void receiveRaw(Exchange &ex, Raw kind, bool keep, const uint8_t *data, size_t size) {
+// False when the line was idle too long: the camera gave up waiting, and these
+// bytes are no longer the transfer.
+bool receiveRaw(Exchange &ex, Raw kind, bool keep, const uint8_t *data, size_t size) {
   UploadState &up = ex.state.uploads;
   UploadStore &store = storeOf(up, kind);
   const auto now = std::chrono::steady_clock::now();
   if (now - store.lastRawAt > std::chrono::milliseconds(up.rawIdleMs)) {
-    // The camera gave up waiting long ago: this is no longer the transfer.
     store.rawLeft = 0;
-    ex.endRawBefore();
-    return;
+    return false;
   }
   store.lastRawAt = now;
   if (keep) store.received.insert(store.received.end(), data, data + size);
   store.rawLeft -= size;
   if (store.rawLeft == 0) finishRaw(ex, kind, keep);
+  return true;
 }
 
 void rawQuery(Exchange &ex, Raw kind) {
@@ -124,7 +117,7 @@ void rawQuery(Exchange &ex, Raw kind) {
   Bytes reply;
   if (typed) reply.push_back(up.modelQueryType);
   reply.push_back(typed ? up.modelQueryStatus : up.queryStatus);
-  putLe32(reply, held);
+  appendLe(reply, held, 4);
   ex.reply(reply);
 
   const size_t left = id.size - held;
@@ -138,7 +131,7 @@ void rawQuery(Exchange &ex, Raw kind) {
   store.rawLeft = left;
   store.lastRawAt = std::chrono::steady_clock::now();
   ex.expectRaw(left, [kind, keep](Exchange &e, const uint8_t *data, size_t size) {
-    receiveRaw(e, kind, keep, data, size);
+    return receiveRaw(e, kind, keep, data, size);
   });
 }
 
@@ -154,7 +147,7 @@ void v1Query(Exchange &ex) {
   FileId id;
   if (!parseId(ex.request.data, 1, true, id)) return;
   Bytes reply{0x01, up.v1QueryStatus};
-  putLe32(reply, up.v1QueryStatus == 0x00 ? heldOf(up.appV1, id) : 0);
+  appendLe(reply, up.v1QueryStatus == 0x00 ? heldOf(up.appV1, id) : 0, 4);
   ex.reply(reply);
 }
 
@@ -163,7 +156,7 @@ void v1Data(Exchange &ex) {
   UploadStore &store = up.appV1;
   const Bytes &d = ex.request.data;
   if (d.size() < 8) return;
-  const uint32_t offset = le32(d, 0), length = le32(d, 4);
+  const uint32_t offset = readLe(d, 0, 4), length = readLe(d, 4, 4);
   Bytes answer;
 
   if (length == 0) {
@@ -174,11 +167,11 @@ void v1Data(Exchange &ex) {
       return;
     }
     const bool whole = offset == store.size && store.received.size() == store.size &&
-                       uploadMd5(store.received) == store.md5;
+                       md5Of(store.received) == store.md5;
     store.verified = whole;
     const int result = up.v1PackageResult >= 0 ? up.v1PackageResult : (whole ? 0 : 2);
     answer.push_back(static_cast<uint8_t>(result));
-    putLe32(answer, offset);
+    appendLe(answer, offset, 4);
     ex.reply(answer);
     return;
   }
@@ -201,11 +194,11 @@ void v1Data(Exchange &ex) {
   if (up.v1StaleAcks > 0) {
     --up.v1StaleAcks;
     Bytes stale{0x00};
-    putLe32(stale, offset + 1);
+    appendLe(stale, offset + 1, 4);
     ex.reply(stale);
   }
   answer.push_back(status);
-  putLe32(answer, offset);
+  appendLe(answer, offset, 4);
   ex.reply(answer);
 }
 
@@ -214,7 +207,7 @@ void v1Data(Exchange &ex) {
 UploadStore storeHolding(const Bytes &file, size_t held, const std::string &name) {
   UploadStore store;
   store.size = static_cast<uint32_t>(file.size());
-  store.md5 = uploadMd5(file);
+  store.md5 = md5Of(file);
   store.name = name;
   store.received.assign(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(held));
   return store;

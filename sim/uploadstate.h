@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/uploadmd5.h"
+#include "sim/simmd5.h"
 
 namespace sim {
 
@@ -18,7 +18,7 @@ namespace sim {
 // the same file resumes after what arrived and any other file starts over.
 struct UploadStore {
   uint32_t size = 0;
-  UploadDigest md5{};
+  Md5Digest md5{};
   std::string name;            // model name, or the V1 file name
   std::vector<uint8_t> received;  // what arrived, from offset 0 on
   bool verified = false;       // complete, and its MD5 matched
@@ -47,7 +47,7 @@ struct UploadState {
   std::optional<std::vector<uint8_t>> closingData;  // the closing frame carries these data bytes instead
   uint8_t modelType = 0x01;       // type byte of the model's closing frame
   int checkMs = 4500;             // asked for a file it holds whole, the camera checks it this long first
-  int rawIdleMs = 5000;           // a raw transfer that pauses longer has ended; later bytes are no data
+  int rawIdleMs = 5000;           // a raw transfer that pauses longer has ended; later bytes are frames again
 
   // V1 application update.
   uint8_t v1QueryStatus = 0x00;

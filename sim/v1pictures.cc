@@ -7,7 +7,6 @@
 
 #include "sim/commands.h"
 #include "sim/picturereplies.h"
-#include "sim/simmd5.h"
 #include "sim/testcard.h"
 
 namespace sim {
@@ -37,50 +36,14 @@ void capture(Exchange &ex) {
   ex.reply(Bytes{0});
 }
 
-// Count byte, then per picture: id (2), date (4), gid, trigger mode, trigger
-// angle, creation time (4), size (4), MD5 (16).
-void list(Exchange &ex) {
-  const auto &store = ex.state.v1Pictures;
-  Bytes data{static_cast<uint8_t>(std::min<size_t>(store.size(), 255))};
-  for (const V1Picture &p : store) {
-    appendLe(data, p.id, 2);
-    appendLe(data, p.date, 4);
-    data.push_back(p.gid);
-    data.push_back(p.triggerMode);
-    data.push_back(p.triggerAngle);
-    appendLe(data, p.createTime, 4);
-    appendLe(data, static_cast<uint32_t>(p.jpeg.size()), 4);
-    auto md5 = md5Of(p.jpeg);
-    data.insert(data.end(), md5.begin(), md5.end());
-  }
-  ex.reply(data);
-}
-
-// FF FF for all, or id (2), date (4), gid naming one picture. Deleting a
-// picture that is not there succeeds: afterwards it is not there.
+// FF FF for all, or id (2), date (4), gid naming one picture.
 void remove(Exchange &ex) {
   const Bytes &d = ex.request.data;
   const bool all = d.size() == 2 && readLe(d, 0, 2) == kAllPictures;
-  if (!all && d.size() != 7) {
-    ex.reply(Bytes{1});
-    return;
-  }
-  if (uint8_t refused = refusalFor(ex)) {
-    ex.reply(Bytes{refused});
-    return;
-  }
-  auto &store = ex.state.v1Pictures;
-  if (all) {
-    store.clear();
-  } else {
-    const uint16_t id = static_cast<uint16_t>(readLe(d, 0, 2));
-    const uint32_t date = readLe(d, 2, 4);
-    const uint8_t gid = d[6];
-    store.erase(std::remove_if(store.begin(), store.end(),
-                               [&](const V1Picture &p) { return p.id == id && p.date == date && p.gid == gid; }),
-                store.end());
-  }
-  ex.reply(Bytes{0});
+  const bool one = d.size() == 7;
+  replyDelete(ex, all || one, ex.state.v1Pictures, [&](const V1Picture &p) {
+    return all || (p.id == readLe(d, 0, 2) && p.date == readLe(d, 2, 4) && p.gid == d[6]);
+  });
 }
 
 // Id (2), offset (4), length (4).
@@ -90,10 +53,8 @@ void pictureData(Exchange &ex) {
     ex.reply(Bytes{1});
     return;
   }
-  const uint16_t id = static_cast<uint16_t>(readLe(d, 0, 2));
-  const auto &store = ex.state.v1Pictures;
-  auto it = std::find_if(store.begin(), store.end(), [&](const V1Picture &p) { return p.id == id; });
-  replyPictureData(ex, it == store.end() ? nullptr : &it->jpeg, readLe(d, 2, 4), readLe(d, 6, 4));
+  replyStoredPictureData(ex, ex.state.v1Pictures, static_cast<uint16_t>(readLe(d, 0, 2)), readLe(d, 2, 4),
+                         readLe(d, 6, 4));
 }
 
 }  // namespace
@@ -101,7 +62,7 @@ void pictureData(Exchange &ex) {
 void installV1PictureCommands(CommandTable &table, Model model) {
   if (model != Model::dongxiaoStatic && model != Model::dongxiaoDynamic) return;
   table.camera[0xC6] = capture;
-  table.camera[0xC7] = list;
+  table.camera[0xC7] = [](Exchange &ex) { replyList(ex, ex.state.v1Pictures); };
   table.camera[0xC8] = remove;
   table.camera[0xC9] = pictureData;
 }

@@ -8,6 +8,7 @@
 #include "camera/cameraframe.h"
 #include "camera/replycollector.h"
 #include "camera/camerasp.h"
+#include "support/bytes.h"
 #include "support/simcamera.h"
 
 namespace {
@@ -38,11 +39,6 @@ TEST(CameraFrame, FrameWithoutDataIsTenBytesChecksummingTheHeader) {
 
 Bytes reply(std::initializer_list<uint8_t> data, uint8_t address = 0x01, uint8_t command = 0x02) {
   return camera::buildFrame(command, static_cast<uint32_t>(data.size()), data.begin(), address);
-}
-
-Bytes concat(Bytes a, const Bytes &b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
 }
 
 using std::chrono::microseconds;
@@ -91,9 +87,9 @@ TEST_P(ReplyCollectorTest, ShapesOfReplies) {
       {"pieces across attempts", {Bytes(good.begin(), good.begin() + 5), Bytes(good.begin() + 5, good.end())}, {}, O::accepted, 0},
       {"header split after 8 bytes", {Bytes(good.begin(), good.begin() + 8), Bytes(good.begin() + 8, good.end())}, {}, O::accepted, 0},
       {"more pieces than attempts", bytewise, {}, O::refused, 0},
-      {"leading noise", {concat({0x00, 0x13}, good)}, {}, O::accepted, 2},
-      {"lone AA then other byte", {concat({0xAA, 0x00}, good)}, {}, O::accepted, 2},
-      {"trailing bytes", {concat(good, {0x00, 0x01})}, {}, O::refused, 0},
+      {"leading noise", {testsupport::joined({0x00, 0x13}, good)}, {}, O::accepted, 2},
+      {"lone AA then other byte", {testsupport::joined({0xAA, 0x00}, good)}, {}, O::accepted, 2},
+      {"trailing bytes", {testsupport::joined(good, {0x00, 0x01})}, {}, O::refused, 0},
       {"trailing bytes in a later read", {good, Bytes{0x00}}, {}, O::accepted, 0},
       {"trailing bytes within the quiet gap", {good}, {{microseconds(500), {0x00}}}, O::refused, 0},
       // The modes part here: frame-aware ends the frame at the quiet gap, a
@@ -183,7 +179,7 @@ TEST(BufferSource, ReadsWaitForLandingsWithinTheirLimit) {
 
 TEST(ReplyCollection, NoiseLinesNameEachDroppedByte) {
   LogCapture log;
-  Bytes buffer = concat({0x00, 0x13}, reply({0x01}));
+  Bytes buffer = testsupport::joined({0x00, 0x13}, reply({0x01}));
   EXPECT_TRUE(camera::resyncAndCheck(buffer, camera::kCameraFrame));
   EXPECT_EQ(log.lines(), (std::vector<std::string>{"check data0", "check data19", "recv size:11"}));
 }

@@ -23,7 +23,6 @@
 
 #include "camera/protocol.h"
 #include "sim/camerasim.h"
-#include "sim/uploadmd5.h"
 #include "support/testfiles.h"
 
 namespace {
@@ -362,7 +361,9 @@ TEST_F(CliTest, WhichPort) {
   ASSERT_EQ(lines.size(), 2u) << all.out;
   for (const json &line : lines) {
     EXPECT_EQ(line["ok"], line["port"] == port("a")) << line;
-    if (line["port"] == port("b")) EXPECT_EQ(line["error"], "摄像头未应答，已跳过此端口");
+    if (line["port"] == port("b")) {
+      EXPECT_EQ(line["error"], "摄像头未应答，已跳过此端口");
+    }
   }
 
   const Result listed = run({"--json", "ports"});

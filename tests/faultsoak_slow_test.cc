@@ -44,7 +44,6 @@
 #include "sim/camerasim.h"
 #include "sim/picturereplies.h"
 #include "sim/simmd5.h"
-#include "sim/uploadmd5.h"
 #include "support/simcamera.h"
 #include "support/testfiles.h"
 
@@ -259,11 +258,11 @@ struct Outcome {
 };
 
 struct Kind {
-  const char *name;
+  const char *name = "";
   std::vector<sim::Model> models;
-  int weight;
-  int pauseMs;  // fixed pauses of the operation
-  bool quick;   // sends at once and costs little: fit for the restart silence
+  int weight = 1;
+  int pauseMs = 0;     // fixed pauses of the operation
+  bool quick = false;  // sends at once and costs little: fit for the restart silence
   // Chooses what the exchange does, sets the camera up for it, and names the
   // replies it reads in order.
   std::function<std::vector<Reply>(Session &, Draw &, Rng &)> prepare;
@@ -273,7 +272,7 @@ struct Kind {
   // What must hold once the operation, if it failed, has been repeated until
   // it succeeds (uploads resume: the camera then holds the exact file);
   // empty: nothing. Returns what is wrong.
-  std::function<std::string(Session &, const Draw &, bool succeeded)> settle = nullptr;
+  std::function<std::string(Session &, const Draw &, bool succeeded)> settle;
 };
 
 bool fileExists(const std::string &name) { return std::ifstream(name).good(); }
@@ -284,12 +283,6 @@ Bytes fileBytes(const std::string &name) {
 }
 
 std::string hexOf(const Bytes &b) { return camera::toHex(b.data(), b.size()); }
-
-Bytes le(uint32_t v, int width) {
-  Bytes out;
-  sim::appendLe(out, v, width);
-  return out;
-}
 
 Bytes randomBytes(Rng &rng, size_t n) {
   Bytes b(n);
@@ -336,32 +329,6 @@ sim::V1Picture &someV1Picture(sim::CameraState &s, Rng &rng) {
     return s.v1Pictures.back();
   }
   return s.v1Pictures[size_t(uniform(rng, 0, int(s.v1Pictures.size()) - 1))];
-}
-
-Bytes originRecords(const sim::CameraState &s) {
-  Bytes out;
-  for (const auto &p : s.originPictures) {
-    out.insert(out.end(), {p.id, p.triggerMode, p.triggerAngle});
-    sim::appendLe(out, p.createTime, 4);
-    sim::appendLe(out, uint32_t(p.jpeg.size()), 4);
-    auto md5 = sim::md5Of(p.jpeg);
-    out.insert(out.end(), md5.begin(), md5.end());
-  }
-  return out;
-}
-
-Bytes v1Records(const sim::CameraState &s) {
-  Bytes out;
-  for (const auto &p : s.v1Pictures) {
-    sim::appendLe(out, p.id, 2);
-    sim::appendLe(out, p.date, 4);
-    out.insert(out.end(), {p.gid, p.triggerMode, p.triggerAngle});
-    sim::appendLe(out, p.createTime, 4);
-    sim::appendLe(out, uint32_t(p.jpeg.size()), 4);
-    auto md5 = sim::md5Of(p.jpeg);
-    out.insert(out.end(), md5.begin(), md5.end());
-  }
-  return out;
 }
 
 template <typename List>
@@ -412,7 +379,7 @@ Bytes propertyValue(const sim::CameraState &s, uint8_t id) {
     case 0x0F: return {s.heaterDuty};
     case 0x10: {
       size_t i = s.nextAttitude % s.attitude.size();
-      return s.attitudeNoValue[i] ? Bytes{0x00, 0xFF, 0xFF, 0x7F} : le(s.attitude[i], 4);
+      return s.attitudeNoValue[i] ? Bytes{0x00, 0xFF, 0xFF, 0x7F} : testsupport::littleEndian(s.attitude[i], 4);
     }
   }
   return {};
@@ -425,22 +392,35 @@ const std::vector<sim::Model> kKolva = {sim::Model::kolva};
 
 std::vector<Reply> one(Reply r) { return {r}; }
 
+// A kind drawn `weight` times as often as the rarest, on these models; the
+// rest of its fields are set by name.
+Kind kindOf(const char *name, std::vector<sim::Model> models, int weight) {
+  Kind k;
+  k.name = name;
+  k.models = std::move(models);
+  k.weight = weight;
+  return k;
+}
+
 // An item read that returns text: the versions and the serial number.
 Kind textRead(const char *name, int pauseMs, Reply reply, uint8_t refusedItem, bool refusedByCommand,
               std::string (CameraSp::*read)(), std::function<std::string(const sim::CameraState &)> truth) {
-  return Kind{name, kFramed, 2, pauseMs, pauseMs == 0,
-              [reply](Session &, Draw &, Rng &) { return one(reply); },
-              [refusedItem, refusedByCommand](sim::CameraState &s, const Draw &, size_t) {
-                if (refusedByCommand)
-                  s.refusedCommands.insert(refusedItem);
-                else
-                  s.refusedItems.insert(refusedItem);
-              },
-              [read, truth, name](Session &s, const Draw &, const Plan &) {
-                std::string text = ((*s.cam).*read)();
-                std::string held = s.state([&](sim::CameraState &st) { return truth(st); });
-                return judged(!text.empty(), text == held, std::string(name) + " \"" + text + "\" is not \"" + held + "\"");
-              }};
+  Kind k = kindOf(name, kFramed, 2);
+  k.pauseMs = pauseMs;
+  k.quick = pauseMs == 0;
+  k.prepare = [reply](Session &, Draw &, Rng &) { return one(reply); };
+  k.refuse = [refusedItem, refusedByCommand](sim::CameraState &s, const Draw &, size_t) {
+    if (refusedByCommand)
+      s.refusedCommands.insert(refusedItem);
+    else
+      s.refusedItems.insert(refusedItem);
+  };
+  k.run = [read, truth, name](Session &s, const Draw &, const Plan &) {
+    std::string text = ((*s.cam).*read)();
+    std::string held = s.state([&](sim::CameraState &st) { return truth(st); });
+    return judged(!text.empty(), text == held, std::string(name) + " \"" + text + "\" is not \"" + held + "\"");
+  };
+  return k;
 }
 
 std::string upToZero(const std::string &s) { return s.substr(0, s.find('\0')); }
@@ -484,7 +464,7 @@ size_t prepareUpload(Session &s, Draw &d, Rng &rng, Upload kind) {
     d.expected = testsupport::testFile(size, uint32_t(size) + 1);
     testsupport::writeFile(kUploadPath, d.expected);
     d.refusalCode = uint8_t(uniform(rng, 1, 255));
-    const bool same = store.size == d.expected.size() && store.md5 == sim::uploadMd5(d.expected);
+    const bool same = store.size == d.expected.size() && store.md5 == sim::md5Of(d.expected);
     return same ? store.received.size() : size_t(0);
   });
 }
@@ -533,12 +513,17 @@ std::string settleUpload(Session &s, const Draw &d, Upload kind, bool done) {
   }
 }
 
-std::vector<Kind> buildKinds() {
+// ---- the kinds, one builder per family
+
+// The camera's items and commands without pictures or files.
+std::vector<Kind> itemKinds() {
   std::vector<Kind> kinds;
 
-  kinds.push_back({"heartbeat", kFramed, 4, 0, true,
-                   [](Session &, Draw &, Rng &) { return one(heartbeatReply()); }, nullptr,
-                   [](Session &s, const Draw &, const Plan &) { return judged(s.cam->testHeartBeat(), true, ""); }});
+  Kind heartbeat = kindOf("heartbeat", kFramed, 4);
+  heartbeat.quick = true;
+  heartbeat.prepare = [](Session &, Draw &, Rng &) { return one(heartbeatReply()); };
+  heartbeat.run = [](Session &s, const Draw &, const Plan &) { return judged(s.cam->testHeartBeat(), true, ""); };
+  kinds.push_back(heartbeat);
 
   kinds.push_back(textRead("app version", 0, collected(4, 50), 0x02, false, &CameraSp::getAppVersion,
                            [](const sim::CameraState &s) { return s.appVersion; }));
@@ -551,333 +536,383 @@ std::vector<Kind> buildKinds() {
   kinds.push_back(textRead("get SN", 0, collected(10, 50), 0x03, false, &CameraSp::getSn,
                            [](const sim::CameraState &s) { return upToZero(s.serialNumber); }));
 
-  kinds.push_back({"set SN", kFramed, 2, 0, false,
-                   [](Session &, Draw &d, Rng &rng) {
-                     static const char digits[] = "0123456789abcdef";
-                     d.text.clear();
-                     for (int i = uniform(rng, 1, 24); i > 0; --i) d.text += digits[uniform(rng, 0, 15)];
-                     return one(collected(10, 50));
-                   },
-                   [](sim::CameraState &s, const Draw &, size_t) { s.refusedCommands.insert(0x03); },
-                   [](Session &s, const Draw &d, const Plan &) {
-                     bool ok = s.cam->setSn(d.text);
-                     std::string held = s.state([](sim::CameraState &st) { return st.serialNumber; });
-                     return judged(ok, held == d.text + std::string(1, '\0'), "the camera holds SN " + upToZero(held));
-                   }});
+  Kind setSn = kindOf("set SN", kFramed, 2);
+  setSn.prepare = [](Session &, Draw &d, Rng &rng) {
+    static const char digits[] = "0123456789abcdef";
+    d.text.clear();
+    for (int i = uniform(rng, 1, 24); i > 0; --i) d.text += digits[uniform(rng, 0, 15)];
+    return one(collected(10, 50));
+  };
+  setSn.refuse = [](sim::CameraState &s, const Draw &, size_t) { s.refusedCommands.insert(0x03); };
+  setSn.run = [](Session &s, const Draw &d, const Plan &) {
+    bool ok = s.cam->setSn(d.text);
+    std::string held = s.state([](sim::CameraState &st) { return st.serialNumber; });
+    return judged(ok, held == d.text + std::string(1, '\0'), "the camera holds SN " + upToZero(held));
+  };
+  kinds.push_back(setSn);
 
-  kinds.push_back({"get property", kFramed, 4, 0, true,
-                   [](Session &s, Draw &d, Rng &rng) {
-                     d.id = pick(rng, std::vector<uint32_t>{0x06, 0x0A, 0x0B, 0x0C, 0x0D, 0x0F, 0x10});
-                     d.expected = s.state([&](sim::CameraState &st) { return propertyValue(st, uint8_t(d.id)); });
-                     return one(collected(10, 50));
-                   },
-                   [](sim::CameraState &s, const Draw &d, size_t) { s.refusedItems.insert(uint8_t(d.id)); },
-                   [](Session &s, const Draw &d, const Plan &) {
-                     Bytes v = s.cam->getCommonProperty(uint8_t(d.id), 0x02);
-                     return judged(!v.empty(), v == d.expected,
-                                   "property " + std::to_string(d.id) + " read " + hexOf(v) + ", camera " + hexOf(d.expected));
-                   }});
+  Kind getProperty = kindOf("get property", kFramed, 4);
+  getProperty.quick = true;
+  getProperty.prepare = [](Session &s, Draw &d, Rng &rng) {
+    d.id = pick(rng, std::vector<uint32_t>{0x06, 0x0A, 0x0B, 0x0C, 0x0D, 0x0F, 0x10});
+    d.expected = s.state([&](sim::CameraState &st) { return propertyValue(st, uint8_t(d.id)); });
+    return one(collected(10, 50));
+  };
+  getProperty.refuse = [](sim::CameraState &s, const Draw &d, size_t) { s.refusedItems.insert(uint8_t(d.id)); };
+  getProperty.run = [](Session &s, const Draw &d, const Plan &) {
+    Bytes v = s.cam->getCommonProperty(uint8_t(d.id), 0x02);
+    return judged(!v.empty(), v == d.expected,
+                  "property " + std::to_string(d.id) + " read " + hexOf(v) + ", camera " + hexOf(d.expected));
+  };
+  kinds.push_back(getProperty);
 
-  kinds.push_back({"set property", kFramed, 4, 0, false,
-                   [](Session &, Draw &d, Rng &rng) {
-                     d.id = pick(rng, std::vector<uint32_t>{0x06, 0x0A, 0x0B, 0x0D, 0x0F});
-                     switch (d.id) {
-                       case 0x06: d.value = {uint8_t(uniform(rng, 1, 100))}; break;
-                       case 0x0A: d.value = {uint8_t(rng()), uint8_t(rng())}; break;
-                       case 0x0F: d.value = {uint8_t(pick(rng, std::vector<int>{30, 40, 50, 60}))}; break;
-                       default: d.value = {uint8_t(uniform(rng, 0, 1))}; break;
-                     }
-                     return one(collected(10, 50));
-                   },
-                   [](sim::CameraState &s, const Draw &d, size_t) { s.refusedItems.insert(uint8_t(d.id)); },
-                   [](Session &s, const Draw &d, const Plan &) {
-                     bool ok = s.cam->setCommonProperty(uint8_t(d.id), d.value, 0x03);
-                     Bytes held = s.state([&](sim::CameraState &st) { return propertyValue(st, uint8_t(d.id)); });
-                     return judged(ok, held == d.value, "property " + std::to_string(d.id) + " holds " + hexOf(held));
-                   }});
+  Kind setProperty = kindOf("set property", kFramed, 4);
+  setProperty.prepare = [](Session &, Draw &d, Rng &rng) {
+    d.id = pick(rng, std::vector<uint32_t>{0x06, 0x0A, 0x0B, 0x0D, 0x0F});
+    switch (d.id) {
+      case 0x06: d.value = {uint8_t(uniform(rng, 1, 100))}; break;
+      case 0x0A: d.value = {uint8_t(rng()), uint8_t(rng())}; break;
+      case 0x0F: d.value = {uint8_t(pick(rng, std::vector<int>{30, 40, 50, 60}))}; break;
+      default: d.value = {uint8_t(uniform(rng, 0, 1))}; break;
+    }
+    return one(collected(10, 50));
+  };
+  setProperty.refuse = getProperty.refuse;
+  setProperty.run = [](Session &s, const Draw &d, const Plan &) {
+    bool ok = s.cam->setCommonProperty(uint8_t(d.id), d.value, 0x03);
+    Bytes held = s.state([&](sim::CameraState &st) { return propertyValue(st, uint8_t(d.id)); });
+    return judged(ok, held == d.value, "property " + std::to_string(d.id) + " holds " + hexOf(held));
+  };
+  kinds.push_back(setProperty);
 
   // The camera never answers a door frame: it records it.
-  kinds.push_back({"door", kFramed, 2, 0, false,
-                   [](Session &, Draw &d, Rng &rng) {
-                     d.flag = uniform(rng, 0, 1) == 1;
-                     return std::vector<Reply>{};
-                   },
-                   nullptr,
-                   [](Session &s, const Draw &d, const Plan &) {
-                     size_t before = s.state([](sim::CameraState &st) { return st.doorEvents.size(); });
-                     const uint8_t sequence = s.doorSequence++;
-                     s.cam->opDoor(d.flag);
-                     const auto until = Clock::now() + milliseconds(1000);
-                     std::optional<sim::DoorEvent> got;
-                     while (!got && Clock::now() < until) {
-                       got = s.state([&](sim::CameraState &st) -> std::optional<sim::DoorEvent> {
-                         if (st.doorEvents.size() > before) return st.doorEvents.back();
-                         return std::nullopt;
-                       });
-                       if (!got) std::this_thread::sleep_for(milliseconds(2));
-                     }
-                     return judged(got.has_value(), got && got->open == (d.flag ? 1 : 0) && got->sequence == sequence,
-                                   "door event differs");
-                   }});
+  Kind door = kindOf("door", kFramed, 2);
+  door.prepare = [](Session &, Draw &d, Rng &rng) {
+    d.flag = uniform(rng, 0, 1) == 1;
+    return std::vector<Reply>{};
+  };
+  door.run = [](Session &s, const Draw &d, const Plan &) {
+    size_t before = s.state([](sim::CameraState &st) { return st.doorEvents.size(); });
+    const uint8_t sequence = s.doorSequence++;
+    s.cam->opDoor(d.flag);
+    const auto until = Clock::now() + milliseconds(1000);
+    std::optional<sim::DoorEvent> got;
+    while (!got && Clock::now() < until) {
+      got = s.state([&](sim::CameraState &st) -> std::optional<sim::DoorEvent> {
+        if (st.doorEvents.size() > before) return st.doorEvents.back();
+        return std::nullopt;
+      });
+      if (!got) std::this_thread::sleep_for(milliseconds(2));
+    }
+    return judged(got.has_value(), got && got->open == (d.flag ? 1 : 0) && got->sequence == sequence,
+                  "door event differs");
+  };
+  kinds.push_back(door);
 
   for (bool reset : {false, true}) {
-    kinds.push_back({reset ? "factory reset" : "reboot", kFramed, 1, 0, false,
-                     [](Session &, Draw &, Rng &) { return one(collected(10, 50)); },
-                     [reset](sim::CameraState &s, const Draw &, size_t) { s.refusedCommands.insert(reset ? 0x04 : 0x05); },
-                     [reset](Session &s, const Draw &, const Plan &) {
-                       const auto asked = Clock::now();
-                       bool ok = reset ? s.cam->resetToFactory() : s.cam->rebootCamera();
-                       bool restarting = s.silentUntil() > asked;
-                       if (reset && ok)
-                         restarting = restarting && s.state([](sim::CameraState &st) {
-                                        return st.heaterDuty == sim::CameraState().heaterDuty &&
-                                               st.originPictures.empty() && st.v1Pictures.empty();
-                                      });
-                       return judged(ok, restarting, "the camera did not restart as asked");
-                     }});
-  }
-
-  // ---- origin pictures (Pell at 0x06..0x09, Orlo shifted by 16)
-  auto refusePicture = [](sim::CameraState &s, const Draw &d, size_t) { s.pictureRefusals[d.command] = d.refusalCode; };
-  auto pictureCommand = [](Draw &d, Rng &rng, uint8_t command) {
-    d.command = command;
-    d.refusalCode = uint8_t(uniform(rng, 1, 255));
-  };
-
-  kinds.push_back({"origin capture", kOrigin, 3, 0, false,
-                   [=](Session &s, Draw &d, Rng &rng) {
-                     pictureCommand(d, rng, uint8_t(0x06 + s.extraAdd));
-                     d.before = s.state([](sim::CameraState &st) { return idsOf(st.originPictures); });
-                     return one(collected(10, 1000));
-                   },
-                   refusePicture,
-                   [](Session &s, const Draw &d, const Plan &) {
-                     bool ok = s.cam->originCapture();
-                     auto after = s.state([](sim::CameraState &st) { return idsOf(st.originPictures); });
-                     return judged(ok, newPictureAdded(d.before, after), "no new picture on the camera");
-                   }});
-
-  kinds.push_back({"origin list", kOrigin, 3, 0, false,
-                   [](Session &s, Draw &, Rng &rng) {
-                     s.state([&](sim::CameraState &st) { someOriginPicture(st, rng); });
-                     return one(collected(200, 50));
-                   },
-                   nullptr,
-                   [](Session &s, const Draw &, const Plan &) {
-                     OriginPicList list = s.cam->getOriginPicInfos();
-                     Bytes held = s.state([](sim::CameraState &st) { return originRecords(st); });
-                     return judged(!list.empty(), joined(list) == held, "the records differ from the camera's pictures");
-                   }});
-
-  kinds.push_back({"origin fetch", kOrigin, 3, 0, false,
-                   [=](Session &s, Draw &d, Rng &rng) {
-                     pictureCommand(d, rng, uint8_t(0x09 + s.extraAdd));
-                     s.state([&](sim::CameraState &st) {
-                       const sim::OriginPicture &p = someOriginPicture(st, rng);
-                       d.id = p.id;
-                       d.expected = p.jpeg;
+    Kind restart = kindOf(reset ? "factory reset" : "reboot", kFramed, 1);
+    restart.prepare = [](Session &, Draw &, Rng &) { return one(collected(10, 50)); };
+    restart.refuse = [reset](sim::CameraState &s, const Draw &, size_t) {
+      s.refusedCommands.insert(reset ? 0x04 : 0x05);
+    };
+    restart.run = [reset](Session &s, const Draw &, const Plan &) {
+      const auto asked = Clock::now();
+      bool ok = reset ? s.cam->resetToFactory() : s.cam->rebootCamera();
+      bool restarting = s.silentUntil() > asked;
+      if (reset && ok)
+        restarting = restarting && s.state([](sim::CameraState &st) {
+                       return st.heaterDuty == sim::CameraState().heaterDuty && st.originPictures.empty() &&
+                              st.v1Pictures.empty();
                      });
-                     d.size = uint32_t(d.expected.size());
-                     d.file = std::to_string(d.id) + ".jpg";
-                     return one(pictureReply(Reading::picture));
-                   },
-                   refusePicture,
-                   [](Session &s, const Draw &d, const Plan &plan) {
-                     s.cam->getOriginTargetPic(uint8_t(d.id), d.size);
-                     return pictureFile(d, plan);
-                   }});
+      return judged(ok, restarting, "the camera did not restart as asked");
+    };
+    kinds.push_back(restart);
+  }
+  return kinds;
+}
 
-  kinds.push_back({"origin delete", kOrigin, 2, 0, false,
-                   [=](Session &s, Draw &d, Rng &rng) {
-                     pictureCommand(d, rng, uint8_t(0x08 + s.extraAdd));
-                     d.id = uniform(rng, 0, 4) == 0 ? 255u
-                                                    : s.state([&](sim::CameraState &st) { return uint32_t(someOriginPicture(st, rng).id); });
-                     return one(collected(10, kInheritedReadMs));
-                   },
-                   refusePicture,
-                   [](Session &s, const Draw &d, const Plan &) {
-                     bool ok = s.cam->delOriginPic(uint8_t(d.id));
-                     auto ids = s.state([](sim::CameraState &st) { return idsOf(st.originPictures); });
-                     bool gone = d.id == 255 ? ids.empty() : std::find(ids.begin(), ids.end(), d.id) == ids.end();
-                     return judged(ok, gone, "picture " + std::to_string(d.id) + " is still on the camera");
-                   }});
+void refusePicture(sim::CameraState &s, const Draw &d, size_t) { s.pictureRefusals[d.command] = d.refusalCode; }
+
+void pictureCommand(Draw &d, Rng &rng, uint8_t command) {
+  d.command = command;
+  d.refusalCode = uint8_t(uniform(rng, 1, 255));
+}
+
+// Origin pictures: Pell at 0x06..0x09, Orlo shifted by 16; and the one-call takePic.
+std::vector<Kind> originPictureKinds() {
+  std::vector<Kind> kinds;
+
+  Kind capture = kindOf("origin capture", kOrigin, 3);
+  capture.prepare = [](Session &s, Draw &d, Rng &rng) {
+    pictureCommand(d, rng, uint8_t(0x06 + s.extraAdd));
+    d.before = s.state([](sim::CameraState &st) { return idsOf(st.originPictures); });
+    return one(collected(10, 1000));
+  };
+  capture.refuse = refusePicture;
+  capture.run = [](Session &s, const Draw &d, const Plan &) {
+    bool ok = s.cam->originCapture();
+    auto after = s.state([](sim::CameraState &st) { return idsOf(st.originPictures); });
+    return judged(ok, newPictureAdded(d.before, after), "no new picture on the camera");
+  };
+  kinds.push_back(capture);
+
+  Kind list = kindOf("origin list", kOrigin, 3);
+  list.prepare = [](Session &s, Draw &, Rng &rng) {
+    s.state([&](sim::CameraState &st) { someOriginPicture(st, rng); });
+    return one(collected(200, 50));
+  };
+  list.run = [](Session &s, const Draw &, const Plan &) {
+    OriginPicList records = s.cam->getOriginPicInfos();
+    Bytes held = s.state([](sim::CameraState &st) { return sim::listRecords(st.originPictures); });
+    return judged(!records.empty(), joined(records) == held, "the records differ from the camera's pictures");
+  };
+  kinds.push_back(list);
+
+  Kind fetch = kindOf("origin fetch", kOrigin, 3);
+  fetch.prepare = [](Session &s, Draw &d, Rng &rng) {
+    pictureCommand(d, rng, uint8_t(0x09 + s.extraAdd));
+    s.state([&](sim::CameraState &st) {
+      const sim::OriginPicture &p = someOriginPicture(st, rng);
+      d.id = p.id;
+      d.expected = p.jpeg;
+    });
+    d.size = uint32_t(d.expected.size());
+    d.file = std::to_string(d.id) + ".jpg";
+    return one(pictureReply(Reading::picture));
+  };
+  fetch.refuse = refusePicture;
+  fetch.run = [](Session &s, const Draw &d, const Plan &plan) {
+    s.cam->getOriginTargetPic(uint8_t(d.id), d.size);
+    return pictureFile(d, plan);
+  };
+  kinds.push_back(fetch);
+
+  Kind remove = kindOf("origin delete", kOrigin, 2);
+  remove.prepare = [](Session &s, Draw &d, Rng &rng) {
+    pictureCommand(d, rng, uint8_t(0x08 + s.extraAdd));
+    d.id = uniform(rng, 0, 4) == 0
+               ? 255u
+               : s.state([&](sim::CameraState &st) { return uint32_t(someOriginPicture(st, rng).id); });
+    return one(collected(10, kInheritedReadMs));
+  };
+  remove.refuse = refusePicture;
+  remove.run = [](Session &s, const Draw &d, const Plan &) {
+    bool ok = s.cam->delOriginPic(uint8_t(d.id));
+    auto ids = s.state([](sim::CameraState &st) { return idsOf(st.originPictures); });
+    bool gone = d.id == 255 ? ids.empty() : std::find(ids.begin(), ids.end(), d.id) == ids.end();
+    return judged(ok, gone, "picture " + std::to_string(d.id) + " is still on the camera");
+  };
+  kinds.push_back(remove);
 
   // The one-call sequence: delete all, capture, list, fetch into a.jpg, delete all.
-  kinds.push_back({"takePic", {sim::Model::pell}, 6, 4000, false,
-                   [](Session &, Draw &d, Rng &) {
-                     d.file = "a.jpg";
-                     d.fileKeptFrom = 4;
-                     return std::vector<Reply>{collected(10, 1000), collected(10, 1000), collected(10, 1000),
-                                               pictureReply(Reading::picture), collected(10, 1000)};
-                   },
-                   nullptr,
-                   [](Session &s, const Draw &d, const Plan &plan) {
-                     Outcome o;
-                     o.success = s.cam->takePic();
-                     if (fileExists(d.file) && !(plan.reply == 3 && plan.verdict == Verdict::open)) {
-                       // The camera deleted the picture at the end: its size is in the request.
-                       uint32_t asked = 0;
-                       for (const auto &r : s.sim->requests())
-                         if (r.command == 0x09 && r.data.size() == 9) asked = sim::readLe(r.data, 5, 4);
-                       Bytes jpeg = fileBytes(d.file);
-                       if (jpeg.size() != asked || jpeg.size() < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8)
-                         o.wrong = "a.jpg is not the picture taken";
-                     }
-                     return o;
-                   }});
+  Kind takePic = kindOf("takePic", {sim::Model::pell}, 6);
+  takePic.pauseMs = 4000;
+  takePic.prepare = [](Session &, Draw &d, Rng &) {
+    d.file = "a.jpg";
+    d.fileKeptFrom = 4;
+    return std::vector<Reply>{collected(10, 1000), collected(10, 1000), collected(10, 1000),
+                              pictureReply(Reading::picture), collected(10, 1000)};
+  };
+  takePic.run = [](Session &s, const Draw &d, const Plan &plan) {
+    Outcome o;
+    o.success = s.cam->takePic();
+    if (fileExists(d.file) && !(plan.reply == 3 && plan.verdict == Verdict::open)) {
+      // The camera deleted the picture at the end: its size is in the request.
+      uint32_t asked = 0;
+      for (const auto &r : s.sim->requests())
+        if (r.command == 0x09 && r.data.size() == 9) asked = sim::readLe(r.data, 5, 4);
+      Bytes jpeg = fileBytes(d.file);
+      if (jpeg.size() != asked || jpeg.size() < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8)
+        o.wrong = "a.jpg is not the picture taken";
+    }
+    return o;
+  };
+  kinds.push_back(takePic);
+  return kinds;
+}
 
-  // ---- V1 pictures
+// V1 pictures at 0xC6..0xC9.
+std::vector<Kind> v1PictureKinds() {
+  std::vector<Kind> kinds;
 
-  kinds.push_back({"V1 capture", kV1, 3, 500, false,
-                   [=](Session &s, Draw &d, Rng &rng) {
-                     pictureCommand(d, rng, 0xC6);
-                     d.before = s.state([](sim::CameraState &st) { return idsOf(st.v1Pictures); });
-                     return one(collected(10, kInheritedReadMs));
-                   },
-                   refusePicture,
-                   [](Session &s, const Draw &d, const Plan &) {
-                     bool ok = s.cam->captureV1();
-                     auto after = s.state([](sim::CameraState &st) { return idsOf(st.v1Pictures); });
-                     return judged(ok, newPictureAdded(d.before, after), "no new picture on the camera");
-                   }});
+  Kind capture = kindOf("V1 capture", kV1, 3);
+  capture.pauseMs = 500;
+  capture.prepare = [](Session &s, Draw &d, Rng &rng) {
+    pictureCommand(d, rng, 0xC6);
+    d.before = s.state([](sim::CameraState &st) { return idsOf(st.v1Pictures); });
+    return one(collected(10, kInheritedReadMs));
+  };
+  capture.refuse = refusePicture;
+  capture.run = [](Session &s, const Draw &d, const Plan &) {
+    bool ok = s.cam->captureV1();
+    auto after = s.state([](sim::CameraState &st) { return idsOf(st.v1Pictures); });
+    return judged(ok, newPictureAdded(d.before, after), "no new picture on the camera");
+  };
+  kinds.push_back(capture);
 
-  kinds.push_back({"V1 list", kV1, 3, 0, false,
-                   [](Session &s, Draw &, Rng &rng) {
-                     s.state([&](sim::CameraState &st) { someV1Picture(st, rng); });
-                     return one(collected(50, 1000));
-                   },
-                   nullptr,
-                   [](Session &s, const Draw &, const Plan &) {
-                     PicInfoV1List list = s.cam->getPicInfosV1();
-                     Bytes held = s.state([](sim::CameraState &st) { return v1Records(st); });
-                     return judged(!list.empty(), joined(list) == held, "the records differ from the camera's pictures");
-                   }});
+  Kind list = kindOf("V1 list", kV1, 3);
+  list.prepare = [](Session &s, Draw &, Rng &rng) {
+    s.state([&](sim::CameraState &st) { someV1Picture(st, rng); });
+    return one(collected(50, 1000));
+  };
+  list.run = [](Session &s, const Draw &, const Plan &) {
+    PicInfoV1List records = s.cam->getPicInfosV1();
+    Bytes held = s.state([](sim::CameraState &st) { return sim::listRecords(st.v1Pictures); });
+    return judged(!records.empty(), joined(records) == held, "the records differ from the camera's pictures");
+  };
+  kinds.push_back(list);
 
-  kinds.push_back({"V1 fetch", kV1, 3, 0, false,
-                   [=](Session &s, Draw &d, Rng &rng) {
-                     pictureCommand(d, rng, 0xC9);
-                     s.state([&](sim::CameraState &st) {
-                       const sim::V1Picture &p = someV1Picture(st, rng);
-                       d.id = p.id;
-                       d.expected = p.jpeg;
-                     });
-                     d.size = uint32_t(d.expected.size());
-                     d.file = std::to_string(d.id) + ".jpg";
-                     return one(pictureReply(Reading::picture));
-                   },
-                   refusePicture,
-                   [](Session &s, const Draw &d, const Plan &plan) {
-                     s.cam->getTargetPicV1(uint16_t(d.id), d.size);
-                     return pictureFile(d, plan);
-                   }});
+  Kind fetch = kindOf("V1 fetch", kV1, 3);
+  fetch.prepare = [](Session &s, Draw &d, Rng &rng) {
+    pictureCommand(d, rng, 0xC9);
+    s.state([&](sim::CameraState &st) {
+      const sim::V1Picture &p = someV1Picture(st, rng);
+      d.id = p.id;
+      d.expected = p.jpeg;
+    });
+    d.size = uint32_t(d.expected.size());
+    d.file = std::to_string(d.id) + ".jpg";
+    return one(pictureReply(Reading::picture));
+  };
+  fetch.refuse = refusePicture;
+  fetch.run = [](Session &s, const Draw &d, const Plan &plan) {
+    s.cam->getTargetPicV1(uint16_t(d.id), d.size);
+    return pictureFile(d, plan);
+  };
+  kinds.push_back(fetch);
 
-  kinds.push_back({"V1 delete", kV1, 2, 0, false,
-                   [=](Session &s, Draw &d, Rng &rng) {
-                     pictureCommand(d, rng, 0xC8);
-                     if (uniform(rng, 0, 4) == 0) {
-                       d.id = 0xFFFF;
-                     } else {
-                       s.state([&](sim::CameraState &st) {
-                         const sim::V1Picture &p = someV1Picture(st, rng);
-                         d.id = p.id;
-                         d.date = p.date;
-                         d.gid = p.gid;
-                       });
-                     }
-                     return one(collected(10, kInheritedReadMs));
-                   },
-                   refusePicture,
-                   [](Session &s, const Draw &d, const Plan &) {
-                     bool ok = s.cam->delPicV1(uint16_t(d.id), d.date, d.gid);
-                     bool gone = s.state([&](sim::CameraState &st) {
-                       if (d.id == 0xFFFF) return st.v1Pictures.empty();
-                       return std::none_of(st.v1Pictures.begin(), st.v1Pictures.end(), [&](const sim::V1Picture &p) {
-                         return p.id == d.id && p.date == d.date && p.gid == d.gid;
-                       });
-                     });
-                     return judged(ok, gone, "picture " + std::to_string(d.id) + " is still on the camera");
-                   }});
+  Kind remove = kindOf("V1 delete", kV1, 2);
+  remove.prepare = [](Session &s, Draw &d, Rng &rng) {
+    pictureCommand(d, rng, 0xC8);
+    if (uniform(rng, 0, 4) == 0) {
+      d.id = 0xFFFF;
+    } else {
+      s.state([&](sim::CameraState &st) {
+        const sim::V1Picture &p = someV1Picture(st, rng);
+        d.id = p.id;
+        d.date = p.date;
+        d.gid = p.gid;
+      });
+    }
+    return one(collected(10, kInheritedReadMs));
+  };
+  remove.refuse = refusePicture;
+  remove.run = [](Session &s, const Draw &d, const Plan &) {
+    bool ok = s.cam->delPicV1(uint16_t(d.id), d.date, d.gid);
+    bool gone = s.state([&](sim::CameraState &st) {
+      if (d.id == 0xFFFF) return st.v1Pictures.empty();
+      return std::none_of(st.v1Pictures.begin(), st.v1Pictures.end(), [&](const sim::V1Picture &p) {
+        return p.id == d.id && p.date == d.date && p.gid == d.gid;
+      });
+    });
+    return judged(ok, gone, "picture " + std::to_string(d.id) + " is still on the camera");
+  };
+  kinds.push_back(remove);
+  return kinds;
+}
 
-  // ---- the Kolva dialect
-  kinds.push_back({"Kolva property", kKolva, 3, 0, false,
-                   [](Session &, Draw &, Rng &) { return one(collected(10, 50)); }, nullptr,
-                   [](Session &s, const Draw &, const Plan &) {
-                     std::string answer = s.cam->getKolvaModbusProperty({});
-                     std::string version = s.state([](sim::CameraState &st) { return st.kolva.version; });
-                     return judged(!answer.empty(), answer.find("\"version\":\"" + version + "\"") != std::string::npos,
-                                   "answer " + answer + " lacks the version");
-                   }});
+// The Kolva dialect.
+std::vector<Kind> kolvaKinds() {
+  std::vector<Kind> kinds;
 
-  kinds.push_back({"Kolva picture", kKolva, 4, 0, false,
-                   [](Session &s, Draw &d, Rng &rng) {
-                     d.expected = randomBytes(rng, uniform(rng, 0, 1) ? uniform(rng, 1, 500) : uniform(rng, 501, 24000));
-                     s.state([&](sim::CameraState &st) { st.kolva.fixedPicture = d.expected; });
-                     d.file = "1.jpg";
-                     d.flag = uniform(rng, 0, 1) == 1;
-                     d.refusalCode = uint8_t(rng());
-                     std::vector<Reply> replies{collected(50, 50)};
-                     for (size_t at = 500; at < d.expected.size(); at += 6500) replies.push_back(collected(5000, 50));
-                     return replies;
-                   },
-                   // The head without a readable size, or any reply without the marker.
-                   [](sim::CameraState &s, const Draw &d, size_t reply) {
-                     if (reply != 0 || !d.flag)
-                       s.kolva.replyWithoutMarker = int(reply);
-                     else if (d.refusalCode % 2)
-                       s.kolva.omitSize = true;
-                     else
-                       s.kolva.sizeText = "-1";
-                   },
-                   [](Session &s, const Draw &d, const Plan &) {
-                     bool ok = s.cam->getKolvaModbusPic(1);
-                     Outcome o = judged(ok, fileBytes(d.file) == d.expected, "1.jpg differs from the camera's picture");
-                     if (ok != fileExists(d.file)) o.wrong = "the result and the picture file disagree";
-                     return o;
-                   }});
-  // ---- uploads: the camera keeps what arrived, so a repeated upload resumes
+  Kind property = kindOf("Kolva property", kKolva, 3);
+  property.prepare = [](Session &, Draw &, Rng &) { return one(collected(10, 50)); };
+  property.run = [](Session &s, const Draw &, const Plan &) {
+    std::string answer = s.cam->getKolvaModbusProperty({});
+    std::string version = s.state([](sim::CameraState &st) { return st.kolva.version; });
+    return judged(!answer.empty(), answer.find("\"version\":\"" + version + "\"") != std::string::npos,
+                  "answer " + answer + " lacks the version");
+  };
+  kinds.push_back(property);
+
+  Kind picture = kindOf("Kolva picture", kKolva, 4);
+  picture.prepare = [](Session &s, Draw &d, Rng &rng) {
+    d.expected = randomBytes(rng, uniform(rng, 0, 1) ? uniform(rng, 1, 500) : uniform(rng, 501, 24000));
+    s.state([&](sim::CameraState &st) { st.kolva.fixedPicture = d.expected; });
+    d.file = "1.jpg";
+    d.flag = uniform(rng, 0, 1) == 1;
+    d.refusalCode = uint8_t(rng());
+    std::vector<Reply> replies{collected(50, 50)};
+    for (size_t at = 500; at < d.expected.size(); at += 6500) replies.push_back(collected(5000, 50));
+    return replies;
+  };
+  // The head without a readable size, or any reply without the marker.
+  picture.refuse = [](sim::CameraState &s, const Draw &d, size_t reply) {
+    if (reply != 0 || !d.flag)
+      s.kolva.replyWithoutMarker = int(reply);
+    else if (d.refusalCode % 2)
+      s.kolva.omitSize = true;
+    else
+      s.kolva.sizeText = "-1";
+  };
+  picture.run = [](Session &s, const Draw &d, const Plan &) {
+    bool ok = s.cam->getKolvaModbusPic(1);
+    Outcome o = judged(ok, fileBytes(d.file) == d.expected, "1.jpg differs from the camera's picture");
+    if (ok != fileExists(d.file)) o.wrong = "the result and the picture file disagree";
+    return o;
+  };
+  kinds.push_back(picture);
+  return kinds;
+}
+
+// Uploads: the camera keeps what arrived, so a repeated upload resumes.
+std::vector<Kind> uploadKinds() {
+  std::vector<Kind> kinds;
   const std::vector<sim::Model> kUploads = {sim::Model::pell, sim::Model::dongxiaoDynamic};
   for (Upload kind : {Upload::firmware, Upload::app, Upload::model}) {
     const bool app = kind == Upload::app, model = kind == Upload::model;
-    kinds.push_back({uploadName(kind), kUploads, 5, 2000, false,
-                     [=](Session &s, Draw &d, Rng &rng) {
-                       const size_t held = prepareUpload(s, d, rng, kind);
-                       const size_t left = d.expected.size() - held;
-                       // The query frame: header, [0x01], size, MD5, [the name], checksum.
-                       const size_t query = 30 + (model ? 1 + std::strlen(kModelName) : 0);
-                       std::vector<Reply> replies{collected(10, 1000)};
-                       // The firmware drains before each chunk but reads nothing after the
-                       // last: a hang-up is noticed only with two chunks still to write.
-                       const size_t room = kind == Upload::firmware ? (left > 2048 ? left - 2048 : 0) : left;
-                       if (left > 0) replies.push_back(streamOf(left));
-                       if (room > 0) d.hangUpAfter = query + size_t(uniform(rng, 0, int(room) - 1));
-                       // Asked for a file it holds whole, the camera checks it first.
-                       if (left == 0 && kind != Upload::firmware) d.extraPauseMs = 500;
-                       if (app) replies.push_back(collected(10, 1000));
-                       if (model) replies.push_back(collected(30, 1000));
-                       return replies;
-                     },
-                     kind == Upload::firmware
-                         ? nullptr
-                         : std::function<void(sim::CameraState &, const Draw &, size_t)>(
-                               [model](sim::CameraState &s, const Draw &d, size_t) {
-                                 (model ? s.uploads.modelQueryStatus : s.uploads.queryStatus) = d.refusalCode;
-                               }),
-                     [kind](Session &s, const Draw &, const Plan &) { return judged(runUpload(s, kind), true, ""); },
-                     [kind](Session &s, const Draw &d, bool done) { return settleUpload(s, d, kind, done); }});
+    Kind raw = kindOf(uploadName(kind), kUploads, 5);
+    raw.pauseMs = 2000;
+    raw.prepare = [=](Session &s, Draw &d, Rng &rng) {
+      const size_t held = prepareUpload(s, d, rng, kind);
+      const size_t left = d.expected.size() - held;
+      // The query frame: header, [0x01], size, MD5, [the name], checksum.
+      const size_t query = 30 + (model ? 1 + std::strlen(kModelName) : 0);
+      std::vector<Reply> replies{collected(10, 1000)};
+      // The firmware drains before each chunk but reads nothing after the
+      // last: a hang-up is noticed only with two chunks still to write.
+      const size_t room = kind == Upload::firmware ? (left > 2048 ? left - 2048 : 0) : left;
+      if (left > 0) replies.push_back(streamOf(left));
+      if (room > 0) d.hangUpAfter = query + size_t(uniform(rng, 0, int(room) - 1));
+      // Asked for a file it holds whole, the camera checks it first.
+      if (left == 0 && kind != Upload::firmware) d.extraPauseMs = 500;
+      if (app) replies.push_back(collected(10, 1000));
+      if (model) replies.push_back(collected(30, 1000));
+      return replies;
+    };
+    if (kind != Upload::firmware)
+      raw.refuse = [model](sim::CameraState &s, const Draw &d, size_t) {
+        (model ? s.uploads.modelQueryStatus : s.uploads.queryStatus) = d.refusalCode;
+      };
+    raw.run = [kind](Session &s, const Draw &, const Plan &) { return judged(runUpload(s, kind), true, ""); };
+    raw.settle = [kind](Session &s, const Draw &d, bool done) { return settleUpload(s, d, kind, done); };
+    kinds.push_back(raw);
   }
-  kinds.push_back({uploadName(Upload::appV1), kV1, 5, 1000 + 30 + 16 * 50, false,
-                   [](Session &s, Draw &d, Rng &rng) {
-                     const size_t held = prepareUpload(s, d, rng, Upload::appV1);
-                     std::vector<Reply> replies;
-                     for (int pass = 1; pass <= 5; ++pass)
-                       replies.push_back(pass < 5 ? retried(collected(10, 1000)) : collected(10, 1000));
-                     for (size_t at = held; at < d.expected.size(); at += 1024) replies.push_back(retried(collected(10, 200)));
-                     for (int pass = 0; pass < 11; ++pass) replies.push_back(retried(collected(30, 200)));
-                     return replies;
-                   },
-                   [](sim::CameraState &s, const Draw &d, size_t) { s.uploads.v1QueryStatus = d.refusalCode; },
-                   [](Session &s, const Draw &, const Plan &) { return judged(runUpload(s, Upload::appV1), true, ""); },
-                   [](Session &s, const Draw &d, bool done) { return settleUpload(s, d, Upload::appV1, done); }});
+
+  Kind v1 = kindOf(uploadName(Upload::appV1), kV1, 5);
+  v1.pauseMs = 1000 + 30 + 16 * 50;
+  v1.prepare = [](Session &s, Draw &d, Rng &rng) {
+    const size_t held = prepareUpload(s, d, rng, Upload::appV1);
+    std::vector<Reply> replies;
+    for (int pass = 1; pass <= 5; ++pass)
+      replies.push_back(pass < 5 ? retried(collected(10, 1000)) : collected(10, 1000));
+    for (size_t at = held; at < d.expected.size(); at += 1024) replies.push_back(retried(collected(10, 200)));
+    for (int pass = 0; pass < 11; ++pass) replies.push_back(retried(collected(30, 200)));
+    return replies;
+  };
+  v1.refuse = [](sim::CameraState &s, const Draw &d, size_t) { s.uploads.v1QueryStatus = d.refusalCode; };
+  v1.run = [](Session &s, const Draw &, const Plan &) { return judged(runUpload(s, Upload::appV1), true, ""); };
+  v1.settle = [](Session &s, const Draw &d, bool done) { return settleUpload(s, d, Upload::appV1, done); };
+  kinds.push_back(v1);
+  return kinds;
+}
+
+std::vector<Kind> buildKinds() {
+  std::vector<Kind> kinds;
+  for (auto family : {itemKinds, originPictureKinds, v1PictureKinds, kolvaKinds, uploadKinds}) {
+    std::vector<Kind> more = family();
+    kinds.insert(kinds.end(), more.begin(), more.end());
+  }
   return kinds;
 }
 

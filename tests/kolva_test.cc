@@ -26,13 +26,6 @@ namespace {
 using testsupport::Bytes;
 using testsupport::LogCapture;
 
-Bytes textBytes(const std::string &text) { return Bytes(text.begin(), text.end()); }
-
-Bytes concat(Bytes a, const Bytes &b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 std::optional<Bytes> readFile(const std::string &name) {
   std::ifstream in(name, std::ios::binary);
   if (!in) return std::nullopt;
@@ -63,7 +56,7 @@ TEST(KolvaChecksum, Crc16ModbusMatchesTheCheckValueAndTheSimulatorsTable) {
 }
 
 TEST(KolvaRequest, FrameAroundTheBodyAsTheSimulatorDecodesIt) {
-  const Bytes body = textBytes(kTemplate);
+  const Bytes body = testsupport::bytesOf(kTemplate);
   Bytes frame = camera::buildKolvaRequest(body);
   ASSERT_EQ(frame.size(), 133u);
   EXPECT_EQ(Bytes(frame.begin(), frame.begin() + 20),
@@ -98,7 +91,7 @@ TEST(KolvaJson, SetJsonNumberReplacesTheDigitsAfterTheFirstKey) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(camera::setJsonNumber(c.json, c.key, c.value), textBytes(c.expected));
+    EXPECT_EQ(camera::setJsonNumber(c.json, c.key, c.value), testsupport::bytesOf(c.expected));
   }
 }
 
@@ -123,7 +116,7 @@ TEST(KolvaJson, SizeReadingFromTheFirstReply) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(camera::readKolvaSize(textBytes(c.text)), c.expected);
+    EXPECT_EQ(camera::readKolvaSize(testsupport::bytesOf(c.text)), c.expected);
   }
 }
 
@@ -145,17 +138,17 @@ TEST(KolvaJson, MarkerExtractionStopsBeforeTheChecksum) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    std::optional<Bytes> got = camera::kolvaPictureBytes(textBytes(c.reply));
+    std::optional<Bytes> got = camera::kolvaPictureBytes(testsupport::bytesOf(c.reply));
     ASSERT_EQ(got.has_value(), c.expected.has_value());
     if (got) {
-      EXPECT_EQ(*got, textBytes(*c.expected));
+      EXPECT_EQ(*got, testsupport::bytesOf(*c.expected));
     }
   }
 }
 
 // Kolva replies collected a read at a time, in both modes, as checkKolvaData does.
 TEST(KolvaReplyCollection, ShapesOfReplies) {
-  const Bytes good = sim::encodeKolvaReply(textBytes(R"({"result":{}})"));
+  const Bytes good = sim::encodeKolvaReply(testsupport::bytesOf(R"({"result":{}})"));
   struct Case {
     const char *name;
     std::vector<Bytes> pieces;
@@ -166,8 +159,8 @@ TEST(KolvaReplyCollection, ShapesOfReplies) {
       {"whole", {good}, true, 0},
       {"empty body, 14 bytes", {sim::encodeKolvaReply({})}, true, 0},
       {"pieces", {Bytes(good.begin(), good.begin() + 3), Bytes(good.begin() + 3, good.end())}, true, 0},
-      {"garbage and a lone 01 first", {concat({0x00, 0x13, 0x01, 0x00}, good)}, true, 4},
-      {"trailing bytes", {concat(good, {0x00})}, false, 0},
+      {"garbage and a lone 01 first", {testsupport::joined({0x00, 0x13, 0x01, 0x00}, good)}, true, 4},
+      {"trailing bytes", {testsupport::joined(good, {0x00})}, false, 0},
       {"truncated", {Bytes(good.begin(), good.end() - 1)}, false, 0},
       // L = 5 would make an 11-byte frame whose body ends before it starts.
       {"length field below 8", {Bytes{0x01, 0x17, 0x00, 0x05, 0, 0, 0, 0, 0, 0, 0}}, false, 0},
@@ -226,13 +219,13 @@ TEST_F(KolvaTest, DefaultPropertyRequestAndTheVersionReply) {
   ASSERT_EQ(raw.size(), 72u);
   EXPECT_EQ(Bytes(raw.begin(), raw.begin() + 20),
             (Bytes{0x01, 0x17, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x3A, 0xFD, 0xFC, 0xFB, 0xFA, 0x64, 0x00, 0x32, 0x00}));
-  EXPECT_EQ(sent[0].data, textBytes(R"({"timestamp":1,"seqNum":1,"cmdType":145,"info":""})"));
+  EXPECT_EQ(sent[0].data, testsupport::bytesOf(R"({"timestamp":1,"seqNum":1,"cmdType":145,"info":""})"));
   EXPECT_TRUE(sent[0].crcOk);
   EXPECT_FALSE(log.has("error"));
 }
 
 TEST_F(KolvaTest, GivenBodyIsSentAsItIs) {
-  const Bytes body = textBytes(R"({"timestamp":5,"seqNum":2,"cmdType":145,"info":"x"})");
+  const Bytes body = testsupport::bytesOf(R"({"timestamp":5,"seqNum":2,"cmdType":145,"info":"x"})");
   EXPECT_NE(cam->getKolvaModbusProperty(body).find(R"("version":"KV-2.3.1")"), std::string::npos);
   auto sent = sim->requests();
   ASSERT_EQ(sent.size(), 1u);
@@ -242,7 +235,7 @@ TEST_F(KolvaTest, GivenBodyIsSentAsItIs) {
 
 TEST_F(KolvaTest, PropertyReplyShapes) {
   const std::string body = R"({"result":{"version":"v"}})";
-  const Bytes good = sim::encodeKolvaReply(textBytes(body));
+  const Bytes good = sim::encodeKolvaReply(testsupport::bytesOf(body));
   struct Case {
     const char *name;
     Bytes scripted;
@@ -253,7 +246,7 @@ TEST_F(KolvaTest, PropertyReplyShapes) {
   };
   const Case cases[] = {
       {"14-byte reply: empty body", sim::encodeKolvaReply({}), {}, "", false, 0},
-      {"garbage before 01 17", concat({0x00, 0x13, 0x01, 0x00, 0x17}, good), {}, body, false, 5},
+      {"garbage before 01 17", testsupport::joined({0x00, 0x13, 0x01, 0x00, 0x17}, good), {}, body, false, 5},
       {"split across reads", {}, sim::Fault::split, R"({"timestamp":1,"seqNum":1,"cmdType":145,"result":{"version":"KV-2.3.1"}})", false, 0},
       {"checksum not checked", {}, sim::Fault::badChecksum, R"({"timestamp":1,"seqNum":1,"cmdType":145,"result":{"version":"KV-2.3.1"}})", false, 0},
       {"trailing bytes", {}, sim::Fault::trailing, "", true, 0},
@@ -310,13 +303,13 @@ TEST_F(KolvaTest, PieceRequestsAreTheTemplateWithOffsetAndLengthAfterAPause) {
   ASSERT_TRUE(cam->getKolvaModbusPic(1));
   auto sent = sim->requests();
   ASSERT_EQ(sent.size(), 4u);
-  EXPECT_EQ(sent[0].data, textBytes(kTemplate));
+  EXPECT_EQ(sent[0].data, testsupport::bytesOf(kTemplate));
   const std::string second =
       R"({"timestamp":0,"seqNum":0,"cmdType":156,"subType":0,"info":{"open_count":10,"angle":9,"offset":500,"length":6500}})";
   ASSERT_EQ(second.size(), 114u);
-  EXPECT_EQ(sent[1].data, textBytes(second));
+  EXPECT_EQ(sent[1].data, testsupport::bytesOf(second));
   EXPECT_EQ(sent[3].data,
-            textBytes(R"({"timestamp":0,"seqNum":0,"cmdType":156,"subType":0,"info":{"open_count":10,"angle":9,"offset":13500,"length":1}})"));
+            testsupport::bytesOf(R"({"timestamp":0,"seqNum":0,"cmdType":156,"subType":0,"info":{"open_count":10,"angle":9,"offset":13500,"length":1}})"));
   for (const auto &r : sent) EXPECT_TRUE(r.crcOk);
   ASSERT_TRUE(headIn);
   EXPECT_GE(sent[1].at - *headIn, std::chrono::milliseconds(30));
@@ -354,7 +347,7 @@ TEST_F(KolvaTest, ProgressAndTheOperationLockDuringTheTransfer) {
 
 // A reply whose length field is below 8 never completes: the camera layer
 // reads its limit of attempts at once when the bytes keep coming.
-Bytes endlessReply(size_t bytes) { return concat({0x01, 0x17, 0x00, 0x00}, Bytes(bytes, 0x00)); }
+Bytes endlessReply(size_t bytes) { return testsupport::joined({0x01, 0x17, 0x00, 0x00}, Bytes(bytes, 0x00)); }
 
 TEST_F(KolvaTest, FailedTransfersWriteNoFileAndLeaveAnOlderOneAlone) {
   struct Case {
@@ -379,7 +372,7 @@ TEST_F(KolvaTest, FailedTransfersWriteNoFileAndLeaveAnOlderOneAlone) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    const Bytes older = textBytes("older picture");
+    const Bytes older = testsupport::bytesOf("older picture");
     writeFile("1.jpg", older);
     sim->clearRequests();
     log.clear();
@@ -399,12 +392,12 @@ TEST_F(KolvaTest, FailedTransfersWriteNoFileAndLeaveAnOlderOneAlone) {
 }
 
 TEST_F(KolvaTest, RepliesThatNeverCompleteEndTheTransferWithItsLines) {
-  writeFile("1.jpg", textBytes("older picture"));
+  writeFile("1.jpg", testsupport::bytesOf("older picture"));
   sim->scriptReply(endlessReply(50 * 1000 + 1000));
   EXPECT_FALSE(cam->getKolvaModbusPic(1));
   EXPECT_TRUE(log.has("error"));
   EXPECT_FALSE(log.has("first end"));
-  EXPECT_EQ(readFile("1.jpg"), textBytes("older picture"));
+  EXPECT_EQ(readFile("1.jpg"), testsupport::bytesOf("older picture"));
 
   // A piece that never completes: its reply is scripted once the head is in.
   setPicture(patternPicture(500 + 6500));
@@ -420,7 +413,7 @@ TEST_F(KolvaTest, RepliesThatNeverCompleteEndTheTransferWithItsLines) {
   ASSERT_NE(failed + 1, lines.end());
   EXPECT_EQ(*(failed + 1), "read failed");
   EXPECT_EQ(sim->requests().size(), 2u);
-  EXPECT_EQ(readFile("1.jpg"), textBytes("older picture"));
+  EXPECT_EQ(readFile("1.jpg"), testsupport::bytesOf("older picture"));
 }
 
 TEST_F(KolvaTest, AFileThatCannotBeWrittenFailsTheTransfer) {
@@ -431,12 +424,12 @@ TEST_F(KolvaTest, AFileThatCannotBeWrittenFailsTheTransfer) {
 }
 
 TEST_F(KolvaTest, LinkLostMidTransferPropagatesAndWritesNoFile) {
-  writeFile("1.jpg", textBytes("older picture"));
+  writeFile("1.jpg", testsupport::bytesOf("older picture"));
   setPicture(patternPicture(500 + 2 * 6500 + 1));
   // The head request (133 bytes) and the first piece request (136 bytes).
   sim->hangUpAfterReceiving(133 + 136);
   EXPECT_THROW(cam->getKolvaModbusPic(1), serial::IOException);
-  EXPECT_EQ(readFile("1.jpg"), textBytes("older picture"));
+  EXPECT_EQ(readFile("1.jpg"), testsupport::bytesOf("older picture"));
 }
 
 }  // namespace

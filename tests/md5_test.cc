@@ -5,14 +5,14 @@
 #include <string>
 
 #include "camera/md5.h"
-#include "sim/uploadmd5.h"
+#include "sim/simmd5.h"
+#include "support/bytes.h"
 #include "support/testfiles.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes bytesOf(const std::string &text) { return Bytes(text.begin(), text.end()); }
+using testsupport::Bytes;
+using testsupport::bytesOf;
 
 struct Vector {
   const char *name;
@@ -43,7 +43,7 @@ TEST(Md5, KnownVectorsFromABufferInPiecesAndFromAFile) {
 
     const std::string path = testsupport::writeFile("vector.bin", v.input);
     EXPECT_EQ(camera::md5HexOfFile(path), std::optional<std::string>(v.digest));
-    EXPECT_EQ(camera::toHex(sim::uploadMd5(v.input)), v.digest);
+    EXPECT_EQ(camera::toHex(sim::md5Of(v.input)), v.digest);
   }
 }
 
@@ -51,7 +51,7 @@ TEST(Md5, AgreesWithTheSimulatorAroundEveryPaddingAndBlockEdge) {
   for (size_t n : {0, 1, 55, 56, 57, 63, 64, 65, 119, 120, 127, 128, 511, 512, 513, 1023, 1024, 1025, 4097}) {
     SCOPED_TRACE(n);
     const Bytes data = testsupport::testFile(n, static_cast<uint32_t>(n));
-    const sim::UploadDigest expected = sim::uploadMd5(data);
+    const sim::Md5Digest expected = sim::md5Of(data);
     camera::Md5 md5;
     md5.update(data.data(), data.size());
     const camera::Md5Digest digest = md5.finish();

@@ -105,6 +105,11 @@ class CameraHolder {
 
 }  // namespace
 
+// A test slot run once per picture family, with the data function that adds them.
+#define FAMILY_TEST(name)                  \
+  void name##_data() { addFamilies(); } \
+  void name();
+
 class PicListTest : public QObject {
   Q_OBJECT
 
@@ -112,12 +117,9 @@ class PicListTest : public QObject {
   void init();
   void cleanup();
 
-  void formsCarryTheirNamesCaptionsAndProportions_data() { addFamilies(); }
-  void formsCarryTheirNamesCaptionsAndProportions();
-  void linesShowTheCameraStore_data() { addFamilies(); }
-  void linesShowTheCameraStore();
-  void anEmptyStoreShowsAnEmptyList_data() { addFamilies(); }
-  void anEmptyStoreShowsAnEmptyList();
+  FAMILY_TEST(formsCarryTheirNamesCaptionsAndProportions)
+  FAMILY_TEST(linesShowTheCameraStore)
+  FAMILY_TEST(anEmptyStoreShowsAnEmptyList)
   void takeRefreshesOneSecondAfterTheBoxIsClosed_data();
   void takeRefreshesOneSecondAfterTheBoxIsClosed();
   void deleteByTheContextMenuNamesThePictureExactly_data();
@@ -125,19 +127,13 @@ class PicListTest : public QObject {
   void rightClickWithoutASelectedLineOpensNoMenu();
   void deleteAllEmptiesTheListAndReloadsItASecondLater_data();
   void deleteAllEmptiesTheListAndReloadsItASecondLater();
-  void closingWithinTheSecondCancelsTheReload_data() { addFamilies(); }
-  void closingWithinTheSecondCancelsTheReload();
-  void viewFetchesThePictureIntoAViewer_data() { addFamilies(); }
-  void viewFetchesThePictureIntoAViewer();
-  void aFailedFetchShowsTheMissingTextNotAnOlderPicture_data() { addFamilies(); }
-  void aFailedFetchShowsTheMissingTextNotAnOlderPicture();
-  void aBusyCameraIsRefusedAtOnce_data() { addFamilies(); }
-  void aBusyCameraIsRefusedAtOnce();
-  void withoutACameraTheWindowIsEmptyAndInert_data() { addFamilies(); }
-  void withoutACameraTheWindowIsEmptyAndInert();
+  FAMILY_TEST(closingWithinTheSecondCancelsTheReload)
+  FAMILY_TEST(viewFetchesThePictureIntoAViewer)
+  FAMILY_TEST(aFailedFetchShowsTheMissingTextNotAnOlderPicture)
+  FAMILY_TEST(aBusyCameraIsRefusedAtOnce)
+  FAMILY_TEST(withoutACameraTheWindowIsEmptyAndInert)
 
-  void mainWindowOpensTheListsAndClosingThePortEndsThemWithTheirViewers_data() { addFamilies(); }
-  void mainWindowOpensTheListsAndClosingThePortEndsThemWithTheirViewers();
+  FAMILY_TEST(mainWindowOpensTheListsAndClosingThePortEndsThemWithTheirViewers)
   void aLostLinkInAListClosesThePort();
 
  private:

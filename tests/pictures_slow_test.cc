@@ -16,19 +16,9 @@
 namespace {
 
 using testsupport::Bytes;
+using testsupport::joined;
+using testsupport::littleEndian;
 using Clock = std::chrono::steady_clock;
-
-Bytes le(uint32_t value, int width) {
-  Bytes out;
-  for (int i = 0; i < width; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-  return out;
-}
-
-Bytes cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes &p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
 
 Bytes cameraReply(uint8_t command, const Bytes &data) { return sim::encodeFrame(0x01, command, data); }
 
@@ -70,8 +60,8 @@ TEST_F(SilentPictureTest, TakePicStopsAtTheSilentStep) {
   const std::vector<Bytes> steps = {
       cameraReply(0x08, {0}),
       cameraReply(0x06, {0, 5}),
-      cameraReply(0x07, cat({{1, 5, 0, 0}, le(9, 4), le(size, 4), Bytes(md5.begin(), md5.end())})),
-      cameraReply(0x09, cat({{0}, jpeg})),
+      cameraReply(0x07, joined({{1, 5, 0, 0}, littleEndian(9, 4), littleEndian(size, 4), Bytes(md5.begin(), md5.end())})),
+      cameraReply(0x09, joined({{0}, jpeg})),
   };
   struct Case {
     size_t answered;

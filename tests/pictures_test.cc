@@ -18,20 +18,10 @@
 namespace {
 
 using testsupport::Bytes;
+using testsupport::joined;
+using testsupport::littleEndian;
 using testsupport::fastOptions;
 using Clock = std::chrono::steady_clock;
-
-Bytes le(uint32_t value, int width) {
-  Bytes out;
-  for (int i = 0; i < width; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-  return out;
-}
-
-Bytes cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes &p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
 
 Bytes md5Bytes(const Bytes &b) {
   auto d = sim::md5Of(b);
@@ -157,7 +147,7 @@ void PictureTest::checkListShapes(uint8_t command, size_t idWidth, List list) {
     for (size_t i = 0; i < shape.records; ++i) {
       Bytes r(N);
       for (size_t j = 0; j < N; ++j) r[j] = static_cast<uint8_t>(0x40 + i * N + j);
-      Bytes id = le(static_cast<uint32_t>(idWidth == 1 ? 10 + i : 513 + i), static_cast<int>(idWidth));
+      Bytes id = littleEndian(static_cast<uint32_t>(idWidth == 1 ? 10 + i : 513 + i), static_cast<int>(idWidth));
       std::copy(id.begin(), id.end(), r.begin());
       records.push_back(r);
       data.insert(data.end(), r.begin(), r.end());
@@ -200,7 +190,7 @@ TEST_F(PictureTest, OriginRequestBytesShiftedByTheExtraAdd) {
       {"delete one", [](CameraSp &c) { c.delOriginPic(7); }, 0x08, {0x07}, {0}},
       {"delete all", [](CameraSp &c) { c.delOriginPic(255); }, 0x08, {0xFF}, {0}},
       {"picture 200", [](CameraSp &c) { c.getOriginTargetPic(200, kSize); }, 0x09,
-       {200, 0, 0, 0, 0, 0x03, 0x02, 0x01, 0x00}, cat({{0}, Bytes(kSize, 0x5A)})},
+       {200, 0, 0, 0, 0, 0x03, 0x02, 0x01, 0x00}, joined({{0}, Bytes(kSize, 0x5A)})},
   };
   // The shift is taken modulo 256: with 0xF8 the codes become FE FF 00 01.
   for (int extra : {0, 16, 0xF8}) {
@@ -237,15 +227,21 @@ TEST_F(PictureTest, OriginListCarriesTheStoredPictures) {
   OriginPicList list = cam->getOriginPicInfos();
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(Bytes(list[0]->begin(), list[0]->end()),
-            cat({{0, 3, 45}, le(3000000000u, 4), le(uint32_t(a.size()), 4), md5Bytes(a)}));
+            joined({{0, 3, 45}, littleEndian(3000000000u, 4), littleEndian(uint32_t(a.size()), 4), md5Bytes(a)}));
   EXPECT_EQ((*list[1])[0], 200);
   EXPECT_EQ(camera::littleEndian(list[1]->data() + 7, 4), b.size());
   EXPECT_TRUE(log.has("pic num:2"));
   EXPECT_TRUE(log.has("pic id:200"));
 }
 
-TEST_F(PictureTest, OriginCaptureAndDeleteResults) {
+// Both families' capture and delete answers; the rows of a family run in
+// order on one camera. The origin deletes run with the timeouts the camera
+// was opened with (50 ms), so the malformed reply fails after half a second;
+// the captures then set 1000 ms.
+TEST_F(PictureTest, CaptureAndDeleteResults) {
+  enum class Family { origin, v1 };
   struct Case {
+    Family family;
     const char *name;
     std::function<bool(CameraSp &)> run;
     Bytes scripted;  // empty: the simulator's own answer
@@ -254,30 +250,46 @@ TEST_F(PictureTest, OriginCaptureAndDeleteResults) {
     const char *errorLine;  // nullptr: no error line
   };
   const Case cases[] = {
-      {"delete done", [](CameraSp &c) { return c.delOriginPic(3); }, {}, 0, true, nullptr},
-      {"delete all done", [](CameraSp &c) { return c.delOriginPic(255); }, {}, 0, true, nullptr},
-      {"delete refused", [](CameraSp &c) { return c.delOriginPic(3); }, {}, 2, false, nullptr},
+      {Family::origin, "delete done", [](CameraSp &c) { return c.delOriginPic(3); }, {}, 0, true, nullptr},
+      {Family::origin, "delete all done", [](CameraSp &c) { return c.delOriginPic(255); }, {}, 0, true, nullptr},
+      {Family::origin, "delete refused", [](CameraSp &c) { return c.delOriginPic(3); }, {}, 2, false, nullptr},
       // Never a whole frame: the size differs from the announced one.
-      {"delete reply with trailing bytes", [](CameraSp &c) { return c.delOriginPic(3); },
-       cat({cameraReply(0x08, {0}), {0x00, 0x01}}), 0, false, "error in delOriginPic deletepic"},
-      {"capture taken", [](CameraSp &c) { return c.originCapture(); }, {}, 0, true, nullptr},
-      {"capture refused", [](CameraSp &c) { return c.originCapture(); }, {}, 1, false, nullptr},
+      {Family::origin, "delete reply with trailing bytes", [](CameraSp &c) { return c.delOriginPic(3); },
+       joined({cameraReply(0x08, {0}), {0x00, 0x01}}), 0, false, "error in delOriginPic deletepic"},
+      {Family::origin, "capture taken", [](CameraSp &c) { return c.originCapture(); }, {}, 0, true, nullptr},
+      {Family::origin, "capture refused", [](CameraSp &c) { return c.originCapture(); }, {}, 1, false, nullptr},
       // A whole frame without data has no result code: its checksum byte 00
       // must not pass for one.
-      {"capture reply without data", [](CameraSp &c) { return c.originCapture(); }, noDataReply(0x06), 0, false,
-       nullptr},
-      {"delete reply without data", [](CameraSp &c) { return c.delOriginPic(3); }, noDataReply(0x08), 0, false,
-       nullptr},
+      {Family::origin, "capture reply without data", [](CameraSp &c) { return c.originCapture(); },
+       noDataReply(0x06), 0, false, nullptr},
+      {Family::origin, "delete reply without data", [](CameraSp &c) { return c.delOriginPic(3); },
+       noDataReply(0x08), 0, false, nullptr},
+      {Family::v1, "capture taken", [](CameraSp &c) { return c.captureV1(); }, {}, 0, true, nullptr},
+      {Family::v1, "capture refused", [](CameraSp &c) { return c.captureV1(); }, {}, 1, false, nullptr},
+      {Family::v1, "capture reply with trailing bytes", [](CameraSp &c) { return c.captureV1(); },
+       joined({cameraReply(0xC6, {0}), {0x00}}), 0, false, "error in captureV1"},
+      {Family::v1, "delete done", [](CameraSp &c) { return c.delPicV1(1, 2, 3); }, {}, 0, true, nullptr},
+      {Family::v1, "delete refused", [](CameraSp &c) { return c.delPicV1(1, 2, 3); }, {}, 4, false, nullptr},
+      {Family::v1, "delete reply with trailing bytes", [](CameraSp &c) { return c.delPicV1(0xFFFF, 0, 0); },
+       joined({cameraReply(0xC8, {0}), {0x00}}), 0, false, "error in delPicV1 deletepic"},
+      {Family::v1, "capture reply without data", [](CameraSp &c) { return c.captureV1(); }, noDataReply(0xC6), 0,
+       false, nullptr},
+      {Family::v1, "delete reply without data", [](CameraSp &c) { return c.delPicV1(1, 2, 3); }, noDataReply(0xC8),
+       0, false, nullptr},
   };
-  // The deletes run with the timeouts the camera was opened with (50 ms), so
-  // the malformed reply fails after half a second; the captures then set 1000 ms.
+  Family family = Family::origin;  // the fixture's Pell camera
   for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.family == Family::origin ? "origin " : "V1 ") + c.name);
+    if (c.family != family) {
+      useModel(sim::Model::dongxiaoDynamic);
+      family = c.family;
+    }
     log.clear();
     sim->withState([](sim::CameraState &s) { s.pictureRefusals.clear(); });
     if (c.refuseWith) {
-      refuse(0x06, c.refuseWith);
-      refuse(0x08, c.refuseWith);
+      const bool origin = c.family == Family::origin;
+      refuse(origin ? 0x06 : 0xC6, c.refuseWith);
+      refuse(origin ? 0x08 : 0xC8, c.refuseWith);
     }
     if (!c.scripted.empty()) sim->scriptReply(c.scripted);
     EXPECT_EQ(c.run(*cam), c.expected);
@@ -354,7 +366,7 @@ TEST_F(PictureTest, OriginPictureFiles) {
 
     cam->getOriginTargetPic(c.id, size);
 
-    EXPECT_EQ(requestsFor(0x09).at(0).data, cat({{c.id, 0, 0, 0, 0}, le(size, 4)}));
+    EXPECT_EQ(requestsFor(0x09).at(0).data, joined({{c.id, 0, 0, 0, 0}, littleEndian(size, 4)}));
     EXPECT_TRUE(log.has("recv size:" + std::to_string(size + 11) + "  picTotalSize:" + std::to_string(size)));
     if (c.written) {
       EXPECT_EQ(fileBytes(c.file), Bytes(jpeg.begin(), jpeg.begin() + size));
@@ -446,7 +458,7 @@ TEST_F(PictureTest, PictureWaitGivesUpOnACameraThatStops) {
       ASSERT_FALSE(cam->getPicInfosV1().empty());
     }
     log.clear();
-    const Bytes whole = cameraReply(origin ? 0x09 : 0xC9, cat({{0}, jpeg}));
+    const Bytes whole = cameraReply(origin ? 0x09 : 0xC9, joined({{0}, jpeg}));
     switch (c.stop) {
       case Stop::halfway: sim->scriptReply(Bytes(whole.begin(), whole.begin() + whole.size() / 2)); break;
       case Stop::lastBytes: sim->injectFault(sim::Fault::truncate); break;
@@ -508,7 +520,7 @@ TEST_F(PictureTest, TakePicRunsTheWholeSequenceUnshifted) {
 
   sim::OriginPicture taken = sim->withState([](sim::CameraState &s) { return s.originPictures.at(0); });
   const uint32_t size = static_cast<uint32_t>(taken.jpeg.size());
-  EXPECT_EQ(all[3].data, cat({{taken.id, 0, 0, 0, 0}, le(size, 4)}));
+  EXPECT_EQ(all[3].data, joined({{taken.id, 0, 0, 0, 0}, littleEndian(size, 4)}));
   EXPECT_EQ(fileBytes("a.jpg"), taken.jpeg);
   EXPECT_FALSE(fileExists(std::to_string(taken.id) + ".jpg"));
 
@@ -555,7 +567,7 @@ TEST_F(PictureTest, TakePicStopsWhenTheCaptureNamesNoPicture) {
 TEST_F(PictureTest, TakePicWritesNoFileWhenThePictureStopsOrIsRefused) {
   const Bytes jpeg = sim::makeTestCard(5, 9);
   const uint32_t size = static_cast<uint32_t>(jpeg.size());
-  const Bytes whole = cameraReply(0x09, cat({{0}, jpeg}));
+  const Bytes whole = cameraReply(0x09, joined({{0}, jpeg}));
   const struct {
     const char *name;
     Bytes picture;
@@ -563,7 +575,7 @@ TEST_F(PictureTest, TakePicWritesNoFileWhenThePictureStopsOrIsRefused) {
   } cases[] = {
       {"stops halfway", Bytes(whole.begin(), whole.begin() + whole.size() / 2),
        "picture transfer stopped: no byte for 2000 ms"},
-      {"refused", cameraReply(0x09, cat({{1}, jpeg})), "read result error"},
+      {"refused", cameraReply(0x09, joined({{1}, jpeg})), "read result error"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -572,7 +584,7 @@ TEST_F(PictureTest, TakePicWritesNoFileWhenThePictureStopsOrIsRefused) {
     writeFile("a.jpg", {'o', 'l', 'd'});
     sim->scriptReply(cameraReply(0x08, {0}));
     sim->scriptReply(cameraReply(0x06, {0, 5}));
-    sim->scriptReply(cameraReply(0x07, cat({{1, 5, 0, 0}, le(9, 4), le(size, 4), md5Bytes(jpeg)})));
+    sim->scriptReply(cameraReply(0x07, joined({{1, 5, 0, 0}, littleEndian(9, 4), littleEndian(size, 4), md5Bytes(jpeg)})));
     sim->scriptReply(c.picture);
     EXPECT_FALSE(cam->takePic());
     EXPECT_EQ(fileBytes("a.jpg"), (Bytes{'o', 'l', 'd'}));
@@ -645,7 +657,7 @@ TEST_F(V1PictureTest, V1ListCarriesTheStoredPictures) {
   PicInfoV1List list = cam->getPicInfosV1();
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(Bytes(list[0]->begin(), list[0]->end()),
-            cat({le(513, 2), le(3000000000u, 4), {7, 1, 60}, le(3000000001u, 4), le(uint32_t(a.size()), 4),
+            joined({littleEndian(513, 2), littleEndian(3000000000u, 4), {7, 1, 60}, littleEndian(3000000001u, 4), littleEndian(uint32_t(a.size()), 4),
                  md5Bytes(a)}));
   EXPECT_EQ(camera::littleEndian(list[1]->data() + 13, 4), b.size());
   EXPECT_TRUE(log.has("pic num:2"));
@@ -665,45 +677,6 @@ TEST_F(V1PictureTest, V1DeleteNamesThePictureByIdDateAndGroup) {
   EXPECT_EQ(left[1].id, 256);
   ASSERT_TRUE(cam->delPicV1(0xFFFF, 0, 0));
   EXPECT_TRUE(cam->getPicInfosV1().empty());
-}
-
-TEST_F(V1PictureTest, V1CaptureAndDeleteResults) {
-  struct Case {
-    const char *name;
-    std::function<bool(CameraSp &)> run;
-    Bytes scripted;
-    uint8_t refuseWith;
-    bool expected;
-    const char *errorLine;
-  };
-  const Case cases[] = {
-      {"capture taken", [](CameraSp &c) { return c.captureV1(); }, {}, 0, true, nullptr},
-      {"capture refused", [](CameraSp &c) { return c.captureV1(); }, {}, 1, false, nullptr},
-      {"capture reply with trailing bytes", [](CameraSp &c) { return c.captureV1(); },
-       cat({cameraReply(0xC6, {0}), {0x00}}), 0, false, "error in captureV1"},
-      {"delete done", [](CameraSp &c) { return c.delPicV1(1, 2, 3); }, {}, 0, true, nullptr},
-      {"delete refused", [](CameraSp &c) { return c.delPicV1(1, 2, 3); }, {}, 4, false, nullptr},
-      {"delete reply with trailing bytes", [](CameraSp &c) { return c.delPicV1(0xFFFF, 0, 0); },
-       cat({cameraReply(0xC8, {0}), {0x00}}), 0, false, "error in delPicV1 deletepic"},
-      {"capture reply without data", [](CameraSp &c) { return c.captureV1(); }, noDataReply(0xC6), 0, false, nullptr},
-      {"delete reply without data", [](CameraSp &c) { return c.delPicV1(1, 2, 3); }, noDataReply(0xC8), 0, false,
-       nullptr},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
-    log.clear();
-    sim->withState([](sim::CameraState &s) { s.pictureRefusals.clear(); });
-    if (c.refuseWith) {
-      refuse(0xC6, c.refuseWith);
-      refuse(0xC8, c.refuseWith);
-    }
-    if (!c.scripted.empty()) sim->scriptReply(c.scripted);
-    EXPECT_EQ(c.run(*cam), c.expected);
-    EXPECT_EQ(linesStartingWith("error in"), c.errorLine ? 1u : 0u);
-    if (c.errorLine) {
-      EXPECT_TRUE(log.has(c.errorLine));
-    }
-  }
 }
 
 // The camera is given 500 ms to take the picture, even when it answers at once.

@@ -39,23 +39,34 @@ class SerialTest : public ::testing::Test {
   sim::CameraSim sim;
 };
 
-TEST_F(SerialTest, ReadReturnsWhatArrivedWhenTheLimitPasses) {
-  auto port = open(readLimit(200));
-  sim.sendRaw(Bytes(11, 0x42));
-  Bytes buf;
-  auto start = Clock::now();
-  EXPECT_EQ(port->read(buf, 100), 11u);
-  EXPECT_GE(msSince(start), 150);
-  EXPECT_EQ(buf, Bytes(11, 0x42));
-}
-
-TEST_F(SerialTest, ReadOfNothingReturnsZeroWithoutException) {
-  auto port = open(readLimit(100));
-  Bytes buf;
-  auto start = Clock::now();
-  EXPECT_EQ(port->read(buf, 100), 0u);
-  EXPECT_GE(msSince(start), 80);
-  EXPECT_TRUE(buf.empty());
+// What a read returns, and when, under each kind of limit: generous bounds
+// on one side only.
+TEST_F(SerialTest, ReadsEndByTheirLimits) {
+  struct Case {
+    const char *name;
+    serial::PortTimeouts timeouts;
+    Bytes sent;
+    size_t asked;
+    long atLeastMs;  // -1: no lower bound
+    long belowMs;    // -1: no upper bound
+  };
+  const Case cases[] = {
+      {"the total limit passes with part of the count", readLimit(200), Bytes(11, 0x42), 100, 150, -1},
+      {"nothing arrives: zero, no exception", readLimit(100), {}, 100, 80, -1},
+      {"all bytes in: at once", readLimit(5000), Bytes(20, 0x11), 20, -1, 2500},
+      {"an inter-byte gap ends the read", serial::PortTimeouts(50, 5000, 0, 5000, 0), {1, 2, 3}, 100, -1, 2500},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto port = open(c.timeouts);
+    if (!c.sent.empty()) sim.sendRaw(c.sent);
+    Bytes buf;
+    auto start = Clock::now();
+    EXPECT_EQ(port->read(buf, c.asked), c.sent.size());
+    if (c.atLeastMs >= 0) { EXPECT_GE(msSince(start), c.atLeastMs); }
+    if (c.belowMs >= 0) { EXPECT_LT(msSince(start), c.belowMs); }
+    EXPECT_EQ(buf, c.sent);
+  }
 }
 
 TEST_F(SerialTest, ReadsAppendInArrivalOrder) {
@@ -66,24 +77,6 @@ TEST_F(SerialTest, ReadsAppendInArrivalOrder) {
   sim.sendRaw({0x04});
   port->read(buf, 10);
   EXPECT_EQ(buf, (Bytes{0x01, 0x02, 0x03, 0x04}));
-}
-
-TEST_F(SerialTest, ReadReturnsAsSoonAsAllBytesAreIn) {
-  auto port = open(readLimit(5000));
-  sim.sendRaw(Bytes(20, 0x11));
-  Bytes buf;
-  auto start = Clock::now();
-  EXPECT_EQ(port->read(buf, 20), 20u);
-  EXPECT_LT(msSince(start), 2500);
-}
-
-TEST_F(SerialTest, InterByteGapEndsARead) {
-  auto port = open(serial::PortTimeouts(50, 5000, 0, 5000, 0));
-  sim.sendRaw({1, 2, 3});
-  Bytes buf;
-  auto start = Clock::now();
-  EXPECT_EQ(port->read(buf, 100), 3u);
-  EXPECT_LT(msSince(start), 2500);
 }
 
 TEST_F(SerialTest, MaximumGapWithoutTotalsReturnsAtOnceWithWhatIsBuffered) {
@@ -359,13 +352,6 @@ TEST_F(SerialTest, InterruptFromAnotherThreadWakesAWaitingRead) {
   }
 }
 
-Bytes joined(const std::vector<serial::TrafficQueue::Entry> &entries, serial::TrafficDirection direction) {
-  Bytes out;
-  for (const auto &e : entries)
-    if (e.direction == direction) out.insert(out.end(), e.bytes.begin(), e.bytes.end());
-  return out;
-}
-
 TEST_F(SerialTest, ObserverSeesWrittenReadAndDiscardedBytesInOrder) {
   auto port = open(readLimit(300));
   auto queue = std::make_shared<serial::TrafficQueue>();
@@ -392,7 +378,7 @@ TEST_F(SerialTest, ObserverSeesWrittenReadAndDiscardedBytesInOrder) {
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(batch.entries[i].direction, order[i]) << i;
     EXPECT_EQ(batch.entries[i].operation, names[i]) << i;
-    if (i > 0) EXPECT_GE(batch.entries[i].timestampUs, batch.entries[i - 1].timestampUs) << i;
+    if (i > 0) { EXPECT_GE(batch.entries[i].timestampUs, batch.entries[i - 1].timestampUs) << i; }
   }
   EXPECT_EQ(batch.entries[0].bytes, kHeartbeat);
   EXPECT_EQ(batch.entries[1].bytes, reply);

@@ -16,7 +16,9 @@ namespace {
 using testsupport::Bytes;
 using testsupport::Kind;
 using testsupport::kindName;
-using testsupport::le32;
+using testsupport::joined;
+using testsupport::littleEndian;
+using testsupport::readLe;
 using testsupport::prefix;
 using testsupport::testFile;
 using testsupport::writeFile;
@@ -74,11 +76,6 @@ struct UploadCase {
 
 void PrintTo(const UploadCase &c, std::ostream *os) { *os << kindName(c.kind) << "_" << c.name; }
 
-Bytes le32Bytes(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
-Bytes cat(Bytes a, const Bytes &b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 const UploadCase kCases[] = {
     // Full, resumed, already whole, empty.
@@ -152,13 +149,13 @@ const UploadCase kCases[] = {
      "can update,offset is 0"},
     {"QueryReplyOf15Bytes", Kind::appV1, 1000, 0, nullptr, {0x01, 0x00, 0x00, 0x00, 0x00}, Outcome::fails, "", 0, 0,
      "", "can update,offset is 0"},
-    {"OffsetPastTheEnd", Kind::firmware, 1000, 0, nullptr, cat({0x00}, le32Bytes(1001)), Outcome::fails, "", 0, 0,
+    {"OffsetPastTheEnd", Kind::firmware, 1000, 0, nullptr, joined({0x00}, littleEndian(1001, 4)), Outcome::fails, "", 0, 0,
      "offset beyond the file, size:1000", ""},
-    {"OffsetPastTheEnd", Kind::app, 1000, 0, nullptr, cat({0x00}, le32Bytes(1001)), Outcome::fails, "", 0, 0,
+    {"OffsetPastTheEnd", Kind::app, 1000, 0, nullptr, joined({0x00}, littleEndian(1001, 4)), Outcome::fails, "", 0, 0,
      "offset beyond the file, size:1000", ""},
-    {"OffsetPastTheEnd", Kind::model, 1000, 0, nullptr, cat({0x01, 0x00}, le32Bytes(5000)), Outcome::fails, "", 0, 0,
+    {"OffsetPastTheEnd", Kind::model, 1000, 0, nullptr, joined({0x01, 0x00}, littleEndian(5000, 4)), Outcome::fails, "", 0, 0,
      "offset beyond the file, size:1000", ""},
-    {"OffsetPastTheEnd", Kind::appV1, 1000, 0, nullptr, cat({0x01, 0x00}, le32Bytes(1001)), Outcome::fails, "", 0, 0,
+    {"OffsetPastTheEnd", Kind::appV1, 1000, 0, nullptr, joined({0x01, 0x00}, littleEndian(1001, 4)), Outcome::fails, "", 0, 0,
      "after data-send3", "after data-send2"},
 };
 
@@ -207,8 +204,8 @@ TEST_P(UploadCaseTest, CameraHoldsWhatWasSent) {
     // Data frames cover the rest of the file in order, 1024 bytes but the last.
     uint32_t at = static_cast<uint32_t>(c.heldBefore);
     for (const auto &f : dataFramesV1()) {
-      EXPECT_EQ(le32(f.data, 0), at);
-      const uint32_t n = le32(f.data, 4);
+      EXPECT_EQ(readLe(f.data, 0, 4), at);
+      const uint32_t n = readLe(f.data, 4, 4);
       EXPECT_EQ(f.data.size(), 8 + size_t(n));
       EXPECT_EQ(n, std::min<size_t>(1024, file.size() - at));
       at += n;
@@ -228,8 +225,8 @@ class QueryFrameTest : public testsupport::UploadCameraTest {};
 TEST_F(QueryFrameTest, QueryFramesAndTheirLogLines) {
   const Bytes file = testFile(4);
   const std::string path = writeFile("four.bin", file);
-  const sim::UploadDigest md5 = sim::uploadMd5(file);
-  const Bytes id = cat(le32Bytes(4), Bytes(md5.begin(), md5.end()));
+  const sim::Md5Digest md5 = sim::md5Of(file);
+  const Bytes id = joined(littleEndian(4, 4), Bytes(md5.begin(), md5.end()));
   struct Case {
     Kind kind;
     Bytes data;
@@ -237,7 +234,7 @@ TEST_F(QueryFrameTest, QueryFramesAndTheirLogLines) {
   };
   // The firmware last: the camera restarts after it.
   const Case cases[] = {
-      {Kind::model, cat(cat({0x01}, id), Bytes{'m', 'o', 'd', 'e', 'l', '_', 'v', '1'}), "every:aa"},
+      {Kind::model, joined(joined({0x01}, id), Bytes{'m', 'o', 'd', 'e', 'l', '_', 'v', '1'}), "every:aa"},
       {Kind::app, id, "every:aa"},
       {Kind::firmware, id, "cert:170"},
   };
@@ -295,13 +292,13 @@ TEST_P(HangUpTest, ResumesOnANewPortAndSendsOnlyTheMissingBytes) {
   markSent();
   EXPECT_TRUE(run(kind, path));
   const Bytes whole = held(kind);
-  EXPECT_EQ(sim::uploadMd5(whole), sim::uploadMd5(file));
+  EXPECT_EQ(sim::md5Of(whole), sim::md5Of(file));
   EXPECT_EQ(whole, file);
   EXPECT_EQ(dataSent(kind), file.size() - heldAtCut);
   if (kind == Kind::appV1) {
     auto frames = dataFramesV1();
     ASSERT_FALSE(frames.empty());
-    EXPECT_EQ(le32(frames.front().data, 0), heldAtCut);
+    EXPECT_EQ(readLe(frames.front().data, 0, 4), heldAtCut);
   }
 }
 
@@ -438,7 +435,7 @@ class UploadV1Test : public testsupport::UploadCameraTest {
   std::vector<std::pair<uint32_t, int>> sendsPerOffset() const {
     std::vector<std::pair<uint32_t, int>> out;
     for (const auto &f : dataFramesV1()) {
-      uint32_t at = le32(f.data, 0);
+      uint32_t at = readLe(f.data, 0, 4);
       if (!out.empty() && out.back().first == at)
         ++out.back().second;
       else
@@ -460,11 +457,11 @@ TEST_F(UploadV1Test, FivePassesOfTheQueryAndElevenOfTheEnd) {
   EXPECT_EQ(sendsPerOffset(), (std::vector<std::pair<uint32_t, int>>{{0, 1}, {1024, 1}, {2048, 1}}));
   auto ends = endFramesV1();
   ASSERT_EQ(ends.size(), 11u);
-  for (const auto &e : ends) EXPECT_EQ(e.data, cat(le32Bytes(3000), le32Bytes(0)));
+  for (const auto &e : ends) EXPECT_EQ(e.data, joined(littleEndian(3000, 4), littleEndian(0, 4)));
   EXPECT_EQ(log.count("now packageResult:0"), 11u);
   EXPECT_EQ(held(Kind::appV1), file);
   // The last frame in order: the end frames after every data frame.
-  EXPECT_EQ(sim->requests().back().data, cat(le32Bytes(3000), le32Bytes(0)));
+  EXPECT_EQ(sim->requests().back().data, joined(littleEndian(3000, 4), littleEndian(0, 4)));
 }
 
 TEST_F(UploadV1Test, AnUnacknowledgedChunkIsSentAgain) {

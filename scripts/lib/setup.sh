@@ -18,12 +18,13 @@ install_packages() {
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
                 qt6-base-dev qt6-base-dev-tools libgl-dev nlohmann-json3-dev libcli11-dev)
 
-jobs() { nproc 2>/dev/null || echo 2; }
+# How many builds or tests to run at once: CAMERA_JOBS, else one per core.
+parallel_jobs() { echo "${CAMERA_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }
 
 # configure_and_build DIR [cmake options...]
 configure_and_build() {
   local dir=$1
   shift
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$dir" -j "$(jobs)"
+  cmake --build "$dir" -j "$(parallel_jobs)"
 }

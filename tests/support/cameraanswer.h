@@ -6,6 +6,7 @@
 #include <string>
 
 #include "sim/camerasim.h"
+#include "support/bytes.h"
 
 namespace testsupport {
 
@@ -30,13 +31,5 @@ struct CameraAnswer {
     }
   }
 };
-
-// Bytes of a text, zero bytes included.
-inline std::vector<uint8_t> bytesOf(const std::string &text) { return std::vector<uint8_t>(text.begin(), text.end()); }
-
-inline std::vector<uint8_t> joined(std::vector<uint8_t> a, const std::vector<uint8_t> &b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 }  // namespace testsupport

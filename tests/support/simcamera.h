@@ -8,11 +8,10 @@
 
 #include "camera/camerasp.h"
 #include "sim/camerasim.h"
+#include "support/bytes.h"
 #include "support/logcapture.h"
 
 namespace testsupport {
-
-using Bytes = std::vector<uint8_t>;
 
 inline sim::CameraSim::Options fastOptions(sim::Model model = sim::Model::pell, int address = 1) {
   sim::CameraSim::Options o;

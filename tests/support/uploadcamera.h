@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "sim/uploadmd5.h"
+#include "sim/simmd5.h"
 #include "support/simcamera.h"
 #include "support/testfiles.h"
 
@@ -150,9 +150,5 @@ class UploadCameraTest : public SimCameraTest {
 
   size_t receivedMark = 0;
 };
-
-inline uint32_t le32(const Bytes &b, size_t at) {
-  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
 
 }  // namespace testsupport

@@ -48,19 +48,13 @@ sim::V1Picture v1Picture() {
 }
 
 Bytes recordOf(const sim::OriginPicture &p) {
-  return cat({{p.id, p.triggerMode, p.triggerAngle}, littleEndian(p.createTime, 4),
+  return joined({{p.id, p.triggerMode, p.triggerAngle}, littleEndian(p.createTime, 4),
               littleEndian(static_cast<uint32_t>(p.jpeg.size()), 4), md5(p.jpeg)});
 }
 
 Bytes recordOf(const sim::V1Picture &p) {
-  return cat({littleEndian(p.id, 2), littleEndian(p.date, 4), {p.gid, p.triggerMode, p.triggerAngle},
+  return joined({littleEndian(p.id, 2), littleEndian(p.date, 4), {p.gid, p.triggerMode, p.triggerAngle},
               littleEndian(p.createTime, 4), littleEndian(static_cast<uint32_t>(p.jpeg.size()), 4), md5(p.jpeg)});
-}
-
-uint32_t fieldAt(const Bytes &record, size_t at, size_t width) {
-  uint32_t value = 0;
-  for (size_t i = width; i-- > 0;) value = value << 8 | record.at(at + i);
-  return value;
 }
 
 // The records listed, in order. Each listed picture was fetched into its
@@ -69,9 +63,9 @@ std::vector<Bytes> listedPictures(const CaseRun &run, size_t idWidth, size_t siz
   std::vector<Bytes> records;
   for (const std::string &text : run.all("record")) {
     Bytes record = hexTextBytes(text);
-    const uint32_t id = fieldAt(record, 0, idWidth);
+    const uint32_t id = readLe(record, 0, idWidth);
     const Bytes file = readFile(pictureFile(run, id));
-    EXPECT_EQ(file.size(), fieldAt(record, sizeAt, 4)) << id;
+    EXPECT_EQ(file.size(), readLe(record, sizeAt, 4)) << id;
     EXPECT_EQ(hex(md5(file)), hex(Bytes(record.end() - 16, record.end()))) << id;
     records.push_back(record);
   }
@@ -113,8 +107,8 @@ std::function<void(const CaseRun &)> originFlow(uint8_t extra, uint8_t deleted) 
     auto code = [extra](uint8_t base) { return static_cast<uint8_t>(base + extra); };
     expectRequests(run, {{code(0x06), {}},
                          {code(0x07), {}},
-                         {code(0x09), cat({{kOriginId, 0, 0, 0, 0}, littleEndian(kOriginSize, 4)})},
-                         {code(0x09), cat({{uint8_t(kCapturedId), 0, 0, 0, 0}, littleEndian(fieldAt(records[1], 7, 4), 4)})},
+                         {code(0x09), joined({{kOriginId, 0, 0, 0, 0}, littleEndian(kOriginSize, 4)})},
+                         {code(0x09), joined({{uint8_t(kCapturedId), 0, 0, 0, 0}, littleEndian(readLe(records[1], 7, 4), 4)})},
                          {code(0x08), {deleted}}});
   };
 }
@@ -125,7 +119,7 @@ std::function<void(const CaseRun &)> fetchFailed(const char *line) {
     EXPECT_TRUE(run.printed(line)) << line;
     EXPECT_FALSE(run.printed("read over"));
     expectSameBytes(readFile(pictureFile(run, kOriginId)), Bytes(kOriginSize + 100, 'x'), "the older file");
-    expectRequests(run, {{0x09, cat({{kOriginId, 0, 0, 0, 0}, littleEndian(kOriginSize, 4)})}});
+    expectRequests(run, {{0x09, joined({{kOriginId, 0, 0, 0, 0}, littleEndian(kOriginSize, 4)})}});
   };
 }
 
@@ -147,7 +141,7 @@ const WineCase kPictureCases[] = {
     {"OriginFetchStopsHalfway", "OriginFetch", kFetchArgs, camera(),
      [](CaseRun &run) {
        holdOriginPicture(run);
-       Bytes whole = sim::encodeFrame(0x01, 0x09, cat({{0}, originPicture().jpeg}));
+       Bytes whole = sim::encodeFrame(0x01, 0x09, joined({{0}, originPicture().jpeg}));
        run.sim->scriptReply(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2)));
      },
      fetchFailed("picture transfer stopped: no byte for 2000 ms")},
@@ -166,7 +160,7 @@ const WineCase kPictureCases[] = {
        expectRequests(run, {{0x08, {0xFF}},
                             {0x06, {}},
                             {0x07, {}},
-                            {0x09, cat({{id, 0, 0, 0, 0}, littleEndian(static_cast<uint32_t>(held[0].jpeg.size()), 4)})},
+                            {0x09, joined({{id, 0, 0, 0, 0}, littleEndian(static_cast<uint32_t>(held[0].jpeg.size()), 4)})},
                             {0x08, {0xFF}}});
      }},
     {"V1CaptureListFetchDelete", "V1Pictures", {std::to_string(kV1Id), std::to_string(kV1Date), std::to_string(kV1Group)},
@@ -186,9 +180,9 @@ const WineCase kPictureCases[] = {
        const auto capturedSize = static_cast<uint32_t>(held[0].jpeg.size());
        expectRequests(run, {{0xC6, {}},
                             {0xC7, {}},
-                            {0xC9, cat({littleEndian(kV1Id, 2), {0, 0, 0, 0}, littleEndian(kV1Size, 4)})},
-                            {0xC9, cat({littleEndian(kCapturedId, 2), {0, 0, 0, 0}, littleEndian(capturedSize, 4)})},
-                            {0xC8, cat({littleEndian(kV1Id, 2), littleEndian(kV1Date, 4), {kV1Group}})}});
+                            {0xC9, joined({littleEndian(kV1Id, 2), {0, 0, 0, 0}, littleEndian(kV1Size, 4)})},
+                            {0xC9, joined({littleEndian(kCapturedId, 2), {0, 0, 0, 0}, littleEndian(capturedSize, 4)})},
+                            {0xC8, joined({littleEndian(kV1Id, 2), littleEndian(kV1Date, 4), {kV1Group}})}});
      }},
 };
 

@@ -4,7 +4,7 @@
 // file crossed the line, and the query that named the file.
 #include <filesystem>
 
-#include "sim/uploadmd5.h"
+#include "sim/simmd5.h"
 #include "winedriver.h"
 
 namespace winedriver {
@@ -52,9 +52,9 @@ size_t dataSent(const CaseRun &run, const Upload &u) {
 // by 0x01 before them and the name after them.
 void expectQuery(const CaseRun &run, const Upload &u) {
   const Bytes file = contentsOf(u);
-  const sim::UploadDigest md5 = sim::uploadMd5(file);
+  const sim::Md5Digest md5 = sim::md5Of(file);
   const bool named = u.kind == "model" || u.kind == "appV1";
-  const Bytes data = cat({named ? Bytes{0x01} : Bytes{}, littleEndian(static_cast<uint32_t>(file.size()), 4),
+  const Bytes data = joined({named ? Bytes{0x01} : Bytes{}, littleEndian(static_cast<uint32_t>(file.size()), 4),
                           Bytes(md5.begin(), md5.end()), named ? Bytes(u.name.begin(), u.name.end()) : Bytes{}});
   auto queries = run.requestsFor(queryCommand(u.kind));
   ASSERT_FALSE(queries.empty());
@@ -118,7 +118,7 @@ const WineCase kUploadCases[] = {
                  for (const sim::Request &r : run.requestsFor(0x1E))
                    (r.data.size() > 8 ? chunks : ends).push_back(hex(Bytes(r.data.begin(), r.data.begin() + 8)));
                  auto place = [](uint32_t offset, uint32_t length) {
-                   return hex(cat({littleEndian(offset, 4), littleEndian(length, 4)}));
+                   return hex(joined({littleEndian(offset, 4), littleEndian(length, 4)}));
                  };
                  EXPECT_EQ(chunks, (std::vector<std::string>{place(1024, 1024), place(2048, 952)}));
                  EXPECT_EQ(ends, std::vector<std::string>(11, place(3000, 0)));

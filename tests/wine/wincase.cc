@@ -44,7 +44,7 @@ unsigned long long unsignedArg(size_t index, unsigned long long fallback) {
   return text.empty() ? fallback : std::stoull(text, nullptr, 0);
 }
 
-std::vector<uint8_t> bytesArg(size_t index) { return hexTextBytes(arg(index)); }
+std::vector<uint8_t> bytesArg(size_t index) { return testsupport::hexTextBytes(arg(index)); }
 
 void result(const std::string &key, const std::string &value) {
   std::printf("result %s=%s\n", key.c_str(), value.c_str());

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "hextext.h"
+#include "support/bytes.h"
 
 namespace wincase {
 
@@ -25,8 +25,8 @@ std::vector<uint8_t> bytesArg(size_t index);
 
 void result(const std::string &key, const std::string &value);
 void result(const std::string &key, long long value);
-inline std::string hex(const std::vector<uint8_t> &bytes) { return hexText(bytes); }
-inline std::string hex(const std::string &bytes) { return hexText(std::vector<uint8_t>(bytes.begin(), bytes.end())); }
+inline std::string hex(const std::vector<uint8_t> &bytes) { return testsupport::hexText(bytes); }
+inline std::string hex(const std::string &bytes) { return testsupport::hexText(testsupport::bytesOf(bytes)); }
 
 // Milliseconds on a steady clock, for the driver's generous time bounds.
 long long nowMs();

@@ -152,18 +152,6 @@ Bytes binaryPattern(size_t size) {
   return out;
 }
 
-Bytes littleEndian(uint32_t value, int width) {
-  Bytes out;
-  for (int i = 0; i < width; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-  return out;
-}
-
-Bytes cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes &p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
 void expectSameBytes(const Bytes &actual, const Bytes &expected, const std::string &what) {
   if (actual == expected) return;
   size_t at = 0;

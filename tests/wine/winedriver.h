@@ -39,12 +39,16 @@
 #include <string>
 #include <vector>
 
-#include "hextext.h"
 #include "sim/camerasim.h"
+#include "support/bytes.h"
 
 namespace winedriver {
 
-using Bytes = std::vector<uint8_t>;
+using testsupport::Bytes;
+using testsupport::hexTextBytes;
+using testsupport::joined;
+using testsupport::littleEndian;
+using testsupport::readLe;
 
 // One run of a case: set up before the Windows side runs, judged after.
 struct CaseRun {
@@ -80,15 +84,13 @@ sim::CameraSim::Options camera(sim::Model model = sim::Model::pell, int address 
 extern const Bytes kHeartbeatRequest;
 Bytes heartbeatReply(uint8_t address = 1);
 
-inline std::string hex(const Bytes &bytes) { return hexText(bytes); }
+inline std::string hex(const Bytes &bytes) { return testsupport::hexText(bytes); }
 
 // Bytes that a file or stream opened in text mode on Windows would change or
 // cut short (CR, LF, Ctrl-Z, zero), then every byte value in turn: written
 // and read back, they show a missing binary mode. Never 0xAA, so no stretch of it can pass
 // for the start of a frame.
 Bytes binaryPattern(size_t size);
-Bytes littleEndian(uint32_t value, int width);
-Bytes cat(std::initializer_list<Bytes> parts);
 
 // Byte for byte; a difference is reported by the sizes and the first offset
 // that differs (what names the bytes compared).

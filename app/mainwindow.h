@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/heartbeatwait.h"
+#include "camera/heartbeatwait.h"
 #include "windowlayer/camerahost.h"
 #include "windowlayer/camerawindows.h"
 #include "windowlayer/outcomereport.h"

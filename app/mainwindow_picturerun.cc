@@ -24,12 +24,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// The Kolva camera's picture is always fetched as number 1.
-constexpr uint8_t kKolvaPictureNumber = 1;
-// After the clear: the capture is asked at 100 ms, the list at 800 ms. The
-// fetch follows the list on the next half-second pass, 100 ms after it.
-constexpr milliseconds kCaptureAfterClear{100};
-constexpr milliseconds kListAfterClear{800};
+using camera::kCaptureAfterClear;
+using camera::kKolvaPictureNumber;
+using camera::kListAfterClear;
+// The fetch follows the list on the next half-second pass, 100 ms after it.
 constexpr milliseconds kFetchPass{500};
 constexpr milliseconds kFetchAfterPass{100};
 

@@ -14,6 +14,14 @@ LogSink &currentSink() {
   static LogSink sink;
   return sink;
 }
+TaggedLogSink &taggedSink() {
+  static TaggedLogSink sink;
+  return sink;
+}
+std::string &threadTag() {
+  thread_local std::string tag;
+  return tag;
+}
 }  // namespace
 
 void setLogSink(LogSink sink) {
@@ -21,8 +29,19 @@ void setLogSink(LogSink sink) {
   currentSink() = std::move(sink);
 }
 
+void setTaggedLogSink(TaggedLogSink sink) {
+  std::lock_guard<std::mutex> lock(logMutex());
+  taggedSink() = std::move(sink);
+}
+
+void setThreadLogTag(const std::string &tag) { threadTag() = tag; }
+
 void logLine(const std::string &line) {
   std::lock_guard<std::mutex> lock(logMutex());
+  if (taggedSink()) {
+    taggedSink()(threadTag(), line);
+    return;
+  }
   if (currentSink()) {
     currentSink()(line);
     return;

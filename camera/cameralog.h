@@ -1,5 +1,7 @@
 // Diagnostic lines of the camera layer: one line each on standard output,
-// flushed. Tests may divert them to a sink of their own.
+// flushed. Tests may divert them to a sink of their own; a front end that
+// works several cameras at once (one thread each) tags each thread's lines
+// with its camera and takes them through a tagged sink.
 #pragma once
 
 #include <functional>
@@ -15,6 +17,14 @@ void setLogSink(LogSink sink);
 void logLine(const std::string &line);
 // Where lines go without a sink: one line on standard output, flushed.
 void writeToStandardOutput(const std::string &line);
+
+// Receives every line with the tag of the thread that wrote it (empty for an
+// untagged thread); while set it takes the place of the plain sink and of
+// standard output. An empty sink removes it.
+using TaggedLogSink = std::function<void(const std::string &tag, const std::string &line)>;
+void setTaggedLogSink(TaggedLogSink sink);
+// The tag of the lines the calling thread writes from now on.
+void setThreadLogTag(const std::string &tag);
 
 // Builds one line and writes it when it goes out of scope:
 //   LogLine() << "recv size:" << size;

@@ -101,6 +101,12 @@ class CameraSp {
   // The observer of every run of bytes written, read or discarded on the port.
   void setTrafficObserver(std::shared_ptr<serial::TrafficObserver> observer);
 
+  // Where picture files are written (a UTF-8 path): the working directory
+  // while empty, as the window has it; the command-line program gives each
+  // port a folder of its own.
+  void setPictureFolder(const std::string &folder);
+  std::string getPictureFolder();
+
   // True once an operation that ends in an empty result instead of raising
   // (version and property reads) has met a serial IOException: the device may
   // be gone. Operations that let the exception through leave it to the caller.
@@ -237,4 +243,5 @@ class CameraSp {
   std::optional<uint64_t> stillReceiving;  // bytes an abandoned transfer may still bring
   std::string stopNote;                    // how a stopped operation ended, for its log line
   LineTimes lineTimes;
+  std::string pictureFolder;  // under the operation lock
 };

@@ -129,7 +129,8 @@ bool CameraSp::getKolvaModbusPic(uint8_t number) {
     reportProgress("picture", picture.size(), total);
   }
 
-  if (!camera::writePictureFile(camera::pictureFileName(number), picture.data(), picture.size())) {
+  const std::string file = camera::picturePath(pictureFolder, camera::pictureFileName(number));
+  if (!camera::writePictureFile(file, picture.data(), picture.size())) {
     LogLine() << "write failed";
     return false;
   }

@@ -73,6 +73,16 @@ bool CameraSp::transferPicture(uint8_t command, const Bytes &data, uint32_t size
 
 // Replaces the file with the size picture bytes of a complete picture frame.
 void CameraSp::writePictureFile(const std::string &name, const Bytes &frame, uint32_t size) {
-  if (!camera::writePictureFile(name, frame.data() + camera::kPictureStart, size))
+  if (!camera::writePictureFile(camera::picturePath(pictureFolder, name), frame.data() + camera::kPictureStart, size))
     LogLine() << "cannot write picture file " << name;
+}
+
+void CameraSp::setPictureFolder(const std::string &folder) {
+  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  pictureFolder = folder;
+}
+
+std::string CameraSp::getPictureFolder() {
+  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  return pictureFolder;
 }

@@ -1,15 +1,25 @@
 // One take-picture run of the origin or V1 picture family: clear the camera's
 // pictures, capture, list, pick the record, fetch it into its picture file.
 // The caller paces the steps (the main window: capture 100 ms after the clear,
-// list at 800 ms, then the fetch); each step is one or two exchanges. Qt-free, so that any front end runs the same sequence.
+// list at 800 ms, then the fetch); each step is one or two exchanges. Qt-free,
+// so that any front end runs the same sequence.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
 class CameraSp;
 
 namespace camera {
+
+// The pacing of a run: the capture is asked this long after the clear, the
+// list this long after the clear.
+constexpr std::chrono::milliseconds kCaptureAfterClear{100};
+constexpr std::chrono::milliseconds kListAfterClear{800};
+
+// The Kolva camera's picture is always fetched as number 1.
+constexpr uint8_t kKolvaPictureNumber = 1;
 
 // The picture a run fetches: its id and its size in bytes.
 struct ListedPicture {

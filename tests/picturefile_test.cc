@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "camera/picturefile.h"
@@ -42,6 +43,20 @@ TEST(PictureFileTest, WriteThatCannotOpenReportsFalse) {
   const uint8_t byte = 1;
   EXPECT_FALSE(camera::writePictureFile("8.jpg", &byte, 1));
   EXPECT_FALSE(camera::writePictureFile("no-such-folder/9.jpg", &byte, 1));
+}
+
+TEST(PictureFileTest, PathInsideAPictureFolder) {
+  const std::tuple<const char *, const char *, const char *> cases[] = {
+      {"", "7.jpg", "7.jpg"},
+      {"out/ttyUSB0", "7.jpg", "out/ttyUSB0/7.jpg"},
+      {"out/", "a.jpg", "out/a.jpg"},
+      {"C:\\pics\\", "1.jpg", "C:\\pics\\1.jpg"},
+  };
+  for (const auto &[folder, name, path] : cases) EXPECT_EQ(camera::picturePath(folder, name), path) << folder;
+  std::filesystem::create_directories(std::filesystem::u8path("图片/COM7"));
+  const uint8_t byte = 9;
+  ASSERT_TRUE(camera::writePictureFile(camera::picturePath("图片/COM7", "1.jpg"), &byte, 1));
+  EXPECT_EQ(fileText("图片/COM7/1.jpg"), "\t");
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/heartbeatwait.h"
+#include "camera/heartbeatwait.h"
 #include "sim/camerasim.h"
 #include "support/filedialoganswerer.h"
 #include "support/mainwindowdriver.h"

@@ -1,0 +1,43 @@
+#include "cli/cameraports.h"
+
+#include <cstdlib>
+
+namespace cli {
+
+namespace {
+
+std::string environment(const char *name) {
+  const char *value = std::getenv(name);
+  return value ? value : "";
+}
+
+}  // namespace
+
+void useListingRootsFromEnvironment() {
+  serial::setListingRoots(environment("CAMERA_CLI_SYSFS_ROOT"), environment("CAMERA_CLI_PORT_FOLDER"));
+}
+
+bool isCameraPort(const serial::SerialPortEntry &entry) {
+  return entry.kind == serial::PortKind::usbAdapter || entry.kind == serial::PortKind::simulatedCamera;
+}
+
+std::vector<serial::SerialPortEntry> cameraPorts() {
+  std::vector<serial::SerialPortEntry> ports;
+  for (serial::SerialPortEntry &entry : serial::listSerialPorts())
+    if (isCameraPort(entry)) ports.push_back(std::move(entry));
+  return ports;
+}
+
+std::string portFolderName(const std::string &portName) {
+  const size_t slash = portName.find_last_of("/\\");
+  std::string name = slash == std::string::npos ? portName : portName.substr(slash + 1);
+  for (char &c : name) {
+    const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                      c == '_' || c == '.';
+    if (!safe) c = '_';
+  }
+  if (name.empty() || name.find_first_not_of('.') == std::string::npos) return "port";
+  return name;
+}
+
+}  // namespace cli

@@ -1,0 +1,311 @@
+#include "cli/commands.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "camera/bytes.h"
+#include "camera/cameramodel.h"
+#include "camera/camerasp.h"
+#include "camera/kolvaversion.h"
+#include "camera/picturefamily.h"
+#include "camera/picturefile.h"
+#include "camera/picturerun.h"
+#include "camera/protocol.h"
+
+namespace cli {
+
+namespace {
+
+using std::chrono::milliseconds;
+using json = nlohmann::json;
+
+std::optional<long> environmentMs(const char *name) {
+  const char *value = std::getenv(name);
+  if (!value || !*value) return std::nullopt;
+  return std::strtol(value, nullptr, 10);
+}
+
+Outcome succeeded(json result, std::string text) { return Outcome{exitcode::ok, std::move(result), std::move(text), {}}; }
+Outcome failed(std::string error, json result = nullptr) {
+  return Outcome{exitcode::failed, std::move(result), {}, std::move(error)};
+}
+// A read that ended empty: the device may be gone.
+Outcome readFailed(CameraSp &camera, const std::string &error) {
+  Outcome outcome = failed(error);
+  if (camera.isLinkLost()) {
+    outcome.code = exitcode::noPort;
+    outcome.error = "串口连接已断开";
+  }
+  return outcome;
+}
+
+const camera::CameraModel &modelOf(const CommandContext &c) { return camera::cameraModelFor(c.options.model); }
+
+bool fileExists(const std::string &utf8Path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(std::filesystem::u8path(utf8Path), error);
+}
+void removeFile(const std::string &utf8Path) {
+  std::error_code error;
+  std::filesystem::remove(std::filesystem::u8path(utf8Path), error);
+}
+
+std::string modelInfoText(const std::string &info, json &fields) {
+  std::string text;
+  size_t start = 0;
+  while (start <= info.size()) {
+    const size_t end = std::min(info.find('\0', start), info.size());
+    if (end > start) {
+      const std::string field = info.substr(start, end - start);
+      fields.push_back(field);
+      text += (text.empty() ? "" : " | ") + field;
+    }
+    start = end + 1;
+  }
+  return text;
+}
+
+Outcome info(CameraSp &camera, const CommandContext &c) {
+  if (modelOf(c).versionFlow == camera::VersionFlow::kolva) {
+    const std::string answer = camera.getKolvaModbusProperty({});
+    if (answer.empty()) return readFailed(camera, "摄像头未应答版本查询");
+    const camera::KolvaVersion read = camera::kolvaVersionFromAnswer(answer);
+    if (!read.parsed || read.version.empty())
+      return failed("版本应答中没有版本: " + (read.parsed ? answer : read.error), json{{"answer", answer}});
+    return succeeded(json{{"version", read.version}, {"answer", answer}}, "版本 " + read.version);
+  }
+  const std::string app = camera.getAppVersion();
+  const std::string system = camera.getSystemVersion();
+  const std::string vt = camera.getVtVersion();
+  const std::string model = camera.getModelInfo();
+  const std::string sn = camera.getSn();
+  json fields = json::array();
+  const std::string modelText = modelInfoText(model, fields);
+  json result{{"appVersion", app}, {"systemVersion", system}, {"vtVersion", vt}, {"modelInfo", fields}, {"sn", sn}};
+  std::string missing;
+  const std::pair<const char *, const std::string *> reads[] = {
+      {"应用版本", &app}, {"系统版本", &system}, {"VT 版本", &vt}, {"模型信息", &model}, {"序列号", &sn}};
+  for (const auto &[name, value] : reads)
+    if (value->empty()) missing += std::string(missing.empty() ? "" : "、") + name;
+  if (!missing.empty()) {
+    Outcome outcome = readFailed(camera, "未读到" + missing);
+    outcome.result = result;
+    return outcome;
+  }
+  return succeeded(result, "应用 " + app + "，系统 " + system + "，VT " + vt + "，模型 " + modelText + "，序列号 " + sn);
+}
+
+Outcome serialNumber(CameraSp &camera, const CommandContext &c) {
+  if (c.options.newSn) {
+    if (!camera.setSn(*c.options.newSn)) return failed("设置序列号失败");
+    const std::string back = camera.getSn();
+    if (back != *c.options.newSn)
+      return failed("读回的序列号是 \"" + back + "\"", json{{"sn", back}});
+    return succeeded(json{{"sn", back}}, "序列号已设为 " + back);
+  }
+  const std::string sn = camera.getSn();
+  if (sn.empty()) return readFailed(camera, "未读到序列号");
+  return succeeded(json{{"sn", sn}}, "序列号 " + sn);
+}
+
+std::string bytesText(const std::vector<uint8_t> &bytes) {
+  std::string text;
+  for (uint8_t b : bytes) text += (text.empty() ? "" : " ") + std::to_string(b);
+  return text;
+}
+
+// Removes an older file, runs the transfer, and tells whether it left the file.
+Outcome pictureWritten(const CommandContext &c, uint32_t number, const std::function<void()> &transfer) {
+  const std::string file = camera::picturePath(c.pictureFolder, camera::pictureFileName(number));
+  removeFile(file);
+  transfer();
+  c.progress.finish();
+  if (!fileExists(file)) return failed("图片传输失败");
+  std::error_code error;
+  const auto size = std::filesystem::file_size(std::filesystem::u8path(file), error);
+  return succeeded(json{{"file", file}, {"id", number}, {"bytes", size}}, "图片已写入 " + file);
+}
+
+Outcome take(CameraSp &camera, const CommandContext &c, const camera::PictureRunSteps &steps) {
+  const auto start = std::chrono::steady_clock::now();
+  if (!steps.clear(camera)) return failed("清除摄像头图片失败");
+  std::this_thread::sleep_until(start + camera::kCaptureAfterClear);
+  // The list still runs after a failed capture: a picture taken anyway is listed there.
+  steps.capture(camera);
+  std::this_thread::sleep_until(start + camera::kListAfterClear);
+  const std::optional<camera::ListedPicture> picture = steps.pick(camera);
+  if (!picture) return failed("拍照后摄像头没有列出图片");
+  return pictureWritten(c, static_cast<uint32_t>(picture->number),
+                        [&] { steps.fetch(camera, picture->number, picture->size); });
+}
+
+Outcome takePicture(CameraSp &camera, const CommandContext &c) {
+  switch (modelOf(c).pictureFlow) {
+    case camera::PictureFlow::kolva:
+      return pictureWritten(c, camera::kKolvaPictureNumber,
+                            [&] { camera.getKolvaModbusPic(camera::kKolvaPictureNumber); });
+    case camera::PictureFlow::v1:
+      return take(camera, c, camera::kV1PictureRun);
+    case camera::PictureFlow::origin:
+      break;
+  }
+  return take(camera, c, camera::kOriginPictureRun);
+}
+
+// The fields of a list record the program reads: id, size, digest; a V1
+// record also names its date and group, which its delete needs.
+constexpr size_t kV1DateAt = 2;
+constexpr size_t kV1GidAt = 6;
+
+template <typename Family>
+json recordJson(const typename Family::Record &r) {
+  const auto &layout = Family::layout;
+  json record{{"id", camera::littleEndian(r.data(), layout.idWidth)},
+              {"size", camera::littleEndian(r.data() + layout.sizeAt, 4)},
+              {"md5", camera::toHex(r.data() + layout.md5At, 16)}};
+  if (layout.idWidth == 2) {
+    record["date"] = camera::littleEndian(r.data() + kV1DateAt, 4);
+    record["gid"] = r[kV1GidAt];
+  }
+  return record;
+}
+
+template <typename Family>
+Outcome pictureCommand(CameraSp &camera, const CommandContext &c) {
+  const Options &o = c.options;
+  if (o.command == Command::remove && !o.pictureId) {
+    if (!Family::deleteAll(camera)) return failed("删除全部图片失败");
+    return succeeded(json{{"deleted", "all"}}, "已删除全部图片");
+  }
+  const typename Family::Records list = Family::list(camera);
+  json records = json::array();
+  for (const auto &record : list) records.push_back(recordJson<Family>(*record));
+  if (o.command == Command::pictures) {
+    if (list.empty() && camera.isLinkLost()) return readFailed(camera, "");
+    return succeeded(records, std::to_string(list.size()) + " 张图片" + (list.empty() ? "" : "：" + records.dump()));
+  }
+  const auto listed = std::find_if(records.begin(), records.end(), [&](const json &r) { return r["id"] == *o.pictureId; });
+  if (listed == records.end()) return failed("摄像头没有图片 " + std::to_string(*o.pictureId));
+  const json record = *listed;
+  if (o.command == Command::fetch)
+    return pictureWritten(c, *o.pictureId, [&] {
+      Family::fetch(camera, *o.pictureId, record["size"].template get<uint32_t>());
+    });
+  bool deleted = false;
+  if constexpr (Family::layout.idWidth == 2)
+    deleted = Family::deletePicture(camera, *o.pictureId, record["date"].template get<uint32_t>(),
+                                    record["gid"].template get<uint8_t>());
+  else
+    deleted = Family::deletePicture(camera, static_cast<uint8_t>(*o.pictureId));
+  if (!deleted) return failed("删除图片 " + std::to_string(*o.pictureId) + " 失败");
+  return succeeded(json{{"deleted", *o.pictureId}}, "已删除图片 " + std::to_string(*o.pictureId));
+}
+
+Outcome upload(CameraSp &camera, const CommandContext &c) {
+  const Options &o = c.options;
+  const camera::CameraModel &model = modelOf(c);
+  const HeartbeatWait *waitBack = nullptr;
+  bool sent = false;
+  const char *kind = "firmware";
+  switch (o.uploadKind) {
+    case UploadKind::firmware:
+      camera.setFirewareFilePath(o.file);
+      sent = camera.firewareUpdate();
+      waitBack = &c.waits.afterFirmware;
+      break;
+    case UploadKind::app:
+      kind = "app";
+      if (model.updateKind == camera::AppUpdateKind::v1) {
+        sent = camera.appUpdateV1(o.name, o.file);
+      } else {
+        camera.setAppFilePath(o.file);
+        sent = camera.appUpdate();
+        waitBack = &c.waits.afterApp;
+      }
+      break;
+    case UploadKind::model:
+      kind = "model";
+      camera.setModelNameAndPath(o.name, o.file);
+      sent = camera.modelUpdate();
+      break;
+  }
+  c.progress.finish();
+  json result{{"kind", kind}, {"file", o.file}, {"bytes", o.fileSize}, {"resumedAt", c.progress.resumedAt()}};
+  if (!sent) return failed("上传失败" + (c.progress.reached().empty() ? "" : "（" + c.progress.reached() + "）"), result);
+  if (waitBack) {
+    const bool back = waitForAnswer(
+        *waitBack, [&](std::chrono::milliseconds d) { return pauseUnlessCalledOff(d, c.interrupted); },
+        [](int, int) {}, [&] { return cameraAnswers(camera, o.model); });
+    result["cameraBack"] = back;
+    if (!back) return failed("上传完成，但摄像头重启后未恢复应答", result);
+    return succeeded(result, "上传完成 " + sizeText(o.fileSize) + "，摄像头已恢复应答");
+  }
+  return succeeded(result, "上传完成 " + sizeText(o.fileSize));
+}
+
+}  // namespace
+
+Waits waitsFromEnvironment() {
+  Waits waits;
+  if (auto ms = environmentMs("CAMERA_CLI_RESTART_INTERVAL_MS")) {
+    waits.afterFirmware.interval = milliseconds(*ms);
+    waits.afterApp.interval = milliseconds(*ms);
+  }
+  if (auto ms = environmentMs("CAMERA_CLI_BOOT_ALLOWANCE_MS")) waits.bootAllowance = milliseconds(*ms);
+  if (auto ms = environmentMs("CAMERA_CLI_RAW_RECEIVE_IDLE_MS")) waits.rawReceiveIdle = milliseconds(*ms);
+  return waits;
+}
+
+bool cameraAnswers(CameraSp &camera, int model) {
+  if (camera::cameraModelFor(model).versionFlow == camera::VersionFlow::kolva)
+    return !camera.getKolvaModbusProperty({}).empty();
+  return camera.testHeartBeat();
+}
+
+Outcome runCommand(CameraSp &camera, const CommandContext &c) {
+  const Options &o = c.options;
+  switch (o.command) {
+    case Command::heartbeat:
+      if (!camera.testHeartBeat()) return failed("摄像头未应答心跳");
+      return succeeded(true, "心跳正常");
+    case Command::info:
+      return info(camera, c);
+    case Command::get: {
+      const std::vector<uint8_t> value = camera.getCommonProperty(o.property, camera::command::kReadItem);
+      if (value.empty()) return readFailed(camera, "读取属性 " + std::to_string(o.property) + " 失败");
+      return succeeded(json{{"property", o.property}, {"value", value}},
+                       "属性 " + std::to_string(o.property) + " = " + bytesText(value));
+    }
+    case Command::set:
+      if (!camera.setCommonProperty(o.property, o.values, camera::command::kWriteItem))
+        return failed("写属性 " + std::to_string(o.property) + " 失败");
+      return succeeded(json{{"property", o.property}, {"value", o.values}},
+                       "属性 " + std::to_string(o.property) + " 已设为 " + bytesText(o.values));
+    case Command::sn:
+      return serialNumber(camera, c);
+    case Command::door:
+      camera.opDoor(o.doorOpen);
+      return succeeded(json{{"door", o.doorOpen ? "open" : "close"}}, o.doorOpen ? "已发送开门" : "已发送关门");
+    case Command::reboot:
+      if (!camera.rebootCamera()) return failed("重启失败");
+      return succeeded(true, "摄像头正在重启");
+    case Command::reset:
+      if (!camera.resetToFactory()) return failed("恢复出厂设置失败");
+      return succeeded(true, "已恢复出厂设置");
+    case Command::take:
+      return takePicture(camera, c);
+    case Command::pictures:
+    case Command::fetch:
+    case Command::remove:
+      if (modelOf(c).pictureLists == camera::PictureLists::v1) return pictureCommand<camera::V1Pictures>(camera, c);
+      return pictureCommand<camera::OriginPictures>(camera, c);
+    case Command::upload:
+      return upload(camera, c);
+    case Command::ports:
+      break;
+  }
+  return failed("命令不能在端口上执行");
+}
+
+}  // namespace cli

@@ -1,0 +1,313 @@
+#include "cli/options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include "camera/cameramodel.h"
+#include "camera/operatorinput.h"
+
+namespace cli {
+
+namespace {
+
+// The simulator's names of the five models, and their codes.
+const std::map<std::string, int> kModelNames = {{"pell", 0},  {"orlo", 1},  {"dx", 2},  {"kolva", 3}, {"dx-dt", 4},
+                                                 {"0", 0},     {"1", 1},     {"2", 2},   {"3", 3},     {"4", 4}};
+constexpr uint32_t kMaxBaud = 4000000;
+
+// The command line as CLI11 reads it: every value still text, checked afterwards
+// with the operator-input rules and Chinese messages.
+struct Raw {
+  std::vector<std::string> ports;
+  bool allPorts = false, watch = false, json = false, yes = false, quiet = false, verbose = false;
+  std::string baud, address, model = "pell", output, trace;
+  std::string property;
+  std::vector<std::string> values;
+  std::string sn;
+  bool snSet = false;
+  std::string door, id, uploadKind, file, name;
+  bool nameGiven = false;
+  bool baudGiven = false, addressGiven = false;
+};
+
+Refusal usage(const std::string &message) { return Refusal{exitcode::usage, message}; }
+
+// A byte entry or its refusal, naming what was typed.
+std::optional<uint8_t> byteOf(const std::string &what, const std::string &text, bool hex, std::optional<Refusal> &error) {
+  const camera::ByteEntry entry = camera::parseByteEntry(text, hex);
+  if (!entry.value && !error) error = usage(what + " \"" + text + "\" " + entry.refusal);
+  return entry.value;
+}
+
+std::optional<uint32_t> baudOf(const std::string &text) {
+  if (text.empty() || text.size() > 7 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  const uint32_t value = static_cast<uint32_t>(std::stoul(text));
+  if (value == 0 || value > kMaxBaud) return std::nullopt;
+  return value;
+}
+
+// A picture id: one byte on origin lists, two bytes on V1 lists.
+std::optional<uint16_t> pictureIdOf(const std::string &text, bool twoBytes, std::optional<Refusal> &error) {
+  if (!twoBytes) {
+    const std::optional<uint8_t> id = byteOf("图片 ID", text, false, error);
+    return id ? std::optional<uint16_t>(*id) : std::nullopt;
+  }
+  const bool digits = !text.empty() && text.size() <= 5 &&
+                      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (digits && std::stoul(text) <= 0xFFFF) return static_cast<uint16_t>(std::stoul(text));
+  error = usage("图片 ID \"" + text + "\" 无效，请输入 0–65535 的整数");
+  return std::nullopt;
+}
+
+// Refuses what the model does not speak. The Kolva camera speaks only its own
+// dialect: its version query, its picture and the uploads.
+std::optional<Refusal> unspokenBy(const camera::CameraModel &model, Command command, const std::string &name) {
+  const bool kolva = model.versionFlow == camera::VersionFlow::kolva;
+  switch (command) {
+    case Command::heartbeat:
+    case Command::get:
+    case Command::set:
+    case Command::sn:
+    case Command::door:
+    case Command::reboot:
+    case Command::reset:
+      if (kolva) return usage("Kolva 摄像头不支持命令 " + name);
+      break;
+    case Command::pictures:
+    case Command::fetch:
+    case Command::remove:
+      if (model.pictureLists != camera::PictureLists::origin && model.pictureLists != camera::PictureLists::v1)
+        return usage("此型号的摄像头没有图片列表，不支持命令 " + name);
+      break;
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
+std::optional<Refusal> checkCommand(const Raw &raw, Options &o) {
+  std::optional<Refusal> error;
+  const camera::CameraModel &model = camera::cameraModelFor(o.model);
+  if (auto refused = unspokenBy(model, o.command, o.commandName)) return refused;
+  const bool v1Lists = model.pictureLists == camera::PictureLists::v1;
+  switch (o.command) {
+    case Command::get:
+    case Command::set:
+      if (raw.property.empty()) return usage("命令 " + o.commandName + " 需要属性 ID (0–255)");
+      if (auto id = byteOf("属性 ID", raw.property, false, error)) o.property = *id;
+      if (o.command == Command::set) {
+        if (raw.values.empty()) return usage("命令 set 需要至少一个字节值 (0–255)");
+        for (const std::string &v : raw.values)
+          if (auto b = byteOf("字节值", v, false, error)) o.values.push_back(*b);
+      }
+      break;
+    case Command::sn:
+      if (raw.snSet) {
+        const std::string why = camera::serialNumberRefusal(raw.sn);
+        if (!why.empty()) return usage(why);
+        o.newSn = raw.sn;
+      }
+      break;
+    case Command::door:
+      if (raw.door != "open" && raw.door != "close") return usage("命令 door 需要 open 或 close");
+      o.doorOpen = raw.door == "open";
+      break;
+    case Command::reset:
+      if (!raw.yes) return usage("恢复出厂设置需要 --yes 确认");
+      break;
+    case Command::fetch:
+    case Command::remove:
+      if (raw.id.empty()) return usage("命令 " + o.commandName + " 需要图片 ID" + (o.command == Command::remove ? " 或 all" : ""));
+      if (o.command == Command::remove && raw.id == "all") {
+        if (!raw.yes) return usage("删除全部图片需要 --yes 确认");
+        break;
+      }
+      o.pictureId = pictureIdOf(raw.id, v1Lists, error);
+      break;
+    case Command::upload: {
+      const std::map<std::string, UploadKind> kinds = {
+          {"firmware", UploadKind::firmware}, {"app", UploadKind::app}, {"model", UploadKind::model}};
+      const auto kind = kinds.find(raw.uploadKind);
+      if (kind == kinds.end()) return usage("命令 upload 需要 firmware、app 或 model 及文件");
+      o.uploadKind = kind->second;
+      if (raw.file.empty()) return usage("命令 upload 需要文件");
+      const camera::UploadFileCheck check = camera::checkUploadFile(raw.file);
+      if (!check.refusal.empty()) return usage(raw.file + ": " + check.refusal);
+      o.file = raw.file;
+      o.fileSize = check.size;
+      const bool v1App = o.uploadKind == UploadKind::app && model.updateKind == camera::AppUpdateKind::v1;
+      if (o.uploadKind == UploadKind::model) {
+        const std::string why = camera::modelNameRefusal(raw.name);
+        if (!why.empty()) return usage(raw.nameGiven ? why : "上传模型需要 --name NAME（" + why + "）");
+        o.name = raw.name;
+      } else if (v1App) {
+        o.name = raw.nameGiven ? raw.name : std::filesystem::u8path(raw.file).filename().u8string();
+        if (o.name.empty()) return usage("--name 不能为空");
+      } else if (raw.nameGiven) {
+        return usage("--name 只用于 upload model 和 V1 应用升级");
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return error;
+}
+
+std::optional<Refusal> checkGlobal(const Raw &raw, Options &o) {
+  const auto model = kModelNames.find(raw.model);
+  if (model == kModelNames.end()) return usage("未知的摄像头型号 \"" + raw.model + "\"（pell、orlo、dx、kolva、dx-dt 或 0–4）");
+  o.model = model->second;
+  const camera::CameraModel &row = camera::cameraModelFor(o.model);
+  o.baud = row.baudRate;
+  if (raw.baudGiven) {
+    const std::optional<uint32_t> baud = baudOf(raw.baud);
+    if (!baud) return usage("波特率 \"" + raw.baud + "\" 无效，请输入 1–4000000 的整数");
+    o.baud = *baud;
+  }
+  o.address = static_cast<uint8_t>(row.proposedAddress);
+  if (raw.addressGiven) {
+    std::optional<Refusal> error;
+    const std::optional<uint8_t> address = byteOf("从机地址", raw.address, true, error);
+    if (!address) return error;
+    o.address = *address;
+  }
+  for (size_t i = 0; i < raw.ports.size(); ++i) {
+    if (raw.ports[i].empty()) return usage("--port 不能为空");
+    if (std::find(raw.ports.begin(), raw.ports.begin() + static_cast<std::ptrdiff_t>(i), raw.ports[i]) !=
+        raw.ports.begin() + static_cast<std::ptrdiff_t>(i))
+      return usage("端口 " + raw.ports[i] + " 给了两次");
+  }
+  if (!raw.ports.empty() && raw.allPorts) return usage("--port 与 --all-ports 不能同时使用");
+  if (!raw.ports.empty() && raw.watch) return usage("--watch 自己找端口，不能与 --port 同时使用");
+  if (raw.watch && raw.allPorts) return usage("--watch 与 --all-ports 不能同时使用");
+  if (o.command == Command::ports && raw.watch) return usage("命令 ports 不能与 --watch 同时使用");
+  o.ports = raw.ports;
+  o.allPorts = raw.allPorts;
+  o.watch = raw.watch;
+  o.json = raw.json;
+  o.yes = raw.yes;
+  o.quiet = raw.quiet;
+  o.verbose = raw.verbose;
+  o.outputDir = raw.output;
+  o.traceFile = raw.trace;
+  return std::nullopt;
+}
+
+}  // namespace
+
+Parsed parseCommandLine(const std::vector<std::string> &args) {
+  Raw raw;
+  CLI::App app{"摄像头命令行工具：在一个或多个串口上测试、配置和升级摄像头", "camera-cli"};
+  // Inherited by the commands, so set before they are added: "/x" is a path, never an option.
+  app.set_help_flag("-h,--help", "显示本帮助并退出");
+  app.allow_windows_style_options(false);
+  app.fallthrough();
+  app.require_subcommand(0, 1);
+  app.add_option("-p,--port", raw.ports, "要操作的端口；可重复给出多个")
+      ->type_name("PORT")
+      ->allow_extra_args(false);
+  app.add_flag("--all-ports", raw.allPorts, "列出的每个 USB 串口适配器和模拟摄像头");
+  CLI::Option *baud = app.add_option("-b,--baud", raw.baud, "波特率（默认：型号的波特率）")->type_name("RATE");
+  CLI::Option *address = app.add_option("-a,--address", raw.address, "从机地址 0–255，十进制或 0x 十六进制（默认：型号建议的地址）")->type_name("ADDR");
+  app.add_option("-m,--model", raw.model, "pell | orlo | dx | kolva | dx-dt，或代码 0–4（默认 pell）")->type_name("MODEL");
+  app.add_option("-o,--output", raw.output, "图片目录：每个端口一个子目录（默认：当前目录）")->type_name("DIR");
+  app.add_flag("--json", raw.json, "每个端口每个命令一行 JSON（JSON Lines）");
+  app.add_option("--trace", raw.trace, "把每个端口的通信逐行解码写入文件")->type_name("FILE");
+  app.add_flag("--watch", raw.watch, "等待摄像头接入，对每个新摄像头执行命令，直到中断");
+  app.add_flag("--yes", raw.yes, "确认恢复出厂设置和删除全部图片");
+  app.add_flag("-q,--quiet", raw.quiet, "不显示进度");
+  app.add_flag("-v,--verbose", raw.verbose, "在标准错误上显示摄像头层的诊断行及其端口");
+
+  struct Entry {
+    const char *name;
+    Command command;
+    const char *help;
+  };
+  const Entry entries[] = {
+      {"ports", Command::ports, "列出端口及其描述"},
+      {"heartbeat", Command::heartbeat, "心跳"},
+      {"info", Command::info, "版本、模型信息、序列号（Kolva：其版本应答）"},
+      {"get", Command::get, "按 ID (0–255) 读取属性"},
+      {"set", Command::set, "写属性：ID 和字节值 0–255"},
+      {"sn", Command::sn, "读取序列号；--set SN 写入"},
+      {"door", Command::door, "模拟开门 open 或关门 close"},
+      {"reboot", Command::reboot, "重启摄像头"},
+      {"reset", Command::reset, "恢复出厂设置（需要 --yes）"},
+      {"take", Command::take, "拍照并保存图片"},
+      {"pictures", Command::pictures, "列出摄像头存储的图片"},
+      {"fetch", Command::fetch, "取回图片 ID"},
+      {"delete", Command::remove, "删除图片 ID，或 delete all（需要 --yes）"},
+      {"upload", Command::upload, "upload firmware|app|model FILE [--name NAME]"},
+  };
+  std::map<CLI::App *, const Entry *> byApp;
+  for (const Entry &entry : entries) {
+    CLI::App *sub = app.add_subcommand(entry.name, entry.help);
+    byApp[sub] = &entry;
+    switch (entry.command) {
+      case Command::get:
+        sub->add_option("PROPERTY", raw.property, "属性 ID");
+        break;
+      case Command::set:
+        sub->add_option("PROPERTY", raw.property, "属性 ID");
+        sub->add_option("VALUE", raw.values, "字节值");
+        break;
+      case Command::sn:
+        sub->add_option("--set", raw.sn, "要写入的序列号")->type_name("SN")->each([&raw](const std::string &) { raw.snSet = true; });
+        break;
+      case Command::door:
+        sub->add_option("STATE", raw.door, "open | close");
+        break;
+      case Command::fetch:
+      case Command::remove:
+        sub->add_option("ID", raw.id, "图片 ID");
+        break;
+      case Command::upload:
+        sub->add_option("KIND", raw.uploadKind, "firmware | app | model");
+        sub->add_option("FILE", raw.file, "文件");
+        sub->add_option("--name", raw.name, "模型名称，或 V1 应用升级发给摄像头的文件名")
+            ->type_name("NAME")
+            ->each([&raw](const std::string &) { raw.nameGiven = true; });
+        break;
+      default:
+        break;
+    }
+  }
+
+  // Set after the commands are added, so that they do not inherit it: a word
+  // that is no command is left over and named below.
+  app.allow_extras();
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp &) {
+    return Parsed{std::nullopt, Refusal{exitcode::ok, app.help()}};
+  } catch (const CLI::ParseError &e) {
+    return Parsed{std::nullopt, usage(std::string("命令行有误：") + e.what() + "（camera-cli --help 列出用法）")};
+  }
+
+  if (app.get_subcommands().empty()) {
+    const std::vector<std::string> left = app.remaining();
+    if (left.empty()) return Parsed{std::nullopt, usage("缺少命令（camera-cli --help 列出命令）")};
+    return Parsed{std::nullopt, usage("未知的命令 \"" + left.front() + "\"（camera-cli --help 列出命令）")};
+  }
+  if (!app.remaining().empty())
+    return Parsed{std::nullopt, usage("多余的参数 \"" + app.remaining().front() + "\"（camera-cli --help 列出用法）")};
+  raw.baudGiven = baud->count() > 0;
+  raw.addressGiven = address->count() > 0;
+  Options o;
+  for (const auto &[sub, entry] : byApp)
+    if (sub->parsed()) {
+      o.command = entry->command;
+      o.commandName = entry->name;
+    }
+  if (auto refused = checkGlobal(raw, o)) return Parsed{std::nullopt, *refused};
+  if (auto refused = checkCommand(raw, o)) return Parsed{std::nullopt, *refused};
+  return Parsed{o, Refusal{exitcode::ok, {}}};
+}
+
+}  // namespace cli

@@ -1,0 +1,71 @@
+// What camera-cli was asked to do: the command line read and checked as a
+// whole before any port is opened. Every bad entry is refused here with a
+// message and exit code 2.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+enum class Command { ports, heartbeat, info, get, set, sn, door, reboot, reset, take, pictures, fetch, remove, upload };
+enum class UploadKind { firmware, app, model };
+
+struct Options {
+  std::vector<std::string> ports;
+  bool allPorts = false;
+  bool watch = false;
+  bool json = false;
+  bool yes = false;
+  bool quiet = false;
+  bool verbose = false;
+  int model = 0;  // camera-model code 0 to 4
+  uint32_t baud = 0;
+  uint8_t address = 0;
+  std::string outputDir;  // empty: the working folder
+  std::string traceFile;  // empty: none
+
+  Command command = Command::heartbeat;
+  std::string commandName;  // as typed: "heartbeat", "upload", ...
+  // get, set
+  uint8_t property = 0;
+  std::vector<uint8_t> values;
+  // sn --set
+  std::optional<std::string> newSn;
+  // door
+  bool doorOpen = false;
+  // fetch, delete: empty for "delete all"
+  std::optional<uint16_t> pictureId;
+  // upload
+  UploadKind uploadKind = UploadKind::firmware;
+  std::string file;
+  std::string name;  // the model name, or the V1 update's file name
+  uint64_t fileSize = 0;
+};
+
+// A usage error: what to tell, and the exit code (2, or 0 after --help).
+struct Refusal {
+  int exitCode;
+  std::string message;
+};
+
+struct Parsed {
+  std::optional<Options> options;
+  Refusal refusal{0, {}};
+};
+
+// args: the arguments after the program name, as UTF-8.
+Parsed parseCommandLine(const std::vector<std::string> &args);
+
+// The exit codes of the program.
+namespace exitcode {
+constexpr int ok = 0;
+constexpr int failed = 1;  // a camera failed or refused
+constexpr int usage = 2;
+constexpr int noPort = 3;  // a port could not be opened, or the link was lost
+constexpr int interrupted = 130;
+}  // namespace exitcode
+
+}  // namespace cli

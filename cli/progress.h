@@ -1,0 +1,45 @@
+// The progress of one port's uploads and pictures, as the camera layer's
+// progress callback reports it: on a terminal an updating line (percent,
+// bytes, speed, time left), otherwise a plain line at every 10 %. Also keeps
+// how far the last transfer came, for the line an interrupt prints.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "cli/console.h"
+
+namespace cli {
+
+// "512 B", "1.5 KB", "1.2 MB" (1024 a step).
+std::string sizeText(uint64_t bytes);
+
+class PortProgress {
+ public:
+  // shown: false with --quiet (nothing is printed, the figures are still kept).
+  PortProgress(Console &console, std::string port, bool shown);
+
+  // The camera layer's callback: kind "upload" or "picture".
+  void report(const std::string &kind, uint64_t done, uint64_t total);
+  // Ends the port's progress line.
+  void finish();
+  // "1.2 MB / 2.0 MB" of the last transfer; empty when none ran.
+  std::string reached() const;
+  // The offset the last upload began at (0: from the start).
+  uint64_t resumedAt() const;
+
+ private:
+  Console &console_;
+  const std::string port_;
+  const bool shown_;
+  mutable std::mutex mutex_;
+  std::string kind_;
+  uint64_t first_ = 0, done_ = 0, total_ = 0;
+  int lastTenth_ = -1;
+  bool running_ = false;
+  std::chrono::steady_clock::time_point started_;
+};
+
+}  // namespace cli

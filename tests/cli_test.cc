@@ -1,0 +1,535 @@
+// camera-cli run as a program against simulated cameras, each on a virtual
+// port of a fixture port folder (the listing never sees this machine's ports):
+// every command, --json, the exit codes, an upload cut and resumed, Ctrl-C,
+// --watch and the bad entries.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "camera/protocol.h"
+#include "sim/camerasim.h"
+#include "support/testfiles.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using json = nlohmann::json;
+using Bytes = std::vector<uint8_t>;
+namespace fs = std::filesystem;
+
+std::string readText(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<json> jsonLines(const std::string &text) {
+  std::vector<json> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
+  return lines;
+}
+
+// One run of the program, its standard output and error in files.
+class CliProcess {
+ public:
+  CliProcess(const std::vector<std::string> &args, const std::map<std::string, std::string> &env) {
+    static int runs = 0;
+    const std::string stem = "cli-run-" + std::to_string(++runs);
+    out_ = stem + ".out";
+    err_ = stem + ".err";
+    pid_ = fork();
+    if (pid_ == 0) {
+      const int out = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int err = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(out, 1);
+      dup2(err, 2);
+      for (const auto &[name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+      std::vector<char *> argv{const_cast<char *>(CAMERA_CLI_PATH)};
+      for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(CAMERA_CLI_PATH, argv.data());
+      _exit(127);
+    }
+  }
+  ~CliProcess() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  void signal(int sig) { kill(pid_, sig); }
+  // The exit code; -1 when it did not end within the limit (then killed).
+  int wait(std::chrono::milliseconds limit = 60s) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > until) return -1;
+      std::this_thread::sleep_for(10ms);
+    }
+    exited_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+  }
+  std::string out() const { return readText(out_); }
+  std::string err() const { return readText(err_); }
+  // Waits until standard output holds text.
+  bool outHas(const std::string &text, std::chrono::milliseconds limit = 20s) const {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (out().find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(20ms);
+    }
+    return true;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  std::string out_, err_;
+};
+
+struct Result {
+  int code;
+  std::string out, err;
+  std::vector<json> lines() const { return jsonLines(out); }
+};
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(portFolder);
+    fs::create_directories(sysfs);
+  }
+
+  sim::CameraSim &startSim(const std::string &name, sim::Model model = sim::Model::pell) {
+    sim::CameraSim::Options o;
+    o.model = model;
+    o.address = model == sim::Model::orlo ? 0xEE : model == sim::Model::kolva ? 3 : model == sim::Model::dongxiaoDynamic ? 2 : 1;
+    o.publishFolder = portFolder;
+    o.publishName = name;
+    o.rebootSilenceMs = 100;
+    o.restartSilenceMs = 200;
+    sims[name] = std::make_unique<sim::CameraSim>(o);
+    sims[name]->withState([](sim::CameraState &s) {
+      s.uploads.rawIdleMs = 2500;  // beyond the 2 s the tool waits after the query
+      s.uploads.checkMs = 20;
+    });
+    return *sims[name];
+  }
+  std::string port(const std::string &name) const { return fs::absolute(portFolder).string() + "/" + name; }
+
+  std::map<std::string, std::string> environment() const {
+    return {{"CAMERA_CLI_SYSFS_ROOT", fs::absolute(sysfs).string()},
+            {"CAMERA_CLI_PORT_FOLDER", fs::absolute(portFolder).string()},
+            {"CAMERA_CLI_RESTART_INTERVAL_MS", "100"},
+            {"CAMERA_CLI_BOOT_ALLOWANCE_MS", "3000"},
+            {"CAMERA_CLI_RAW_RECEIVE_IDLE_MS", "2500"}};
+  }
+  Result run(const std::vector<std::string> &args) {
+    CliProcess process(args, environment());
+    const int code = process.wait();
+    return Result{code, process.out(), process.err()};
+  }
+  size_t requestsSeen() const {
+    size_t count = 0;
+    for (const auto &[name, s] : sims) count += s->requests().size();
+    return count;
+  }
+
+  const std::string portFolder = "ports";
+  const std::string sysfs = "sysfs";  // an empty machine: no serial device but the simulators
+  std::map<std::string, std::unique_ptr<sim::CameraSim>> sims;
+};
+
+void expectShape(const json &line) {
+  ASSERT_TRUE(line.is_object());
+  EXPECT_EQ(line.size(), 6u) << line;
+  for (const char *key : {"port", "command", "ok", "result", "error", "seconds"}) EXPECT_TRUE(line.contains(key)) << key;
+  EXPECT_GE(line["seconds"].get<double>(), 0);
+}
+
+TEST_F(CliTest, HeartbeatOnThreePortsAndOneMissing) {
+  for (const char *name : {"a", "b", "c"}) startSim(name);
+  Result all = run({"-p", port("a"), "-p", port("b"), "-p", port("c"), "--json", "heartbeat"});
+  EXPECT_EQ(all.code, 0) << all.err;
+  std::vector<json> lines = all.lines();
+  ASSERT_EQ(lines.size(), 3u) << all.out;
+  std::set<std::string> ports;
+  for (const json &line : lines) {
+    expectShape(line);
+    EXPECT_EQ(line["ok"], true);
+    EXPECT_EQ(line["command"], "heartbeat");
+    EXPECT_TRUE(line["error"].is_null());
+    ports.insert(line["port"]);
+  }
+  EXPECT_EQ(ports, (std::set<std::string>{port("a"), port("b"), port("c")}));
+
+  sims.erase("c");
+  Result missing = run({"-p", port("a"), "-p", port("b"), "-p", port("c"), "--json", "heartbeat"});
+  EXPECT_EQ(missing.code, 3) << missing.err;
+  lines = missing.lines();
+  ASSERT_EQ(lines.size(), 3u) << missing.out;
+  for (const json &line : lines) {
+    expectShape(line);
+    EXPECT_EQ(line["ok"], line["port"] != port("c")) << line;
+  }
+  // The summary table goes to standard error.
+  EXPECT_NE(missing.err.find("3 个端口：2 个成功，1 个失败"), std::string::npos) << missing.err;
+}
+
+// Every command on its camera, the JSON result checked against what the camera holds.
+TEST_F(CliTest, EveryCommand) {
+  sim::CameraSim &pell = startSim("pell");
+  sim::CameraSim &dxdt = startSim("dxdt", sim::Model::dongxiaoDynamic);
+  sim::CameraSim &kolva = startSim("kolva", sim::Model::kolva);
+  const Bytes firmware = testsupport::testFile(20000, 3);
+  testsupport::writeFile("fw.bin", firmware);
+  testsupport::writeFile("app.bin", testsupport::testFile(3000, 4));
+  testsupport::writeFile("model.bin", testsupport::testFile(5000, 5));
+
+  struct Row {
+    std::string portName;
+    std::vector<std::string> args;
+    std::function<void(const json &result)> check;
+  };
+  const std::vector<Row> rows = {
+      {"pell", {"heartbeat"}, [](const json &r) { EXPECT_EQ(r, true); }},
+      {"pell", {"info"},
+       [](const json &r) {
+         EXPECT_EQ(r["appVersion"], "SDK_V2.6.14");
+         EXPECT_EQ(r["systemVersion"], "SYS_V1.4.2_20231102");
+         EXPECT_EQ(r["vtVersion"], "VT_APP_V1.8.3");
+         EXPECT_EQ(r["modelInfo"], json({"shelf-det-v5", "input 640x384", "classes 86", "build 20240318"}));
+         EXPECT_EQ(r["sn"], "5be0c13a9d27f468");
+       }},
+      {"pell", {"get", "6"}, [](const json &r) { EXPECT_EQ(r["value"], json({80})); }},
+      {"pell", {"set", "10", "12", "200"},
+       [&](const json &) {
+         pell.withState([](sim::CameraState &s) {
+           EXPECT_EQ(s.captureAngleA, 12);
+           EXPECT_EQ(s.captureAngleB, 200);
+         });
+       }},
+      {"pell", {"sn", "--set", "0123456789abcdef"},
+       [&](const json &r) {
+         EXPECT_EQ(r["sn"], "0123456789abcdef");
+         pell.withState([](sim::CameraState &s) { EXPECT_EQ(s.serialNumber, std::string("0123456789abcdef\0", 17)); });
+       }},
+      {"pell", {"sn"}, [](const json &r) { EXPECT_EQ(r["sn"], "0123456789abcdef"); }},
+      {"pell", {"door", "open"},
+       [&](const json &) {
+         pell.withState([](sim::CameraState &s) {
+           ASSERT_EQ(s.doorEvents.size(), 1u);
+           EXPECT_EQ(s.doorEvents[0].open, 1);
+         });
+       }},
+      {"pell", {"take", "-o", "out"},
+       [](const json &r) {
+         EXPECT_EQ(r["file"], "out/pell/1.jpg");
+         EXPECT_EQ(fs::file_size("out/pell/1.jpg"), r["bytes"].get<uintmax_t>());
+       }},
+      {"pell", {"pictures"},
+       [](const json &r) {
+         ASSERT_EQ(r.size(), 1u);
+         EXPECT_EQ(r[0]["id"], 1);
+         EXPECT_EQ(r[0]["size"], fs::file_size("out/pell/1.jpg"));
+       }},
+      {"pell", {"fetch", "1"}, [](const json &r) { EXPECT_EQ(readText(r["file"]), readText("out/pell/1.jpg")); }},
+      {"pell", {"delete", "1"},
+       [&](const json &) { pell.withState([](sim::CameraState &s) { EXPECT_TRUE(s.originPictures.empty()); }); }},
+      {"pell", {"delete", "all", "--yes"}, [](const json &r) { EXPECT_EQ(r["deleted"], "all"); }},
+      {"pell", {"upload", "firmware", "fw.bin"},
+       [&](const json &r) {
+         EXPECT_EQ(r["cameraBack"], true);
+         pell.withState([&](sim::CameraState &s) { EXPECT_EQ(s.uploads.firmware.received, firmware); });
+       }},
+      {"pell", {"upload", "app", "app.bin"}, [](const json &r) { EXPECT_EQ(r["cameraBack"], true); }},
+      {"pell", {"upload", "model", "model.bin", "--name", "shelf_v6"},
+       [&](const json &) {
+         pell.withState([](sim::CameraState &s) {
+           EXPECT_EQ(s.uploads.model.name, "shelf_v6");
+           EXPECT_TRUE(s.uploads.model.verified);
+         });
+       }},
+      {"pell", {"reset", "--yes"},
+       [&](const json &) {
+         pell.withState([](sim::CameraState &s) { EXPECT_EQ(s.captureAngleA, 30); });
+         std::this_thread::sleep_for(300ms);  // the camera's restart silence
+       }},
+      // Last on this camera: it restarts.
+      {"pell", {"reboot"}, [](const json &r) { EXPECT_EQ(r, true); }},
+      {"dxdt", {"take"}, [](const json &r) { EXPECT_EQ(r["file"], "./dxdt/1.jpg"); }},
+      {"dxdt", {"pictures"},
+       [](const json &r) {
+         ASSERT_EQ(r.size(), 1u);
+         EXPECT_TRUE(r[0].contains("date") && r[0].contains("gid"));
+       }},
+      {"dxdt", {"delete", "1"},
+       [&](const json &) { dxdt.withState([](sim::CameraState &s) { EXPECT_TRUE(s.v1Pictures.empty()); }); }},
+      {"dxdt", {"upload", "app", "app.bin"},
+       [&](const json &) {
+         dxdt.withState([](sim::CameraState &s) {
+           EXPECT_EQ(s.uploads.appV1.name, "app.bin");
+           EXPECT_TRUE(s.uploads.appV1.verified);
+         });
+       }},
+      {"kolva", {"info"}, [](const json &r) { EXPECT_FALSE(r["version"].get<std::string>().empty()); }},
+      {"kolva", {"take"}, [](const json &r) { EXPECT_GT(fs::file_size(r["file"].get<std::string>()), 0u); }},
+  };
+  const std::map<std::string, std::string> models = {{"pell", "pell"}, {"dxdt", "dx-dt"}, {"kolva", "kolva"}};
+  for (const Row &row : rows) {
+    std::vector<std::string> args{"-q", "--json", "-m", models.at(row.portName), "-p", port(row.portName)};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    SCOPED_TRACE(row.portName + " " + row.args[0] + (row.args.size() > 1 ? " " + row.args[1] : ""));
+    const Result r = run(args);
+    EXPECT_EQ(r.code, 0) << r.err;
+    const std::vector<json> lines = r.lines();
+    ASSERT_EQ(lines.size(), 1u) << r.out << r.err;
+    expectShape(lines[0]);
+    EXPECT_EQ(lines[0]["ok"], true) << lines[0];
+    EXPECT_EQ(lines[0]["command"], row.args[0] == "delete" ? "delete" : row.args[0]);
+    row.check(lines[0]["result"]);
+  }
+  (void)kolva;
+}
+
+TEST_F(CliTest, HumanLinesTraceAndVerbose) {
+  startSim("a");
+  startSim("b", sim::Model::orlo);
+  const Result r = run({"-p", port("a"), "--trace", "trace.txt", "-v", "heartbeat"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find(port("a") + "  heartbeat  成功  心跳正常  ("), std::string::npos) << r.out;
+  // Diagnostic lines never reach standard output; with -v they go to standard error with their port.
+  EXPECT_EQ(r.out.find("in ~CameraSp"), std::string::npos);
+  EXPECT_NE(r.err.find("[" + port("a") + "] in ~CameraSp"), std::string::npos) << r.err;
+  const std::string trace = readText("trace.txt");
+  EXPECT_NE(trace.find(port("a") + " TX heartbeat addr 1 len 1 crc ok: aa5a010101000000005efa"), std::string::npos) << trace;
+  EXPECT_NE(trace.find(port("a") + " RX heartbeat"), std::string::npos) << trace;
+  EXPECT_NE(trace.find(port("a") + " in ~CameraSp"), std::string::npos) << trace;
+
+  // Orlo's origin picture commands are shifted by 16 and named as such.
+  const Result orlo = run({"-m", "orlo", "-p", port("b"), "--trace", "orlo.txt", "--json", "-q", "pictures"});
+  EXPECT_EQ(orlo.code, 0) << orlo.err;
+  EXPECT_NE(readText("orlo.txt").find(port("b") + " TX "), std::string::npos);
+  EXPECT_EQ(orlo.lines().size(), 1u);
+}
+
+TEST_F(CliTest, WhichPort) {
+  // No camera listed: nothing is opened, and the message says so.
+  Result none = run({"heartbeat"});
+  EXPECT_EQ(none.code, 3);
+  EXPECT_NE(none.err.find("未打开任何端口"), std::string::npos) << none.err;
+  EXPECT_EQ(none.out, "");
+  none = run({"--all-ports", "heartbeat"});
+  EXPECT_EQ(none.code, 3);
+
+  startSim("a");
+  const Result one = run({"--json", "heartbeat"});
+  EXPECT_EQ(one.code, 0) << one.err;
+  ASSERT_EQ(one.lines().size(), 1u);
+  EXPECT_EQ(one.lines()[0]["port"], port("a"));
+
+  startSim("b");
+  sims["a"]->clearRequests();
+  const Result two = run({"heartbeat"});
+  EXPECT_EQ(two.code, 2);
+  EXPECT_NE(two.err.find(port("a")), std::string::npos) << two.err;
+  EXPECT_NE(two.err.find(port("b")), std::string::npos) << two.err;
+  EXPECT_EQ(requestsSeen(), 0u);
+
+  // --all-ports: a camera that does not answer is skipped with exit code 3.
+  sims["b"]->injectFault(sim::Fault::silence, -1);
+  const Result all = run({"--all-ports", "--json", "heartbeat"});
+  EXPECT_EQ(all.code, 3);
+  const std::vector<json> lines = all.lines();
+  ASSERT_EQ(lines.size(), 2u) << all.out;
+  for (const json &line : lines) {
+    EXPECT_EQ(line["ok"], line["port"] == port("a")) << line;
+    if (line["port"] == port("b")) {
+      EXPECT_EQ(line["error"], "摄像头未应答，已跳过此端口");
+    }
+  }
+
+  const Result listed = run({"--json", "ports"});
+  EXPECT_EQ(listed.code, 0);
+  ASSERT_EQ(listed.lines().size(), 2u);
+  EXPECT_EQ(listed.lines()[0]["result"]["kind"], "simulated");
+  EXPECT_EQ(listed.lines()[0]["result"]["description"], "模拟摄像头");
+}
+
+TEST_F(CliTest, ACameraThatRefusesIsExitCodeOne) {
+  startSim("a").withState([](sim::CameraState &s) { s.refusedCommands.insert(camera::command::kReboot); });
+  startSim("b");
+  const Result r = run({"-p", port("a"), "-p", port("b"), "--json", "reboot"});
+  EXPECT_EQ(r.code, 1) << r.err;
+  for (const json &line : r.lines()) EXPECT_EQ(line["ok"], line["port"] == port("b")) << line;
+}
+
+// The line is cut inside the upload: exit code 3; the next run resumes
+// where the camera's data ends and the camera holds the exact file.
+TEST_F(CliTest, UploadCutByAHangUpResumes) {
+  sim::CameraSim &camera = startSim("a");
+  const Bytes file = testsupport::testFile(256 * 1024, 9);
+  testsupport::writeFile("fw.bin", file);
+  camera.hangUpAfterReceiving(30 + 40000);
+  const Result cut = run({"-p", port("a"), "--json", "upload", "firmware", "fw.bin"});
+  EXPECT_EQ(cut.code, 3) << cut.err;
+  ASSERT_EQ(cut.lines().size(), 1u);
+  EXPECT_EQ(cut.lines()[0]["ok"], false);
+
+  camera.reopen();
+  const Result resumed = run({"-p", port("a"), "--json", "upload", "firmware", "fw.bin"});
+  EXPECT_EQ(resumed.code, 0) << resumed.err;
+  ASSERT_EQ(resumed.lines().size(), 1u);
+  const json result = resumed.lines()[0]["result"];
+  EXPECT_EQ(result["resumedAt"], 40000);
+  EXPECT_NE(resumed.err.find("从 39.1 KB / 256.0 KB 处续传"), std::string::npos) << resumed.err;
+  // Not a terminal: a plain line each time the progress reaches another 10 %.
+  EXPECT_NE(resumed.err.find("上传 100%  256.0 KB / 256.0 KB"), std::string::npos) << resumed.err;
+  EXPECT_LE(std::count(resumed.err.begin(), resumed.err.end(), '\n'), 12) << resumed.err;
+  camera.withState([&](sim::CameraState &s) { EXPECT_EQ(s.uploads.firmware.received, file); });
+}
+
+// Ctrl-C during uploads to two cameras: both stop, each line says how far it
+// came, exit 130; the next run resumes.
+TEST_F(CliTest, InterruptDuringUploadsThenResume) {
+  sim::CameraSim &a = startSim("a");
+  startSim("b");
+  const Bytes file = testsupport::testFile(1 << 20, 5);
+  testsupport::writeFile("fw.bin", file);
+  CliProcess process({"-p", port("a"), "-p", port("b"), "--json", "upload", "firmware", "fw.bin"}, environment());
+  const auto until = std::chrono::steady_clock::now() + 20s;
+  while (a.bytesReceived() < 100000 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
+  process.signal(SIGINT);
+  EXPECT_EQ(process.wait(20s), 130) << process.err();
+  const std::vector<json> lines = jsonLines(process.out());
+  ASSERT_EQ(lines.size(), 2u) << process.out();
+  for (const json &line : lines) {
+    EXPECT_EQ(line["ok"], false);
+    EXPECT_EQ(line["error"].get<std::string>().rfind("已中断，已完成上传 ", 0), 0u) << line;
+  }
+  size_t held = 0;
+  a.withState([&](sim::CameraState &s) { held = s.uploads.firmware.received.size(); });
+  EXPECT_GT(held, 0u);
+  EXPECT_LT(held, file.size());
+
+  const Result resumed = run({"-p", port("a"), "--json", "-q", "upload", "firmware", "fw.bin"});
+  EXPECT_EQ(resumed.code, 0) << resumed.err;
+  ASSERT_EQ(resumed.lines().size(), 1u);
+  EXPECT_GT(resumed.lines()[0]["result"]["resumedAt"].get<uint64_t>(), 0u);
+  a.withState([&](sim::CameraState &s) { EXPECT_EQ(s.uploads.firmware.received, file); });
+}
+
+// --watch serves each camera once per appearance: one already listed, one
+// started after it; the first is not served again while it stays.
+TEST_F(CliTest, WatchServesNewCameras) {
+  startSim("a");
+  CliProcess process({"--watch", "--json", "heartbeat"}, environment());
+  ASSERT_TRUE(process.outHas(port("a"))) << process.err();
+  startSim("b");
+  ASSERT_TRUE(process.outHas(port("b"))) << process.err();
+  std::this_thread::sleep_for(2500ms);  // two more polls
+  process.signal(SIGINT);
+  EXPECT_EQ(process.wait(10s), 130) << process.err();
+  const std::vector<json> lines = jsonLines(process.out());
+  ASSERT_EQ(lines.size(), 2u) << process.out();
+  for (const json &line : lines) EXPECT_EQ(line["ok"], true);
+
+  // Unplugged and plugged again: served again; a camera that fails makes it exit 1.
+  CliProcess again({"--watch", "--json", "reboot"}, environment());
+  ASSERT_TRUE(again.outHas(port("a"))) << again.err();
+  sims["a"]->withState([](sim::CameraState &s) { s.refusedCommands.insert(camera::command::kReboot); });
+  sims.erase("a");
+  std::this_thread::sleep_for(1500ms);
+  startSim("a").withState([](sim::CameraState &s) { s.refusedCommands.insert(camera::command::kReboot); });
+  const auto until = std::chrono::steady_clock::now() + 20s;
+  while (jsonLines(again.out()).size() < 3 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(20ms);
+  again.signal(SIGTERM);
+  EXPECT_EQ(again.wait(10s), 1) << again.err();
+  size_t servedA = 0;
+  for (const json &line : jsonLines(again.out())) servedA += line["port"] == port("a");
+  EXPECT_EQ(servedA, 2u) << again.out();
+}
+
+// Every bad entry: a message, exit code 2, nothing on standard output and no
+// request on any camera.
+TEST_F(CliTest, BadEntries) {
+  startSim("a");
+  startSim("k", sim::Model::kolva);
+  testsupport::writeFile("fw.bin", testsupport::testFile(100));
+  testsupport::writeFile("empty.bin", {});
+  fs::create_directory("folder");
+  { std::ofstream("huge.bin"); }
+  fs::resize_file("huge.bin", uint64_t(2) << 30);
+  const std::string a = port("a");
+  const std::vector<std::pair<std::vector<std::string>, std::string>> rows = {
+      {{"-p", a, "-m", "foo", "heartbeat"}, "未知的摄像头型号"},
+      {{"-p", a, "-m", "5", "heartbeat"}, "未知的摄像头型号"},
+      {{"-p", a, "frob"}, "未知的命令 \"frob\""},
+      {{"-p", a}, "缺少命令"},
+      {{"-p", a, "heartbeat", "extra"}, "多余的参数 \"extra\""},
+      {{"-p", a, "-a", "256", "heartbeat"}, "从机地址 \"256\" 超出范围"},
+      {{"-p", a, "-a", "0x100", "heartbeat"}, "从机地址 \"0x100\" 过长"},
+      {{"-p", a, "-a", "-1", "heartbeat"}, "从机地址 \"-1\" 不能为负数"},
+      {{"-p", a, "-a", "", "heartbeat"}, "从机地址 \"\" 不能为空"},
+      {{"-p", a, "get", "300"}, "属性 ID \"300\" 超出范围"},
+      {{"-p", a, "get", "abc"}, "属性 ID \"abc\" 请输入 0–255 的整数"},
+      {{"-p", a, "get"}, "需要属性 ID"},
+      {{"-p", a, "set", "6", "256"}, "字节值 \"256\" 超出范围"},
+      {{"-p", a, "set", "6", "-1"}, "字节值 \"-1\" 不能为负数"},
+      {{"-p", a, "set", "6"}, "至少一个字节值"},
+      {{"-p", a, "-b", "0", "heartbeat"}, "波特率 \"0\" 无效"},
+      {{"-p", a, "-b", "fast", "heartbeat"}, "波特率 \"fast\" 无效"},
+      {{"-p", a, "-p", a, "heartbeat"}, "给了两次"},
+      {{"-p", a, "--all-ports", "heartbeat"}, "--port 与 --all-ports 不能同时使用"},
+      {{"-p", a, "upload", "firmware", "missing.bin"}, "missing.bin: 文件不存在"},
+      {{"-p", a, "upload", "firmware", "folder"}, "folder: 无法读取"},
+      {{"-p", a, "upload", "app", "empty.bin"}, "empty.bin: 文件为空"},
+      {{"-p", a, "upload", "firmware", "huge.bin"}, "huge.bin: 文件过大"},
+      {{"-p", a, "upload", "model", "fw.bin", "--name", "x/../中文 v2"}, "模型名称须为"},
+      {{"-p", a, "upload", "model", "fw.bin"}, "上传模型需要 --name"},
+      {{"-p", a, "upload", "firmware", "fw.bin", "--name", "x"}, "--name 只用于"},
+      {{"-p", a, "upload", "kernel", "fw.bin"}, "firmware、app 或 model"},
+      {{"-p", a, "sn", "--set", ""}, "序列号为空"},
+      {{"-p", a, "sn", "--set", std::string(65, '1')}, "序列号过长"},
+      {{"-p", a, "delete"}, "需要图片 ID 或 all"},
+      {{"-p", a, "delete", "256"}, "图片 ID \"256\" 超出范围"},
+      {{"-p", a, "fetch"}, "需要图片 ID"},
+      {{"-p", a, "delete", "all"}, "删除全部图片需要 --yes"},
+      {{"-p", a, "reset"}, "恢复出厂设置需要 --yes"},
+      {{"-p", a, "door", "ajar"}, "open 或 close"},
+      {{"-p", port("k"), "-m", "kolva", "heartbeat"}, "Kolva 摄像头不支持命令 heartbeat"},
+      {{"-p", port("k"), "-m", "kolva", "pictures"}, "没有图片列表"},
+      {{"--watch", "-p", a, "heartbeat"}, "--watch"},
+      {{"-p", a, "--trace", "folder", "heartbeat"}, "无法写入跟踪文件"},
+  };
+  for (const auto &[args, message] : rows) {
+    std::string line;
+    for (const std::string &arg : args) line += arg + " ";
+    SCOPED_TRACE(line);
+    const Result r = run(args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(requestsSeen(), 0u);
+}
+
+}  // namespace

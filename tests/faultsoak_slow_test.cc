@@ -162,6 +162,7 @@ struct Reply {
   // before it left, so readMs and worstMs are bounds, not the window.
   bool limitInherited = false;
   bool pictureData = false;  // carries picture bytes: a late first byte can hit it
+  int readAfterMs = 0;       // the operation waits this long after its request before it reads
 };
 
 Reply collected(int attempts, int readMs) { return {Reading::collected, attempts * readMs, readMs}; }
@@ -187,26 +188,25 @@ Reply streamOf(size_t bytes) {
 // Operations that set no timeouts run with those the operation before them
 // left: from 50 ms to 1000 ms, the longest any leaves.
 constexpr int kInheritedReadMs = 1000;
-Reply inheritedLimit(int attempts) {
+Reply inheritedLimit(int attempts, int readAfterMs = 0) {
   Reply r = collected(attempts, kInheritedReadMs);
   r.limitInherited = true;
+  r.readAfterMs = readAfterMs;
   return r;
 }
 
 // Whether a read window of windowMs, opened as the reply is due, takes in
 // bytes that come delayMs later: judged only with roomMs to spare, else
 // timing decides.
-Verdict withinWindow(const Reply &r, int windowMs, int delayMs, int roomMs, Verdict inside, Verdict outside) {
-  if (r.limitInherited) return Verdict::open;
+Verdict withinWindow(int windowMs, int delayMs, int roomMs, Verdict inside, Verdict outside) {
   if (delayMs + roomMs <= windowMs) return inside;
   if (delayMs >= windowMs + roomMs) return outside;
   return Verdict::open;
 }
 
 // The verdict of the rules on reply r hit by fault f; plain: the plain
-// collection; beforePicture: the exchange's next reply is a picture, taken as
-// it lies.
-Verdict judge(Fault f, const Reply &r, bool plain, bool beforePicture) {
+// collection.
+Verdict judge(Fault f, const Reply &r, bool plain) {
   const bool framed = r.reading == Reading::collected || r.reading == Reading::heartbeat;
   switch (f) {
     case Fault::none: return Verdict::accepted;
@@ -229,21 +229,26 @@ Verdict judge(Fault f, const Reply &r, bool plain, bool beforePicture) {
     case Fault::refusal: return Verdict::rejected;
     // Within the reply's reads it is a slow reply; after them the exchange
     // has failed, and the frame waits in the input for the next request.
-    case Fault::lateReply: return withinWindow(r, r.worstMs, kLateReplyMs, 300, Verdict::accepted, Verdict::rejected);
+    case Fault::lateReply:
+      if (r.limitInherited) return Verdict::open;
+      return withinWindow(r.worstMs, kLateReplyMs, 300, Verdict::accepted, Verdict::rejected);
     // Frame-aware collection takes the frame once the quiet gap (a few
     // character times) has passed without a byte: the tail comes after it
     // and is taken out before the next request, or dropped as noise before
-    // the next frame the exchange reads. The heartbeat's one read of 200 ms
-    // takes the tail in, in either mode; the plain collection's read that
-    // brought the frame waits out its limit (readMs) and takes it in when it
-    // comes within that. A picture is complete at its size; a tail before
-    // the next picture of the exchange shifts that picture.
+    // the next frame the exchange reads (a step that follows at once; the
+    // steps of takePic wait 1 s, so its tails are taken out). A reply read
+    // only after a pause longer than the tail's finds the tail there too, in
+    // either mode; so does the heartbeat's one read of 200 ms. The plain
+    // collection's read that brought the frame waits out its limit (readMs)
+    // and takes the tail in when it comes within that. A picture is complete
+    // at its size.
     case Fault::trailingPause:
+      if (r.readAfterMs > 0)
+        return withinWindow(r.readAfterMs, kTrailingPauseMs, 50, Verdict::rejected, Verdict::accepted);
       if (r.reading == Reading::heartbeat)
-        return withinWindow(r, r.readMs, kTrailingPauseMs, 50, Verdict::rejected, Verdict::accepted);
-      if (beforePicture) return Verdict::open;
+        return withinWindow(r.readMs, kTrailingPauseMs, 50, Verdict::rejected, Verdict::accepted);
       if (r.reading == Reading::collected && plain)
-        return withinWindow(r, r.readMs, kTrailingPauseMs, 50, Verdict::rejected, Verdict::accepted);
+        return r.limitInherited ? Verdict::open : withinWindow(r.readMs, kTrailingPauseMs, 50, Verdict::rejected, Verdict::accepted);
       return Verdict::accepted;
     case Fault::lateFirstByte: return Verdict::accepted;
   }
@@ -813,12 +818,14 @@ std::vector<Kind> originPictureKinds() {
 std::vector<Kind> v1PictureKinds() {
   std::vector<Kind> kinds;
 
+  // The camera is given 500 ms to take the picture before its answer is read.
+  constexpr int kCaptureTimeMs = 500;
   Kind capture = kindOf("V1 capture", kV1, 3);
-  capture.pauseMs = 500;
+  capture.pauseMs = kCaptureTimeMs;
   capture.prepare = [](Session &s, Draw &d, Rng &rng) {
     pictureCommand(d, rng, 0xC6);
     d.before = s.state([](sim::CameraState &st) { return idsOf(st.v1Pictures); });
-    return one(inheritedLimit(10));
+    return one(inheritedLimit(10, kCaptureTimeMs));
   };
   capture.refuse = refusePicture;
   capture.run = [](Session &s, const Draw &d, const Plan &) {
@@ -1127,15 +1134,15 @@ class FaultSoak : public ::testing::Test {
     if (!replies.empty() && uniform(rng_, 0, 3) != 0) {
       p.reply = size_t(uniform(rng_, 0, int(replies.size()) - 1));
       const Reply &r = replies[p.reply];
-      if (r.pictureData) faults.push_back(Fault::lateFirstByte);
-      p.fault = pick(rng_, faults);
+      // A late first byte costs the most: picture replies meet it a third
+      // of the time, so that each run has a few.
+      p.fault = r.pictureData && uniform(rng_, 0, 2) == 0 ? Fault::lateFirstByte : pick(rng_, faults);
       // Raw bytes get no reply to spoil: the camera goes away in the middle.
       if (r.reading == Reading::stream) p.fault = d.hangUpAfter > 0 ? Fault::hangUp : Fault::none;
     }
     if (!replies.empty()) {
       const Reply &r = replies[p.reply];
-      const bool beforePicture = p.reply + 1 < replies.size() && replies[p.reply + 1].reading == Reading::picture;
-      p.verdict = judge(p.fault, r, p.plain, beforePicture);
+      p.verdict = judge(p.fault, r, p.plain);
       // A refusal stays for the repeats; any other fault hits one reply.
       if (p.verdict == Verdict::rejected && r.retried && p.fault != Fault::refusal) p.verdict = Verdict::accepted;
     }

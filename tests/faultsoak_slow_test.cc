@@ -248,7 +248,8 @@ Verdict judge(Fault f, const Reply &r, bool plain) {
       if (r.reading == Reading::heartbeat)
         return withinWindow(r.readMs, kTrailingPauseMs, 50, Verdict::rejected, Verdict::accepted);
       if (r.reading == Reading::collected && plain)
-        return r.limitInherited ? Verdict::open : withinWindow(r.readMs, kTrailingPauseMs, 50, Verdict::rejected, Verdict::accepted);
+        return r.limitInherited ? Verdict::open
+                                : withinWindow(r.readMs, kTrailingPauseMs, 50, Verdict::rejected, Verdict::accepted);
       return Verdict::accepted;
     case Fault::lateFirstByte: return Verdict::accepted;
   }

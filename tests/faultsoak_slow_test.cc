@@ -1249,7 +1249,8 @@ class FaultSoak : public ::testing::Test {
       case Verdict::accepted:
       case Verdict::unexamined:
         if (!out.success && raised.empty()) violation("failed on a reply the rules accept");
-        ++tally_.outcomes[p.verdict == Verdict::unexamined ? "unexamined fault, succeeded" : "accepted reply, succeeded"];
+        ++tally_.outcomes[p.verdict == Verdict::unexamined ? "unexamined fault, succeeded"
+                                                           : "accepted reply, succeeded"];
         break;
       case Verdict::open:
         ++tally_.outcomes[out.success ? "open (timing decides), succeeded" : "open (timing decides), failed"];

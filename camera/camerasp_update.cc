@@ -81,7 +81,10 @@ bool CameraSp::rawUpload(const RawUpload &kind, const std::string &path, const s
   LogLine() << kind.digestLabel << file.digestText;
 
   const std::optional<uint32_t> offset = rawUploadQuery(kind, file, name);
-  const bool sent = offset && (port->discardInput(), sendRawChunks(kind, file, *offset));
+  // What came during the wait goes before the raw data; with none left to
+  // send, the camera's closing frame may already be in the input.
+  if (offset && *offset < file.size()) port->discardInput();
+  const bool sent = offset && sendRawChunks(kind, file, *offset);
   // Once the query is out the camera may be in raw receive: a retry at once
   // would be taken as file data.
   if (!sent && stopped()) keepQuietForRawReceive();

@@ -6,8 +6,15 @@
 //  - it returns within its documented worst case (with a generous margin);
 //  - a reply the rules reject (trailing bytes, truncation, silence, a refused
 //    status, the restart silence after a reboot, noise where nothing
-//    resynchronises) never yields success, and a failed transfer leaves no
-//    picture file;
+//    resynchronises, a reply later than every read of its exchange, a tail
+//    after a pause that a read still takes in) never yields success, and a
+//    failed transfer leaves no picture file;
+//  - a picture whose first byte comes late, after longer than the silence
+//    that ends a started transfer but within the first-byte wait, arrives
+//    whole;
+//  - bytes a fault holds back (a late reply, a tail after its pause, the rest
+//    of a split reply) land before the camera's next request, which takes
+//    them out: every exchange is judged as on a clean line;
 //  - faults the rules deliberately do not examine (checksum, address, command
 //    code) are counted apart and, like clean replies, must succeed;
 //  - a success carries what the camera holds (versions, settings, records,
@@ -76,6 +83,9 @@ enum class Fault {
   hangUp,
   refusal,        // a refused status; for Kolva pictures a reply without marker or readable size
   rebootSilence,  // the camera restarting after a reboot or reset answers nothing
+  lateReply,      // the reply held kLateReplyMs
+  trailingPause,  // the frame, then after kTrailingPauseMs a few bytes more
+  lateFirstByte,  // a picture reply held kFirstByteDelayMs
 };
 
 const char *faultName(Fault f) {
@@ -92,6 +102,9 @@ const char *faultName(Fault f) {
     case Fault::hangUp: return "hang-up";
     case Fault::refusal: return "refusal";
     case Fault::rebootSilence: return "reboot silence";
+    case Fault::lateReply: return "late reply";
+    case Fault::trailingPause: return "trailing bytes after a pause";
+    case Fault::lateFirstByte: return "late first byte";
   }
   return "?";
 }
@@ -107,42 +120,32 @@ sim::Fault simFault(Fault f) {
     case Fault::truncate: return sim::Fault::truncate;
     case Fault::silence: return sim::Fault::silence;
     case Fault::hangUp: return sim::Fault::hangUp;
+    case Fault::lateReply: return sim::Fault::lateReply;
+    case Fault::trailingPause: return sim::Fault::trailingAfterPause;
+    case Fault::lateFirstByte: return sim::Fault::lateFirstByte;
     default: return sim::Fault::none;
   }
 }
+
+// The line times of the soak, short so that it stays fast: a late reply
+// comes after every read of an item exchange (at most 0.5 s) and well within
+// those of the longer ones (2 s and more); a picture's first byte may take
+// 4 s, not 10, and a late first byte comes after 2.5 s, later than the
+// silence that ends a started transfer and sooner than that wait.
+constexpr int kLateReplyMs = 1000;
+constexpr int kTrailingPauseMs = 100;
+constexpr int kFirstByteWaitMs = 4000;
+constexpr int kFirstByteDelayMs = 2500;
+static_assert(camera::kTransferSilence.count() < kFirstByteDelayMs && kFirstByteDelayMs < kFirstByteWaitMs,
+              "a late first byte must test the first-byte wait, not the silence");
 
 enum class Verdict {
   accepted,    // the rules take the reply: the exchange succeeds
   unexamined,  // a fault the rules deliberately do not look at: succeeds, counted apart
   rejected,    // the rules refuse the reply: no success, no picture file
   linkLost,    // the camera went away: raised or reported, no success
-  open,        // timing decides (a split reply against the attempts), or the rules write whatever came
+  open,        // timing decides (a split reply against the attempts, a read limit left by another operation)
 };
-
-Verdict judge(Fault f, Reading r) {
-  const bool framed = r == Reading::collected || r == Reading::heartbeat;
-  switch (f) {
-    case Fault::none: return Verdict::accepted;
-    // Resynchronisation drops bytes before the magic; a reply taken as it
-    // lies is shifted by them, so the result code read is the address byte.
-    case Fault::noise:
-      return r == Reading::collected ? Verdict::accepted : Verdict::rejected;
-    // Pauses of 60 ms against read limits of 50 ms: whether the attempts
-    // last depends on the line; a picture wait allows 2 s.
-    case Fault::split: return framed ? Verdict::open : Verdict::accepted;
-    // A picture is taken as size + 11 bytes: what follows is not looked at.
-    case Fault::trailing: return framed ? Verdict::rejected : Verdict::accepted;
-    case Fault::checksum:
-    case Fault::address: return Verdict::unexamined;
-    case Fault::command: return r == Reading::heartbeat ? Verdict::rejected : Verdict::unexamined;
-    case Fault::truncate:
-    case Fault::silence:
-    case Fault::rebootSilence: return Verdict::rejected;
-    case Fault::hangUp: return Verdict::linkLost;
-    case Fault::refusal: return Verdict::rejected;
-  }
-  return Verdict::open;
-}
 
 // One reply an exchange reads: how, and what it costs when it never completes
 // (attempts x read limit) and when it comes at once (the plain collection
@@ -155,6 +158,11 @@ struct Reply {
   // query passes, chunk acknowledgements and end passes), so a fault here
   // does not fail the exchange.
   bool retried = false;
+  // The operation sets no read limit: it runs with the one the operation
+  // before it left, so readMs and worstMs are bounds, not the window.
+  bool limitInherited = false;
+  bool pictureData = false;  // carries picture bytes: a late first byte can hit it
+  int readAfterMs = 0;       // the operation waits this long after its request before it reads
 };
 
 Reply collected(int attempts, int readMs) { return {Reading::collected, attempts * readMs, readMs}; }
@@ -163,9 +171,13 @@ Reply retried(Reply r) {
   return r;
 }
 Reply heartbeatReply() { return {Reading::heartbeat, 200, 200}; }
-// A picture's first byte may take 10 s; a stopped picture ends after 2 s
-// without a byte.
-Reply pictureReply(Reading reading) { return {reading, int(camera::kFirstByteWait.count()) + 500, 50}; }
+// A transfer's reply (a picture of either family, a Kolva piece): its first
+// byte may take kFirstByteWaitMs; once started, 2 s without a byte end it.
+Reply transferReply(Reading reading) {
+  Reply r{reading, kFirstByteWaitMs + 500, 50};
+  r.pictureData = true;
+  return r;
+}
 // Raw upload bytes, 512 a chunk with a pause of at least 1 ms after each; a
 // camera that stops reading holds each write up to its 1000 ms limit.
 Reply streamOf(size_t bytes) {
@@ -174,8 +186,75 @@ Reply streamOf(size_t bytes) {
 }
 
 // Operations that set no timeouts run with those the operation before them
-// left; 1000 ms is the longest any leaves.
+// left: from 50 ms to 1000 ms, the longest any leaves.
 constexpr int kInheritedReadMs = 1000;
+Reply inheritedLimit(int attempts, int readAfterMs = 0) {
+  Reply r = collected(attempts, kInheritedReadMs);
+  r.limitInherited = true;
+  r.readAfterMs = readAfterMs;
+  return r;
+}
+
+// Whether a read window of windowMs, opened as the reply is due, takes in
+// bytes that come delayMs later: judged only with roomMs to spare, else
+// timing decides.
+Verdict withinWindow(int windowMs, int delayMs, int roomMs, Verdict inside, Verdict outside) {
+  if (delayMs + roomMs <= windowMs) return inside;
+  if (delayMs >= windowMs + roomMs) return outside;
+  return Verdict::open;
+}
+
+// The verdict of the rules on reply r hit by fault f; plain: the plain
+// collection.
+Verdict judge(Fault f, const Reply &r, bool plain) {
+  const bool framed = r.reading == Reading::collected || r.reading == Reading::heartbeat;
+  switch (f) {
+    case Fault::none: return Verdict::accepted;
+    // Resynchronisation drops bytes before the magic; a reply taken as it
+    // lies is shifted by them, so the result code read is the address byte.
+    case Fault::noise:
+      return r.reading == Reading::collected ? Verdict::accepted : Verdict::rejected;
+    // Pauses of 60 ms against read limits of 50 ms: whether the attempts
+    // last depends on the line; a picture wait allows 2 s.
+    case Fault::split: return framed ? Verdict::open : Verdict::accepted;
+    // A picture is taken as size + 11 bytes: what follows is not looked at.
+    case Fault::trailing: return framed ? Verdict::rejected : Verdict::accepted;
+    case Fault::checksum:
+    case Fault::address: return Verdict::unexamined;
+    case Fault::command: return r.reading == Reading::heartbeat ? Verdict::rejected : Verdict::unexamined;
+    case Fault::truncate:
+    case Fault::silence:
+    case Fault::rebootSilence: return Verdict::rejected;
+    case Fault::hangUp: return Verdict::linkLost;
+    case Fault::refusal: return Verdict::rejected;
+    // Within the reply's reads it is a slow reply; after them the exchange
+    // has failed, and the frame waits in the input for the next request.
+    case Fault::lateReply:
+      if (r.limitInherited) return Verdict::open;
+      return withinWindow(r.worstMs, kLateReplyMs, 300, Verdict::accepted, Verdict::rejected);
+    // Frame-aware collection takes the frame once the quiet gap (a few
+    // character times) has passed without a byte: the tail comes after it
+    // and is taken out before the next request, or dropped as noise before
+    // the next frame the exchange reads (a step that follows at once; the
+    // steps of takePic wait 1 s, so its tails are taken out). A reply read
+    // only after a pause longer than the tail's finds the tail there too, in
+    // either mode; so does the heartbeat's one read of 200 ms. The plain
+    // collection's read that brought the frame waits out its limit (readMs)
+    // and takes the tail in when it comes within that. A picture is complete
+    // at its size.
+    case Fault::trailingPause:
+      if (r.readAfterMs > 0)
+        return withinWindow(r.readAfterMs, kTrailingPauseMs, 50, Verdict::rejected, Verdict::accepted);
+      if (r.reading == Reading::heartbeat)
+        return withinWindow(r.readMs, kTrailingPauseMs, 50, Verdict::rejected, Verdict::accepted);
+      if (r.reading == Reading::collected && plain)
+        return r.limitInherited ? Verdict::open
+                                : withinWindow(r.readMs, kTrailingPauseMs, 50, Verdict::rejected, Verdict::accepted);
+      return Verdict::accepted;
+    case Fault::lateFirstByte: return Verdict::accepted;
+  }
+  return Verdict::open;
+}
 
 // ---- the cameras ------------------------------------------------------------
 
@@ -191,12 +270,17 @@ struct Session {
   std::unique_ptr<sim::CameraSim> sim;
   std::unique_ptr<CameraSp> cam;
   uint8_t doorSequence = 0;  // the next door frame's, as the tool counts them
-  bool lineClean = true;     // false: bytes of an earlier reply may still wait on the line
+  // Until then bytes a fault held back may still come: the next exchange
+  // waits, so that they wait in the input when its request is written.
+  Clock::time_point settledAt{};
 
   void start() {
     sim::CameraSim::Options o = testsupport::fastOptions(model, address);
     o.rebootSilenceMs = 400;
     o.restartSilenceMs = 400;
+    o.lateReplyMs = kLateReplyMs;
+    o.trailingPauseMs = kTrailingPauseMs;
+    o.firstByteDelayMs = kFirstByteDelayMs;
     sim = std::make_unique<sim::CameraSim>(o);
     connect();
   }
@@ -204,8 +288,10 @@ struct Session {
     cam = std::make_unique<CameraSp>(sim->portPath(), baud);
     cam->setSlaveAddress(address);
     cam->setOriginPicCmdExtraAdd(extraAdd);
+    CameraSp::LineTimes times;
+    times.transfer.firstByte = milliseconds(kFirstByteWaitMs);
+    cam->setLineTimes(times);
     doorSequence = 0;
-    lineClean = true;
   }
   // After a hang-up: the camera is plugged in again and the port opened anew.
   void reconnect() {
@@ -230,7 +316,6 @@ struct Plan {
   size_t reply = 0;  // which of the exchange's replies the fault hits
   bool plain = false;
   Verdict verdict = Verdict::accepted;
-  bool lineClean = true;  // nothing of an earlier reply waited on the line
 };
 
 // Chosen before the exchange runs.
@@ -358,12 +443,11 @@ Outcome judged(bool success, bool right, const std::string &what) {
   return o;
 }
 
-// The picture of a transfer the rules took whole is exactly the camera's,
-// unless bytes of an earlier reply came first (a picture is taken as it lies).
+// The picture of a transfer the rules took whole is exactly the camera's.
 Outcome pictureFile(const Draw &d, const Plan &plan) {
   Outcome o;
   o.success = fileExists(d.file);
-  if (o.success && plan.lineClean && plan.verdict != Verdict::open && fileBytes(d.file) != d.expected)
+  if (o.success && plan.verdict != Verdict::open && fileBytes(d.file) != d.expected)
     o.wrong = d.file + " differs from the camera's picture";
   return o;
 }
@@ -678,7 +762,7 @@ std::vector<Kind> originPictureKinds() {
     });
     d.size = uint32_t(d.expected.size());
     d.file = std::to_string(d.id) + ".jpg";
-    return one(pictureReply(Reading::picture));
+    return one(transferReply(Reading::picture));
   };
   fetch.refuse = refusePicture;
   fetch.run = [](Session &s, const Draw &d, const Plan &plan) {
@@ -693,7 +777,7 @@ std::vector<Kind> originPictureKinds() {
     d.id = uniform(rng, 0, 4) == 0
                ? 255u
                : s.state([&](sim::CameraState &st) { return uint32_t(someOriginPicture(st, rng).id); });
-    return one(collected(10, kInheritedReadMs));
+    return one(inheritedLimit(10));
   };
   remove.refuse = refusePicture;
   remove.run = [](Session &s, const Draw &d, const Plan &) {
@@ -711,7 +795,7 @@ std::vector<Kind> originPictureKinds() {
     d.file = "a.jpg";
     d.fileKeptFrom = 4;
     return std::vector<Reply>{collected(10, 1000), collected(10, 1000), collected(10, 1000),
-                              pictureReply(Reading::picture), collected(10, 1000)};
+                              transferReply(Reading::picture), collected(10, 1000)};
   };
   takePic.run = [](Session &s, const Draw &d, const Plan &plan) {
     Outcome o;
@@ -735,12 +819,14 @@ std::vector<Kind> originPictureKinds() {
 std::vector<Kind> v1PictureKinds() {
   std::vector<Kind> kinds;
 
+  // The camera is given 500 ms to take the picture before its answer is read.
+  constexpr int kCaptureTimeMs = 500;
   Kind capture = kindOf("V1 capture", kV1, 3);
-  capture.pauseMs = 500;
+  capture.pauseMs = kCaptureTimeMs;
   capture.prepare = [](Session &s, Draw &d, Rng &rng) {
     pictureCommand(d, rng, 0xC6);
     d.before = s.state([](sim::CameraState &st) { return idsOf(st.v1Pictures); });
-    return one(collected(10, kInheritedReadMs));
+    return one(inheritedLimit(10, kCaptureTimeMs));
   };
   capture.refuse = refusePicture;
   capture.run = [](Session &s, const Draw &d, const Plan &) {
@@ -772,7 +858,7 @@ std::vector<Kind> v1PictureKinds() {
     });
     d.size = uint32_t(d.expected.size());
     d.file = std::to_string(d.id) + ".jpg";
-    return one(pictureReply(Reading::picture));
+    return one(transferReply(Reading::picture));
   };
   fetch.refuse = refusePicture;
   fetch.run = [](Session &s, const Draw &d, const Plan &plan) {
@@ -794,7 +880,7 @@ std::vector<Kind> v1PictureKinds() {
         d.gid = p.gid;
       });
     }
-    return one(collected(10, kInheritedReadMs));
+    return one(inheritedLimit(10));
   };
   remove.refuse = refusePicture;
   remove.run = [](Session &s, const Draw &d, const Plan &) {
@@ -832,8 +918,8 @@ std::vector<Kind> kolvaKinds() {
     d.file = "1.jpg";
     d.flag = uniform(rng, 0, 1) == 1;
     d.refusalCode = uint8_t(rng());
-    std::vector<Reply> replies{collected(50, 50)};
-    for (size_t at = 500; at < d.expected.size(); at += 6500) replies.push_back(collected(5000, 50));
+    std::vector<Reply> replies{transferReply(Reading::collected)};
+    for (size_t at = 500; at < d.expected.size(); at += 6500) replies.push_back(transferReply(Reading::collected));
     return replies;
   };
   // The head without a readable size, or any reply without the marker.
@@ -1006,6 +1092,10 @@ class FaultSoak : public ::testing::Test {
       case Fault::rebootSilence: return r.worstMs;
       case Fault::trailing: return framed ? r.worstMs : whole;
       case Fault::split: return whole + 150;
+      // The next exchange on the camera waits until the late reply is in.
+      case Fault::lateReply: return std::max<double>(whole, kLateReplyMs + 100);
+      case Fault::trailingPause: return (p.verdict == Verdict::rejected ? r.worstMs : whole) + kTrailingPauseMs;
+      case Fault::lateFirstByte: return whole + kFirstByteDelayMs;
       default: return whole;
     }
   }
@@ -1036,21 +1126,24 @@ class FaultSoak : public ::testing::Test {
   static constexpr double kCheapMs = 200;
   std::optional<Plan> drawPlan(const Kind &k, const Session &s, const Draw &d, const std::vector<Reply> &replies,
                                double leftMs) {
-    std::vector<Fault> faults{Fault::noise, Fault::split,    Fault::trailing, Fault::checksum,
-                              Fault::truncate, Fault::silence, Fault::hangUp};
+    std::vector<Fault> faults{Fault::noise,   Fault::split,  Fault::trailing,  Fault::checksum,      Fault::truncate,
+                              Fault::silence, Fault::hangUp, Fault::lateReply, Fault::trailingPause};
     if (!s.kolva()) faults.insert(faults.end(), {Fault::address, Fault::command});
     if (k.refuse) faults.push_back(Fault::refusal);
     Plan p;
     p.plain = uniform(rng_, 0, 4) == 0;
     if (!replies.empty() && uniform(rng_, 0, 3) != 0) {
-      p.fault = pick(rng_, faults);
       p.reply = size_t(uniform(rng_, 0, int(replies.size()) - 1));
+      const Reply &r = replies[p.reply];
+      // A late first byte costs the most: picture replies meet it a third
+      // of the time, so that each run has a few.
+      p.fault = r.pictureData && uniform(rng_, 0, 2) == 0 ? Fault::lateFirstByte : pick(rng_, faults);
       // Raw bytes get no reply to spoil: the camera goes away in the middle.
-      if (replies[p.reply].reading == Reading::stream) p.fault = d.hangUpAfter > 0 ? Fault::hangUp : Fault::none;
+      if (r.reading == Reading::stream) p.fault = d.hangUpAfter > 0 ? Fault::hangUp : Fault::none;
     }
     if (!replies.empty()) {
       const Reply &r = replies[p.reply];
-      p.verdict = judge(p.fault, r.reading);
+      p.verdict = judge(p.fault, r, p.plain);
       // A refusal stays for the repeats; any other fault hits one reply.
       if (p.verdict == Verdict::rejected && r.retried && p.fault != Fault::refusal) p.verdict = Verdict::accepted;
     }
@@ -1100,7 +1193,7 @@ class FaultSoak : public ::testing::Test {
                                        : drawPlan(k, s, d, replies, leftMs);
     if (!drawn) return false;
     Plan p = *drawn;
-    p.lineClean = s.lineClean;
+    std::this_thread::sleep_until(s.settledAt);
     if (!d.file.empty()) std::remove(d.file.c_str());
     s.sim->clearRequests();
     log_.clear();
@@ -1155,33 +1248,28 @@ class FaultSoak : public ::testing::Test {
         break;
       case Verdict::accepted:
       case Verdict::unexamined:
-        if (!out.success && p.lineClean && raised.empty()) violation("failed on a reply the rules accept");
-        ++tally_.outcomes[p.verdict == Verdict::unexamined ? (out.success ? "unexamined fault, succeeded"
-                                                                          : "unexamined fault, failed (line not clean)")
-                                                           : (out.success ? "accepted reply, succeeded"
-                                                                          : "accepted reply, failed (line not clean)")];
+        if (!out.success && raised.empty()) violation("failed on a reply the rules accept");
+        ++tally_.outcomes[p.verdict == Verdict::unexamined ? "unexamined fault, succeeded"
+                                                           : "accepted reply, succeeded"];
         break;
       case Verdict::open:
-        ++tally_.outcomes[out.success ? "open (timing or written whatever), succeeded"
-                                      : "open (timing or written whatever), failed"];
+        ++tally_.outcomes[out.success ? "open (timing decides), succeeded" : "open (timing decides), failed"];
         break;
     }
     const bool failedBeforeFile = p.verdict == Verdict::rejected || p.verdict == Verdict::linkLost;
     if (!d.file.empty() && failedBeforeFile && p.reply < d.fileKeptFrom && fileExists(d.file))
       violation("a failed transfer left " + d.file);
 
-    // Bytes of a reply may still wait on the line: a picture taken as it lies
-    // leaves what followed it (and, on a line that held bytes before, its
-    // own tail), a split reply the attempts gave up on comes late. A frame
-    // taken whole by resynchronisation, or purged input, leaves the line clean.
-    const bool endsWithPicture = !replies.empty() && replies.back().reading == Reading::picture;
-    const bool pictureSpoilt = p.reply + 1 == replies.size() && (p.fault == Fault::noise || p.fault == Fault::trailing);
-    if (p.fault == Fault::split && !out.success)
-      s.lineClean = false;
-    else if (endsWithPicture)
-      s.lineClean = p.lineClean && !pictureSpoilt;
-    else if (out.success && !replies.empty())
-      s.lineClean = true;
+    // What waits in the input is taken out before the next request, and the
+    // rest of an abandoned transfer drained; bytes still held back by the
+    // fault must have landed by then, or they would answer that request.
+    const auto now = Clock::now();
+    if (p.fault == Fault::lateReply && p.verdict != Verdict::accepted)
+      s.settledAt = started + milliseconds(k.pauseMs + d.extraPauseMs + kLateReplyMs + 200);
+    else if (p.fault == Fault::trailingPause)
+      s.settledAt = now + milliseconds(kTrailingPauseMs + 50);
+    else if (p.fault == Fault::split)
+      s.settledAt = now + milliseconds(2 * s.sim->options().splitPauseMs + 50);
     if (lost) s.reconnect();
     if (k.settle) {
       const std::string wrong = k.settle(s, d, out.success);

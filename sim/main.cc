@@ -29,7 +29,7 @@ void usage(std::ostream &out) {
          "  --reboot-ms N      silence after a reboot or factory reset (default 3000)\n"
          "  --restart-ms N     silence after a completed firmware/app upload (default 5000)\n"
          "  --raw-idle-ms N    a raw upload whose line is idle this long has ended (default 5000)\n"
-         "  --v1-reply-ms N    the V1 camera's time to answer an update query or end frame (default 50)\n"
+         "  --v1-reply-ms N    the V1 camera's time to answer an update query or end frame (default 0)\n"
          "  --fault KIND[:N]   inject a fault into the next N replies (default: every reply);\n"
          "                     KIND: silence noise split trailing checksum address command truncate hangup\n"
          "                     late (the reply held past the tool's read limit: it lands in the next exchange)\n"

@@ -96,6 +96,12 @@ const UploadCase kCases[] = {
     {"AlreadyWhole", Kind::app, 1000, 1000, nullptr, {}, Outcome::succeeds, "", 0, 1000, "can update,offset is 1000", ""},
     {"AlreadyWhole", Kind::model, 1000, 1000, nullptr, {}, Outcome::succeeds, "", 0, 1000, "can update2,offset is 1000", ""},
     {"AlreadyWhole", Kind::appV1, 1000, 1000, nullptr, {}, Outcome::succeeds, "", 0, 1000, "after data-send2", "data offset:1000"},
+    // A camera that checks a whole file quickly answers inside the tool's
+    // pause after the query: that closing frame is the upload's result.
+    {"AlreadyWholeQuickCheck", Kind::app, 1000, 1000, [](sim::UploadState &u) { u.checkMs = 500; }, {},
+     Outcome::succeeds, "", 0, 1000, "can update,offset is 1000", "update-end failed"},
+    {"AlreadyWholeQuickCheck", Kind::model, 1000, 1000, [](sim::UploadState &u) { u.checkMs = 500; }, {},
+     Outcome::succeeds, "", 0, 1000, "update end-result:0  type:\x01", ""},
     {"EmptyFile", Kind::firmware, 0, 0, nullptr, {}, Outcome::succeeds, "", 0, 0, "md5Value:d41d8cd98f00b204e9800998ecf8427e", ""},
     {"EmptyFile", Kind::app, 0, 0, nullptr, {}, Outcome::succeeds, "", 0, 0, "md5Value2:d41d8cd98f00b204e9800998ecf8427e", ""},
     {"EmptyFile", Kind::model, 0, 0, nullptr, {}, Outcome::succeeds, "", 0, 0, "fsize:0", ""},

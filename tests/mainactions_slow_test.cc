@@ -1,5 +1,5 @@
-// Taking a picture while the camera's list answer takes longer than the
-// worker waits for it: only silence gets there (the list waits out 200 reads).
+// Taking a picture while the camera leaves its first list request
+// unanswered: only silence gets there (the list waits out its 10 attempts).
 #include <QLabel>
 #include <QtTest>
 #include <memory>
@@ -8,35 +8,31 @@
 #include "support/mainwindowdriver.h"
 #include "support/messageboxanswerer.h"
 #include "support/qtestmain.h"
-#include "support/qtlogcapture.h"
 
 class MainActionsSlowTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void aWorkerThatGaveUpWaitingEndsTheRunWithoutFetching();
+  void aListLeftUnansweredIsAskedAgainAndItsPictureShown();
 };
 
-void MainActionsSlowTest::aWorkerThatGaveUpWaitingEndsTheRunWithoutFetching() {
+void MainActionsSlowTest::aListLeftUnansweredIsAskedAgainAndItsPictureShown() {
   testsupport::MessageBoxAnswerer boxes;
-  testsupport::QtLogCapture log;
   testsupport::MainWindowDriver drive;
   drive.startSim(sim::Model::pell);
   QVERIFY(drive.startWindowAndOpen());
 
   drive.click("btn_takepic");
-  // The first list request goes unanswered; the second, 10 s later, lists
-  // the picture after the worker has ended its passes.
-  // Polled on the interface thread, which runs the capture: its reply is in.
+  // The clear and the capture are answered; the first list request is not.
+  // The run, which holds the camera throughout, asks the list again and
+  // fetches the picture it names.
   QTRY_COMPARE(drive.sim->requests().size(), size_t{2});
   drive.sim->injectFault(sim::Fault::silence);
   QTRY_VERIFY_WITH_TIMEOUT(drive.requestsFor(0x07).size() == 2, 30000);
-  QTRY_VERIFY_WITH_TIMEOUT(drive.enabled("btn_takepic"), 5000);
+  QTRY_VERIFY_WITH_TIMEOUT(drive.enabled("btn_takepic"), 15000);
 
-  QTest::qWait(500);
-  QVERIFY(drive.requestsFor(0x09).empty());
-  QVERIFY(!log.has("in timer"));
-  QCOMPARE(drive.widget<QLabel>("label")->text(), QString("图片显示区"));
+  QCOMPARE(drive.requestsFor(0x09).size(), size_t{1});
+  QVERIFY(!drive.widget<QLabel>("label")->pixmap().isNull());
   QVERIFY(boxes.texts().isEmpty());
   drive.reset();
 }

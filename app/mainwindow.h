@@ -30,6 +30,7 @@ class FirewareTask;
 class AppUpdateTask;
 class AppUpdateV1Task;
 class ModelUpdateTask;
+class PortChoice;
 struct ExchangeOutcome;
 
 namespace camera {
@@ -169,6 +170,8 @@ class MainWindow : public QMainWindow, public CameraHost {
   CameraWindows cameraWindows;
   // The main window's own pool workers and their way back to it.
   std::shared_ptr<WindowWorkers> workers;
+  // The port list, read on workers of this window's session pool: goes before it.
+  std::unique_ptr<PortChoice> portChoice;
   // Watches every camera this window creates, for the monitor and the session log.
   TrafficTap *trafficTap = nullptr;
   HeartbeatWait firmwareHeartbeatWait = kFirmwareHeartbeatWait;

@@ -9,6 +9,7 @@
 
 #include "app/aboutdialog.h"
 #include "app/appversion.h"
+#include "app/portchoice.h"
 #include "camera/cameramodel.h"
 #include "camera/camerasp.h"
 #include "dialogs/doorop.h"
@@ -22,6 +23,7 @@
 #include "monitor/traffictap.h"
 #include "pictures/piclist.h"
 #include "pictures/piclistv1.h"
+#include "serial/serial.h"
 #include "ui_mainwindow.h"
 #include "windowlayer/interfaceexchange.h"
 #include "windowlayer/sessionlog.h"
@@ -49,13 +51,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
   connect(ui->sel_baund, &QComboBox::currentIndexChanged, this,
           [this] { baudRate = ui->sel_baund->currentText().toUInt(); });
 
-  const std::vector<std::string> ports = CameraSp::getPorts();
-  for (const std::string &name : ports) ui->sel_ports->addItem(QString::fromStdString(name));
-  ui->sel_ports->setCurrentIndex(0);
-  if (!ports.empty()) portName = ports.front();
-  qDebug().noquote() << "init port:" << QString::fromStdString(portName);
+  // The list arrives from a worker; the name, never the description, is what opens.
+  portChoice = std::make_unique<PortChoice>(ui->sel_ports, this);
   connect(ui->sel_ports, &QComboBox::currentIndexChanged, this,
-          [this] { portName = ui->sel_ports->currentText().toStdString(); });
+          [this] { portName = portChoice->chosenPort().toStdString(); });
 
   connect(ui->btn_open, &QPushButton::clicked, this, &MainWindow::openOrClosePort);
   connect(ui->btn_heartbeat, &QPushButton::clicked, this, &MainWindow::testHeartbeat);
@@ -126,6 +125,7 @@ void MainWindow::updatePortControls() {
            ui->btn_modelupdate, ui->et_modelname})
     control->setEnabled(open);
   if (!open) ui->rb_heartbeat->setChecked(false);
+  portChoice->setPolling(!open);
 }
 
 void MainWindow::setControlsEnabled(bool enabled) {
@@ -175,17 +175,20 @@ void MainWindow::openOrClosePort() {
 
 void MainWindow::openPort() {
   qDebug().noquote().nospace() << QString::fromStdString(portName) << "  " << baudRate;
-  std::string error;
+  QString error;
   try {
     camera = std::make_unique<CameraSp>(portName, baudRate);
+  } catch (const serial::IOException &e) {
+    error = PortChoice::openFailureText(serial::openFailureOf(e), QString::fromStdString(e.what()));
   } catch (...) {
-    error = raisedText();
+    error = QString::fromStdString(raisedText());
   }
   if (!camera) {
     // Still closed; the operator may try again.
-    QMessageBox::warning(this, QStringLiteral("打开串口失败"), QString::fromStdString(error));
+    QMessageBox::warning(this, QStringLiteral("打开串口失败"), error);
     return;
   }
+  portChoice->remember(QString::fromStdString(portName));
   trafficTap->portOpened(QString::fromStdString(portName), baudRate);
   camera->setTrafficObserver(trafficTap->observer());
   camera->setSlaveAddress(slaveAddress);

@@ -30,6 +30,7 @@ class FirewareTask;
 class AppUpdateTask;
 class AppUpdateV1Task;
 class ModelUpdateTask;
+class PortChoice;
 struct ExchangeOutcome;
 
 namespace camera {
@@ -169,6 +170,9 @@ class MainWindow : public QMainWindow, public CameraHost {
   CameraWindows cameraWindows;
   // The main window's own pool workers and their way back to it.
   std::shared_ptr<WindowWorkers> workers;
+  // The port list. Its workers run on the session pool of cameraWindows, so
+  // it is declared after it and goes first.
+  std::unique_ptr<PortChoice> portChoice;
   // Watches every camera this window creates, for the monitor and the session log.
   TrafficTap *trafficTap = nullptr;
   HeartbeatWait firmwareHeartbeatWait = kFirmwareHeartbeatWait;

@@ -128,7 +128,7 @@ void MainWindowTest::startsWithTheSimulatedPortAndOpensTheProtocolWindow() {
   QCOMPARE(bauds->currentIndex(), 0);
   auto *ports = drive.widget<QComboBox>("sel_ports");
   QCOMPARE(ports->count(), 1);
-  QCOMPARE(ports->itemText(0), drive.portPath());
+  QCOMPARE(ports->itemData(0).toString(), drive.portPath());
   QCOMPARE(ports->currentIndex(), 0);
   QVERIFY(log->has("init port: " + drive.portPath()));
   QVERIFY(log->has("Application version: 0.2.1"));
@@ -301,6 +301,7 @@ void MainWindowTest::openingAMissingPortIsReportedAndLeavesThePortClosed() {
 
   drive.click("btn_open");
   QCOMPARE(boxes->texts().size(), 1);
+  QVERIFY2(boxes->texts().front().startsWith("串口不存在\n"), qPrintable(boxes->texts().front()));
   QVERIFY2(boxes->texts().front().contains("does not exist"), qPrintable(boxes->texts().front()));
   QVERIFY(boxes->texts().front().contains(listed));
   QVERIFY2(portControlsOutOfPlace(false).isEmpty(), qPrintable(portControlsOutOfPlace(false)));

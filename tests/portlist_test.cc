@@ -1,101 +1,40 @@
 // The port listing against a fixture tree: no test lists this machine's ports.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 
 #include "camera/camerasp.h"
 #include "serial/impl/usbinstanceid.h"
 #include "serial/serial.h"
 #include "sim/camerasim.h"
+#include "support/fixtureports.h"
 #include "support/simcamera.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-void writeFile(const fs::path &p, const std::string &text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p) << text << "\n";
-}
-
 class PortListTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root = fs::current_path() / "fixture";
-    fs::remove_all(root);  // one run of the executable runs every case in this folder
-    sysfs = root / "sys/class/tty";
-    virt = root / "ports";
-    fs::create_directories(sysfs);
-    fs::create_directories(virt);
-    fs::permissions(virt, fs::perms::owner_all, fs::perm_options::replace);
-  }
   void TearDown() override { serial::setListingRoots("", ""); }
 
-  // A tty with a device behind it; type is the UART type file (empty: none).
-  void addTty(const std::string &name, const std::string &type, const fs::path &device = {}) {
-    fs::path dev = device.empty() ? root / "devices/platform" / name : device;
-    fs::create_directories(dev);
-    fs::create_directories(sysfs / name);
-    fs::create_directory_symlink(dev, sysfs / name / "device");
-    if (!type.empty()) writeFile(sysfs / name / "type", type);
-  }
+  std::vector<serial::SerialPortEntry> list() const { return machine.list(); }
 
-  std::vector<serial::SerialPortEntry> list() { return serial::listSerialPorts(sysfs.string(), virt.string()); }
-  void addFixtureMachine();
-
-  fs::path root, sysfs, virt;
+  // One run of the executable runs every case in this folder.
+  testsupport::FixturePorts machine{fs::current_path() / "fixture"};
+  const fs::path &root = machine.root();
+  const fs::path &sysfs = machine.sysfs();
+  const fs::path &virt = machine.virt();
 };
-
-// A USB adapter's device as sysfs shows it: the tty's device link points at
-// iface below the USB device folder usb, which holds the device's strings.
-struct FixtureUsb {
-  const char *tty;
-  const char *usb;
-  const char *iface;
-  const char *vid, *pid, *product, *manufacturer;
-  const char *serial;  // nullptr: the device has no serial number
-};
-
-// Three adapters of different makers; two of them have a serial number. The
-// CDC-ACM one has its tty on the interface itself, the others one folder below.
-const FixtureUsb kAdapters[] = {
-    {"ttyFIXTUREUSB0", "usb1/1-1", "1-1:1.0/ttyFIXTUREUSB0", "0403", "6001", "FT232R USB UART", "FTDI", "A50285BI"},
-    {"ttyFIXTUREUSB1", "usb1/1-3", "1-3:1.0/ttyFIXTUREUSB1", "1a86", "7523", "USB Serial", "QinHeng Electronics",
-     nullptr},
-    {"ttyFIXTUREACM0", "usb2/2-1", "2-1:1.0", "0483", "5740", "STM32 Virtual ComPort", "STMicroelectronics",
-     "205E3372"},
-};
-
-// Besides the adapters: an on-board UART (listed, with its driver's name), a
-// placeholder UART and a virtual console (left out). No name can be under /dev.
-void PortListTest::addFixtureMachine() {
-  for (const FixtureUsb &a : kAdapters) {
-    fs::path usb = root / "devices/pci0000:00" / a.usb;
-    writeFile(usb / "idVendor", a.vid);
-    writeFile(usb / "idProduct", a.pid);
-    writeFile(usb / "product", a.product);
-    writeFile(usb / "manufacturer", a.manufacturer);
-    if (a.serial) writeFile(usb / "serial", a.serial);
-    addTty(a.tty, "", usb / a.iface);
-  }
-  addTty("ttyFIXTURES0", "4", root / "devices/pnp0/00:04");
-  fs::create_directories(root / "bus/pnp/drivers/serial");
-  fs::create_directory_symlink(root / "bus/pnp/drivers/serial", root / "devices/pnp0/00:04/driver");
-  addTty("ttyFIXTURES1", "0");
-  fs::create_directories(sysfs / "tty0");
-}
 
 TEST_F(PortListTest, VirtualPortsFirstThenDevicesSortedPlaceholdersLeftOut) {
-  addFixtureMachine();
-  addTty("ttyFIXTURELPT0", "");
+  machine.addFixtureMachine();
+  machine.addTty("ttyFIXTURELPT0", "");
   fs::create_symlink("/dev/null", virt / "camera-b");
   fs::create_symlink("/dev/null", virt / "camera-a");
   fs::create_symlink(root / "missing", virt / "stale");
-  writeFile(virt / "plain-file", "x");
+  testsupport::FixturePorts::writeFile(virt / "plain-file", "x");
 
   std::vector<std::string> names;
   for (const auto &p : list()) names.push_back(p.portName);
@@ -112,7 +51,7 @@ struct ListedPort {
 };
 
 TEST_F(PortListTest, EachPortSaysWhatItIs) {
-  addFixtureMachine();
+  machine.addFixtureMachine();
   fs::create_symlink("/dev/null", virt / "camera");
   using serial::PortKind;
   const ListedPort expected[] = {
@@ -148,7 +87,7 @@ TEST_F(PortListTest, EachPortSaysWhatItIs) {
 // A listed name without a '/' opens as /dev/NAME: the fixture's names are
 // nowhere there, so each open fails as a port that does not exist, by its name.
 TEST_F(PortListTest, AListedFixturePortOpensByItsNameAndDoesNotExist) {
-  addFixtureMachine();
+  machine.addFixtureMachine();
   auto ports = list();
   ASSERT_FALSE(ports.empty());
   for (const serial::SerialPortEntry &entry : ports) {

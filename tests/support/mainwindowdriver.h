@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/mainwindow.h"
+#include "app/portchoice.h"
 #include "dialogs/setcameraprotocol.h"
 #include "serial/serial.h"
 #include "sim/camerasim.h"
@@ -55,10 +56,16 @@ class MainWindowDriver {
     sim = std::make_unique<sim::CameraSim>(options);
   }
 
-  // The window alone, shown; the protocol window opens 100 ms later.
+  // The window alone, shown, with its first port list (read on a worker);
+  // the protocol window opens 100 ms after start-up.
   void openWindow() {
     window = std::make_unique<MainWindow>();
     window->show();
+    const bool listed = QTest::qWaitFor([this] {
+      auto *ports = window->findChild<PortChoice *>();
+      return ports && ports->listed();
+    });
+    if (!listed) qWarning("the port list never arrived");
   }
 
   // The protocol window once it is shown; null if it never is.

@@ -15,9 +15,12 @@ TestDirs::TestDirs() {
   root_ = tmpl;
   work_ = root_ + "/work";
   runtime_ = root_ + "/run";
+  config_ = root_ + "/config";
   ::mkdir(work_.c_str(), 0700);
   ::mkdir(runtime_.c_str(), 0700);
+  ::mkdir(config_.c_str(), 0700);
   ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
   if (::chdir(work_.c_str()) != 0) throw std::runtime_error("chdir failed");
 }
 

@@ -1,7 +1,8 @@
 // Every test process works in a directory of its own (ctest runs them in
 // parallel, and pictures are written into the working directory under fixed
 // names), with a private XDG_RUNTIME_DIR (mode 0700) that also keeps the
-// simulator's virtual ports apart from any running elsewhere.
+// simulator's virtual ports apart from any running elsewhere, and a private
+// XDG_CONFIG_HOME, so that what the windows remember (QSettings) stays there.
 #pragma once
 
 #include <string>
@@ -23,6 +24,7 @@ class TestDirs {
   std::string root_;
   std::string work_;
   std::string runtime_;
+  std::string config_;
 };
 
 }  // namespace testsupport

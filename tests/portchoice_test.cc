@@ -1,0 +1,235 @@
+// The main window's port list against a fixture machine and the simulated
+// camera: each port shown by its name and what it is, the list read again
+// when the drop-down opens and while the port is closed, the choice kept,
+// dropped and remembered, and why an open failed.
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QSettings>
+#include <QtTest>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+#include "app/portchoice.h"
+#include "serial/serial.h"
+#include "sim/camerasim.h"
+#include "support/fixtureports.h"
+#include "support/mainwindowdriver.h"
+#include "support/messageboxanswerer.h"
+#include "support/qtestmain.h"
+#include "support/qtlogcapture.h"
+
+namespace {
+
+using testsupport::kFixtureAdapters;
+
+// What the fixture machine's ports are shown as, in order after the simulator's.
+const std::pair<const char *, const char *> kFixtureItems[] = {
+    {"ttyFIXTUREACM0", "ttyFIXTUREACM0 — STM32 Virtual ComPort, STMicroelectronics, 0483:5740, 序列号 205E3372"},
+    {"ttyFIXTURES0", "ttyFIXTURES0 — serial"},
+    {"ttyFIXTUREUSB0", "ttyFIXTUREUSB0 — FT232R USB UART, FTDI, 0403:6001, 序列号 A50285BI"},
+    {"ttyFIXTUREUSB1", "ttyFIXTUREUSB1 — USB Serial, QinHeng Electronics, 1a86:7523"},
+};
+
+}  // namespace
+
+class PortChoiceTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void eachPortIsShownByNameAndWhatItIsAndOpensByItsName();
+  void aPortThatAppearsShowsUpWhenTheDropDownOpens();
+  void theChoiceIsKeptWhileListedAndDroppedWhenItGoes();
+  void aHeldPortSaysSo();
+  void failuresAreToldByTheirKind_data();
+  void failuresAreToldByTheirKind();
+  void theLastPortChosenIsChosenAgainAtStart();
+
+ private:
+  QComboBox *ports() const { return drive.widget<QComboBox>("sel_ports"); }
+  QString chosen() const { return ports()->currentData().toString(); }
+  QStringList listedNames() const;
+  // As the operator does: opens the drop-down, goes to the port's item and
+  // presses Enter.
+  bool choose(const QString &name) const;
+  // The one message box shown since the last look.
+  QString failureShown();
+
+  std::unique_ptr<testsupport::FixturePorts> machine;
+  testsupport::MainWindowDriver drive;
+  std::unique_ptr<testsupport::MessageBoxAnswerer> boxes;
+  std::unique_ptr<testsupport::QtLogCapture> log;
+};
+
+void PortChoiceTest::init() {
+  machine = std::make_unique<testsupport::FixturePorts>(std::filesystem::current_path() / "fixture");
+  serial::setListingRoots(machine->sysfs().string(), serial::virtualPortDir());
+  QSettings().clear();
+  boxes = std::make_unique<testsupport::MessageBoxAnswerer>();
+  log = std::make_unique<testsupport::QtLogCapture>();
+}
+
+void PortChoiceTest::cleanup() {
+  drive.reset();
+  log.reset();
+  boxes.reset();
+  machine.reset();
+}
+
+QStringList PortChoiceTest::listedNames() const {
+  QStringList names;
+  for (int i = 0; i < ports()->count(); ++i) names << ports()->itemData(i).toString();
+  return names;
+}
+
+bool PortChoiceTest::choose(const QString &name) const {
+  QComboBox *box = ports();
+  QAbstractItemView *view = box->view();
+  QTest::mouseClick(box, Qt::LeftButton);
+  if (!QTest::qWaitFor([&] { return view->isVisible() && box->findData(name) >= 0; })) return false;
+  view->setCurrentIndex(view->model()->index(box->findData(name), 0));
+  QTest::keyClick(view, Qt::Key_Return);
+  return QTest::qWaitFor([&] { return !view->isVisible(); }) && chosen() == name;
+}
+
+QString PortChoiceTest::failureShown() {
+  if (!QTest::qWaitFor([this] { return !boxes->texts().isEmpty(); })) return {};
+  const QStringList texts = boxes->texts();
+  boxes->clear();
+  return texts.size() == 1 ? texts.front() : texts.join('|');
+}
+
+void PortChoiceTest::eachPortIsShownByNameAndWhatItIsAndOpensByItsName() {
+  machine->addFixtureMachine();
+  drive.startSim(sim::Model::pell);
+  QVERIFY(drive.startWindowWithDefaults());
+
+  QStringList names{drive.portPath()}, texts{drive.portPath() + " — 模拟摄像头"};
+  for (const auto &[name, text] : kFixtureItems) {
+    names << name;
+    texts << text;
+  }
+  QCOMPARE(listedNames(), names);
+  for (int i = 0; i < ports()->count(); ++i) {
+    QCOMPARE(ports()->itemText(i), texts[i]);
+    QCOMPARE(ports()->itemData(i, Qt::ToolTipRole).toString(), texts[i]);
+  }
+  QVERIFY(log->has("init port: " + drive.portPath()));
+
+  // The description never reaches the open: the simulator's port opens by its path.
+  QVERIFY(choose("ttyFIXTUREUSB0"));
+  QCOMPARE(ports()->toolTip(), texts[3]);
+  QVERIFY(choose(drive.portPath()));
+  QCOMPARE(ports()->toolTip(), texts[0]);
+  drive.click("btn_open");
+  QVERIFY(drive.portOpen());
+  QVERIFY(log->has(drive.portPath() + "  460800"));
+  drive.press("btn_heartbeat");
+  QVERIFY(drive.indicator());
+  QCOMPARE(QSettings().value("serial/port").toString(), drive.portPath());
+  QVERIFY(boxes->texts().isEmpty());
+}
+
+void PortChoiceTest::aPortThatAppearsShowsUpWhenTheDropDownOpens() {
+  machine->addAdapter(kFixtureAdapters[0]);
+  QVERIFY(drive.startWindowWithDefaults());
+  QCOMPARE(listedNames(), QStringList{"ttyFIXTUREUSB0"});
+  // Only the drop-down reads the list now.
+  drive.window->findChild<PortChoice *>()->setPollInterval(std::chrono::hours(1));
+
+  machine->addAdapter(kFixtureAdapters[2]);  // listed before the chosen one
+  machine->addAdapter(kFixtureAdapters[1]);
+  QTest::mouseClick(ports(), Qt::LeftButton);
+  QVERIFY(ports()->view()->isVisible());
+  QTRY_COMPARE(listedNames(), QStringList({"ttyFIXTUREACM0", "ttyFIXTUREUSB0", "ttyFIXTUREUSB1"}));
+  QCOMPARE(ports()->view()->model()->rowCount(), 3);
+  QCOMPARE(chosen(), QString("ttyFIXTUREUSB0"));
+  ports()->hidePopup();
+}
+
+void PortChoiceTest::theChoiceIsKeptWhileListedAndDroppedWhenItGoes() {
+  machine->addFixtureMachine();
+  QVERIFY(drive.startWindowWithDefaults());
+  QVERIFY(choose("ttyFIXTUREUSB1"));
+
+  // A fixture port's name is nowhere under /dev: the chosen one is named.
+  drive.click("btn_open");
+  const QString missing = failureShown();
+  QVERIFY2(missing.startsWith("串口不存在\n"), qPrintable(missing));
+  QVERIFY2(missing.contains("Specified port, ttyFIXTUREUSB1, does not exist"), qPrintable(missing));
+  QVERIFY(!drive.portOpen());
+
+  // Read again while the port is closed, about once a second.
+  machine->removeTty("ttyFIXTUREUSB0");
+  QTRY_VERIFY_WITH_TIMEOUT(!listedNames().contains("ttyFIXTUREUSB0"), 5000);
+  QCOMPARE(chosen(), QString("ttyFIXTUREUSB1"));
+
+  machine->removeTty("ttyFIXTUREUSB1");
+  QTRY_VERIFY_WITH_TIMEOUT(!listedNames().contains("ttyFIXTUREUSB1"), 5000);
+  const QString now = chosen();
+  QVERIFY(listedNames().contains(now));
+  QCOMPARE(ports()->currentText(), ports()->itemText(ports()->currentIndex()));
+  drive.click("btn_open");
+  const QString other = failureShown();
+  QVERIFY2(other.contains("Specified port, " + now + ", does not exist"), qPrintable(other));
+}
+
+void PortChoiceTest::aHeldPortSaysSo() {
+  drive.startSim(sim::Model::pell);
+  QVERIFY(drive.startWindowWithDefaults());
+  {
+    serial::Serial held(drive.sim->portPath(), 460800, serial::PortTimeouts(serial::PortTimeouts::max(), 50, 0, 50, 0));
+    drive.click("btn_open");
+    const QString text = failureShown();
+    QVERIFY2(text.startsWith("串口被其他程序占用\n"), qPrintable(text));
+    QVERIFY(!drive.portOpen());
+  }
+  drive.click("btn_open");
+  QVERIFY(drive.portOpen());
+}
+
+void PortChoiceTest::failuresAreToldByTheirKind_data() {
+  QTest::addColumn<serial::OpenFailure>("failure");
+  QTest::addColumn<QString>("shown");
+  using serial::OpenFailure;
+  QTest::newRow("no such port") << OpenFailure::noSuchPort << "串口不存在\nthe text";
+  QTest::newRow("permission denied")
+      << OpenFailure::permissionDenied
+      << "没有权限打开串口：请把用户加入设备所属的组（通常是 dialout），然后重新登录\nthe text";
+  QTest::newRow("busy") << OpenFailure::busy << "串口被其他程序占用\nthe text";
+  QTest::newRow("denied or busy") << OpenFailure::deniedOrBusy << "拒绝访问，可能被其他程序占用\nthe text";
+  QTest::newRow("other") << OpenFailure::other << "the text";
+}
+
+void PortChoiceTest::failuresAreToldByTheirKind() {
+  QFETCH(serial::OpenFailure, failure);
+  QFETCH(QString, shown);
+  QCOMPARE(PortChoice::openFailureText(failure, "the text"), shown);
+}
+
+void PortChoiceTest::theLastPortChosenIsChosenAgainAtStart() {
+  machine->addFixtureMachine();
+  QVERIFY(drive.startWindowWithDefaults());
+  QVERIFY(choose("ttyFIXTUREUSB1"));
+  drive.window.reset();
+
+  drive.openWindow();
+  QCOMPARE(chosen(), QString("ttyFIXTUREUSB1"));
+  QVERIFY(log->has("init port: ttyFIXTUREUSB1"));
+  drive.window.reset();
+
+  // Gone since: the first listed port is chosen, and an open that fails
+  // remembers nothing.
+  machine->removeTty("ttyFIXTUREUSB1");
+  drive.openWindow();
+  QCOMPARE(chosen(), QString("ttyFIXTUREACM0"));
+  drive.click("btn_open");
+  QVERIFY(failureShown().startsWith("串口不存在\n"));
+  QCOMPARE(QSettings().value("serial/port").toString(), QString("ttyFIXTUREUSB1"));
+}
+
+CAMERA_QTEST_MAIN(PortChoiceTest)
+#include "portchoice_test.moc"

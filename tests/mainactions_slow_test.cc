@@ -22,12 +22,12 @@ void MainActionsSlowTest::aListLeftUnansweredIsAskedAgainAndItsPictureShown() {
   drive.startSim(sim::Model::pell);
   QVERIFY(drive.startWindowAndOpen());
 
-  drive.click("btn_takepic");
   // The clear and the capture are answered; the first list request is not.
   // The run, which holds the camera throughout, asks the list again and
   // fetches the picture it names.
-  QTRY_COMPARE(drive.sim->requests().size(), size_t{2});
+  drive.sim->injectFault(sim::Fault::none, 2);
   drive.sim->injectFault(sim::Fault::silence);
+  drive.click("btn_takepic");
   QTRY_VERIFY_WITH_TIMEOUT(drive.requestsFor(0x07).size() == 2, 30000);
   QTRY_VERIFY_WITH_TIMEOUT(drive.enabled("btn_takepic"), 15000);
 

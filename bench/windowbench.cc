@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -63,7 +64,10 @@ class GapMeter {
   GapMeter() {
     timer.setTimerType(Qt::PreciseTimer);
     timer.setInterval(1);
-    QObject::connect(&timer, &QTimer::timeout, [this] { longest = std::max(longest, sinceLast.nsecsElapsed()); sinceLast.restart(); });
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+      longest = std::max(longest, sinceLast.nsecsElapsed());
+      sinceLast.restart();
+    });
     timer.start();
     restart();
   }
@@ -191,7 +195,8 @@ class Bench {
     r.gapMs = gaps.longestMs();
     r.seconds = double(clock.elapsed()) / 1000;
     results.push_back(r);
-    std::printf("  %-16s %-28s %5.1f s  %6.1f ms\n", qPrintable(window), qPrintable(operation), r.seconds, r.gapMs);
+    std::printf("  %s / %s: %.2f s, longest gap %.1f ms%s\n", qPrintable(window), qPrintable(operation), r.seconds,
+                r.gapMs, r.started ? "" : " (did not start)");
     std::fflush(stdout);
     // Whatever the operation showed goes before the next one.
     waitUntil([] { return false; }, 100);
@@ -223,16 +228,17 @@ class Bench {
   QString cameraLabel;
 };
 
-// Selects the first line of a list window and picks entry of its context menu.
+// The entry of the context menu of a list window's first line, as the
+// operator picks it: the line selected, the menu asked for.
 void chooseOnFirstLine(QWidget *list, const QString &entry) {
   auto *view = find<QListView>(list, "listview");
-  const QModelIndex line = view->model()->index(0, 0);
-  view->setCurrentIndex(line);
-  emit view->customContextMenuRequested(view->visualRect(line).center());
-  auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-  if (!menu) qFatal("no context menu");
-  for (QAction *action : menu->actions())
-    if (action->text() == entry) action->trigger();
+  view->setCurrentIndex(view->model()->index(0, 0));
+  emit view->customContextMenuRequested(view->visualRect(view->currentIndex()).center());
+  QMenu *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+  const QList<QAction *> entries = menu ? menu->actions() : QList<QAction *>();
+  const auto chosen = std::find_if(entries.begin(), entries.end(), [&](QAction *a) { return a->text() == entry; });
+  if (chosen == entries.end()) qFatal("no context menu entry %s", qPrintable(entry));
+  (*chosen)->trigger();
   menu->close();
 }
 
@@ -397,9 +403,11 @@ int main(int argc, char **argv) {
                   qPrintable(r.camera), r.seconds, r.gapMs, kTargetMs, verdict);
     }
   }
-  origin.reset();
-  v1.reset();
+  // In reverse order: a camera's process holds copies of the pipes of those
+  // started before it, so an earlier one sees its pipe close only after it.
   kolva.reset();
+  v1.reset();
+  origin.reset();
   fs::current_path(fs::temp_directory_path());
   fs::remove_all(work);
   std::printf("\n%s\n", allMet ? "every target met" : "some targets missed");

@@ -18,9 +18,10 @@ set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}_${PROJECT_VERSION}_amd64)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
-# The Qt 6 libraries the programs link, as Debian 12 names their packages, and
-# the CJK font the Chinese interface needs; dpkg-shlibdeps adds the C and C++
-# runtimes with their versions.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6widgets6, libqt6network6, libqt6gui6, libqt6core6, fonts-wqy-microhei")
+# The CJK font the Chinese interface needs; dpkg-shlibdeps adds the packages
+# of the libraries the programs link, with their versions: on Debian 12
+# libqt6widgets6, libqt6network6, libqt6gui6, libqt6core6 and the C and C++
+# runtimes (scripts/lib/package.sh checks the Qt ones are there).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(CPack)

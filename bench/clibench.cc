@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/simprocess.h"
+#include "camera/cameramodel.h"
 
 namespace bench {
 
@@ -104,6 +105,8 @@ Result uploadTo(size_t cameras, const Upload &u, int latency, const fs::path &wo
                 const Bytes &contents) {
   sim::CameraSim::Options o;
   o.model = u.model;
+  // At the address camera-cli takes for the model when none is given.
+  o.address = camera::cameraModelFor(int(u.model)).proposedAddress;
   o.baud = kBaud;
   o.latencyMs = latency;
   o.rebootSilenceMs = 100;

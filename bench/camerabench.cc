@@ -6,6 +6,7 @@
 //   camera-bench            the whole run, as in the README's table
 //   camera-bench --quick    a tenth of the sizes, no added latency: a smoke run
 //   camera-bench --memory   the peak-memory case alone, at its full size
+//   camera-bench --cli      camera-cli's uploads to one camera and to eight alone
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -24,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/clibench.h"
 #include "bench/simprocess.h"
 #include "camera/cameralog.h"
 #include "camera/camerasp.h"
@@ -408,8 +410,9 @@ int main(int argc, char **argv) {
   }
   const bool quick = argc == 2 && std::strcmp(argv[1], "--quick") == 0;
   const bool memoryOnly = argc == 2 && std::strcmp(argv[1], "--memory") == 0;
-  if (argc > 1 && !quick && !memoryOnly) {
-    std::fprintf(stderr, "usage: camera-bench [--quick | --memory]\n");
+  const bool cliOnly = argc == 2 && std::strcmp(argv[1], "--cli") == 0;
+  if (argc > 1 && !quick && !memoryOnly && !cliOnly) {
+    std::fprintf(stderr, "usage: camera-bench [--quick | --memory | --cli]\n");
     return 2;
   }
   ::signal(SIGPIPE, SIG_IGN);
@@ -422,8 +425,10 @@ int main(int argc, char **argv) {
   auto log = std::make_shared<std::ofstream>(work / "camera.log");
   camera::setLogSink([log](const std::string &line) { *log << line << '\n'; });
 
-  bool allMet = memoryOnly || lineCases(work, quick);
-  allMet = memoryCase(self, work, quick) && allMet;
+  bool allMet = true;
+  if (!memoryOnly && !cliOnly) allMet = lineCases(work, quick);
+  if (!cliOnly) allMet = memoryCase(self, work, quick) && allMet;
+  if (!memoryOnly) allMet = bench::cliCases(work, quick) && allMet;
 
   log.reset();
   camera::setLogSink(nullptr);

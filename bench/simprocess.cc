@@ -4,8 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+
+#include "sim/simmd5.h"
 
 namespace bench {
 
@@ -31,6 +34,8 @@ void writeAll(int fd, const std::string &text) {
 }
 
 // The camera's process: plays the camera until the benchmark closes its pipe.
+// Each request is one letter: '?' the byte counts, 'f' and 'v' what it holds
+// of the firmware and of the V1 update.
 [[noreturn]] void runCamera(const sim::CameraSim::Options &options, const SimProcess::Setup &setup, int in,
                             int out) {
   int status = 0;
@@ -40,6 +45,12 @@ void writeAll(int fd, const std::string &text) {
     writeAll(out, camera.portPath() + "\n");
     char c;
     while (::read(in, &c, 1) == 1) {
+      if (c == 'f' || c == 'v') {
+        const std::string held = camera.withState(
+            [c](sim::CameraState &s) { return sizeAndDigest((c == 'f' ? s.uploads.firmware : s.uploads.appV1).received); });
+        writeAll(out, held + "\n");
+        continue;
+      }
       char answer[64];
       std::snprintf(answer, sizeof answer, "%zu %zu\n", camera.bytesReceived(), camera.bytesSent());
       writeAll(out, answer);
@@ -64,8 +75,13 @@ SimProcess::SimProcess(const sim::CameraSim::Options &options, const Setup &setu
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("fork");
   if (pid_ == 0) {
-    ::close(down[1]);
-    ::close(up[0]);
+    // Nothing but its own two pipe ends: a camera that kept another camera's
+    // pipe open would keep that camera from seeing its end.
+    const unsigned in = unsigned(down[0]), out = unsigned(up[1]);
+    const unsigned low = std::min(in, out), high = std::max(in, out);
+    ::close_range(3, low - 1, 0);
+    ::close_range(low + 1, high - 1, 0);
+    ::close_range(high + 1, ~0U, 0);
     runCamera(options, setup, down[0], up[1]);
   }
   ::close(down[0]);
@@ -95,6 +111,21 @@ SimProcess::Counts SimProcess::counts() {
   if (std::sscanf(readLine(fromCamera_).c_str(), "%zu %zu", &c.received, &c.sent) != 2)
     throw std::runtime_error("the simulated camera answered no counts");
   return c;
+}
+
+std::string sizeAndDigest(const std::vector<uint8_t> &bytes) {
+  std::string text = std::to_string(bytes.size()) + " ";
+  for (uint8_t b : sim::md5Of(bytes)) {
+    char digits[3];
+    std::snprintf(digits, sizeof digits, "%02x", b);
+    text += digits;
+  }
+  return text;
+}
+
+std::string SimProcess::held(Store store) {
+  writeAll(toCamera_, store == Store::firmware ? "f" : "v");
+  return readLine(fromCamera_);
 }
 
 }  // namespace bench

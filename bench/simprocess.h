@@ -7,10 +7,14 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "sim/camerasim.h"
 
 namespace bench {
+
+// "SIZE MD5" (the digest in hexadecimal) of a file's bytes.
+std::string sizeAndDigest(const std::vector<uint8_t> &bytes);
 
 class SimProcess {
  public:
@@ -31,6 +35,10 @@ class SimProcess {
     size_t sent = 0;
   };
   Counts counts();
+
+  // What the camera holds of an upload, as sizeAndDigest gives it.
+  enum class Store { firmware, appV1 };
+  std::string held(Store store);
 
  private:
   void stop();

@@ -31,7 +31,7 @@ struct OriginPictures {
 struct V1Pictures {
   using Record = PicInfoV1;
   using Records = PicInfoV1List;
-  static constexpr RecordLayout layout = kV1Record;
+  static constexpr V1RecordLayout layout = kV1Record;
 
   static Records list(CameraSp &camera);
   static bool capture(CameraSp &camera);

@@ -38,9 +38,15 @@ struct RecordLayout {
 };
 // OriginPicInfo: id, trigger mode, trigger angle, creation time (4), size (4), MD5.
 constexpr RecordLayout kOriginRecord{27, 1, 7, 11, 3};
-// PicInfoV1: id (2), date (4: the first part of the action id, no time), gid,
-// trigger mode, trigger angle, creation time (4), size (4), MD5.
-constexpr RecordLayout kV1Record{33, 2, 13, 17, 9};
+// A V1 record also names the picture's date and group, which its delete and
+// its action id take.
+struct V1RecordLayout : RecordLayout {
+  size_t dateAt;   // 4 bytes: the first part of the action id, no time
+  size_t groupAt;  // 1 byte: the gid
+};
+// PicInfoV1: id (2), date (4), gid, trigger mode, trigger angle, creation
+// time (4), size (4), MD5.
+constexpr V1RecordLayout kV1Record{{33, 2, 13, 17, 9}, 2, 6};
 
 // Data byte 0 of a complete reply: the result code (0 = success) of the
 // capture, delete and picture-data replies. Nothing when the reply carries no

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <type_traits>
 
 #include "camera/bytes.h"
 #include "camera/cameramodel.h"
@@ -155,8 +156,6 @@ Outcome takePicture(CameraSp &camera, const CommandContext &c) {
 
 // The fields of a list record the program reads: id, size, digest; a V1
 // record also names its date and group, which its delete needs.
-constexpr size_t kV1DateAt = 2;
-constexpr size_t kV1GidAt = 6;
 
 template <typename Family>
 json recordJson(const typename Family::Record &r) {
@@ -164,9 +163,9 @@ json recordJson(const typename Family::Record &r) {
   json record{{"id", camera::littleEndian(r.data(), layout.idWidth)},
               {"size", camera::littleEndian(r.data() + layout.sizeAt, 4)},
               {"md5", camera::toHex(r.data() + layout.md5At, 16)}};
-  if (layout.idWidth == 2) {
-    record["date"] = camera::littleEndian(r.data() + kV1DateAt, 4);
-    record["gid"] = r[kV1GidAt];
+  if constexpr (std::is_same_v<Family, camera::V1Pictures>) {
+    record["date"] = camera::littleEndian(r.data() + layout.dateAt, 4);
+    record["gid"] = r[layout.groupAt];
   }
   return record;
 }

@@ -27,7 +27,7 @@ PicListButtons OriginFamily::buttons(Form &form) { return {form.btn_delete_all, 
 
 QStringList OriginFamily::textsOf(const Record &r) {
   return {QString::number(r[0]), QString::number(r[1]),        QString::number(r[2]),
-          decimal(&r[3], 4),     decimal(&r[layout.sizeAt], 4), hex(&r[layout.md5At])};
+          decimal(&r[layout.createTimeAt], 4), decimal(&r[layout.sizeAt], 4), hex(&r[layout.md5At])};
 }
 
 std::function<bool(CameraSp &)> OriginFamily::deletion(const Model &model, int row) {
@@ -44,10 +44,10 @@ PicListButtons V1Family::buttons(Form &form) { return {form.btn_deleteall, form.
 
 QStringList V1Family::textsOf(const Record &r) {
   return {decimal(&r[0], layout.idWidth),
-          PicListV1Model::actionId(camera::littleEndian(&r[2], 4), r[6]),
+          PicListV1Model::actionId(camera::littleEndian(&r[layout.dateAt], 4), r[layout.groupAt]),
           QString::number(r[7]),
           QString::number(r[8]),
-          decimal(&r[9], 4),
+          decimal(&r[layout.createTimeAt], 4),
           decimal(&r[layout.sizeAt], 4),
           hex(&r[layout.md5At])};
 }

@@ -68,12 +68,15 @@ wine_teardown() {
   done
 }
 
-# wine_cases DRIVER EXE: runs the Wine cases; fails when one fails.
+# wine_cases DRIVER EXE CLI: runs the Wine cases, those of the camera layer
+# (EXE) and those of the program camera-cli (CLI, its .exe); fails when one
+# fails.
 wine_cases() (
   set -euo pipefail
-  local driver exe root prefix link entry target com=${WINE_COM,,}
+  local driver exe cli root prefix link entry target com=${WINE_COM,,}
   driver=$(realpath "$1")
   exe=$(realpath "$2")
+  cli=$(realpath "$3")
   root=$(mktemp -d /tmp/camera-wine.XXXXXX)
   chmod 700 "$root"
   prefix=$root/prefix
@@ -114,5 +117,5 @@ wine_cases() (
   done
   [ "$(readlink "$prefix/dosdevices/$com")" = "$link" ] || { echo "$WINE_COM is not mapped to $link" >&2; return 1; }
 
-  "${wine_env[@]}" CAMERA_WINE_CASES="$exe" CAMERA_WINE_PORT_LINK="$link" CAMERA_WINE_COM="$WINE_COM" "$driver"
+  "${wine_env[@]}" CAMERA_WINE_CASES="$exe" CAMERA_WINE_CLI="$cli" CAMERA_WINE_PORT_LINK="$link" CAMERA_WINE_COM="$WINE_COM" "$driver"
 )

@@ -30,20 +30,11 @@ std::string environment(const char *name) {
   return value ? value : "";
 }
 
-struct Settings {
-  std::string exe = environment("CAMERA_WINE_CASES");
-  std::string link = environment("CAMERA_WINE_PORT_LINK");
-  std::string com = environment("CAMERA_WINE_COM");
-};
-
-const Settings &settings() {
-  static const Settings s;
-  return s;
-}
-
-// Runs argv in dir with its standard output (and error) collected; stops it
-// by its id when it outlives the limit. Returns the exit code, -1 when stopped.
-int runCollecting(const std::vector<std::string> &argv, const std::string &dir, std::string &output) {
+// Runs argv in dir with its standard output collected, and its standard
+// error with it or, when errorFile is named, into that file; stops it by its
+// id when it outlives the limit. Returns the exit code, -1 when stopped.
+int runCollecting(const std::vector<std::string> &argv, const std::string &dir, std::string &output,
+                  const std::string &errorFile) {
   // Everything the child needs is made before the fork: the simulator's
   // threads are running, so the child calls nothing that allocates.
   std::vector<char *> args;
@@ -55,7 +46,9 @@ int runCollecting(const std::vector<std::string> &argv, const std::string &dir, 
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     dup2(pipeFds[1], STDOUT_FILENO);
-    dup2(pipeFds[1], STDERR_FILENO);
+    int errorFd = errorFile.empty() ? pipeFds[1] : ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (errorFd < 0) _exit(126);
+    dup2(errorFd, STDERR_FILENO);
     int devNull = ::open("/dev/null", O_RDONLY);
     if (devNull >= 0) dup2(devNull, STDIN_FILENO);
     if (chdir(dir.c_str()) != 0) _exit(126);
@@ -225,42 +218,77 @@ void PrintTo(const WineCase &c, std::ostream *out) { *out << c.label; }
 
 std::string caseName(const ::testing::TestParamInfo<WineCase> &info) { return info.param.label; }
 
-void WineTest::run(const WineCase &c) {
-  const Settings &s = settings();
-  ASSERT_FALSE(s.exe.empty() || s.link.empty() || s.com.empty())
-      << "CAMERA_WINE_CASES, CAMERA_WINE_PORT_LINK and CAMERA_WINE_COM must be set (scripts/test sets them)";
+const WineSettings &wineSettings() {
+  static const WineSettings s{environment("CAMERA_WINE_CASES"), environment("CAMERA_WINE_CLI"),
+                              environment("CAMERA_WINE_PORT_LINK"), environment("CAMERA_WINE_COM")};
+  return s;
+}
+
+void expectWineRun() {
+  const WineSettings &s = wineSettings();
+  ASSERT_FALSE(s.casesExe.empty() || s.cliExe.empty() || s.link.empty() || s.com.empty())
+      << "CAMERA_WINE_CASES, CAMERA_WINE_CLI, CAMERA_WINE_PORT_LINK and CAMERA_WINE_COM must be set "
+         "(scripts/lib/wine.sh sets them)";
   const std::string prefix = environment("WINEPREFIX");
   ASSERT_FALSE(prefix.empty()) << "WINEPREFIX must name the prefix made for this run";
   ASSERT_NO_FATAL_FAILURE(expectOnlyTheMappedPort(prefix, s.com));
+}
 
-  // The simulator publishes its pty where the prefix's COM port points.
-  sim::CameraSim::Options options = c.options;
-  std::filesystem::path link(s.link);
+namespace {
+
+// The simulator publishes its pty where the prefix's COM port points.
+sim::CameraSim::Options publishedAtTheLink(sim::CameraSim::Options options) {
+  std::filesystem::path link(wineSettings().link);
   options.publishFolder = link.parent_path().string();
   options.publishName = link.filename().string();
-  sim::CameraSim simulated(options);
+  return options;
+}
 
-  CaseRun run;
-  run.sim = &simulated;
-  run.dir = std::filesystem::absolute(c.label).string();
+}  // namespace
+
+CaseCamera::CaseCamera(const std::string &label, sim::CameraSim::Options options)
+    : camera_(publishedAtTheLink(std::move(options))) {
+  run.sim = &camera_;
+  run.dir = std::filesystem::absolute(label).string();
   std::filesystem::create_directories(run.dir);
-  if (c.setup) c.setup(run);
-  ASSERT_FALSE(HasFatalFailure());
+}
 
-  std::vector<std::string> argv = {"wine", s.exe, "--gtest_filter=Wine." + c.winCase, "--gtest_color=no", s.com};
-  argv.insert(argv.end(), c.args.begin(), c.args.end());
-  std::string output;
-  run.exitCode = runCollecting(argv, run.dir, output);
-  waitUntilTheLineIsQuiet(simulated);
-  run.lines = splitLines(output);
+void CaseCamera::runProgram(const std::vector<std::string> &program, bool keepErrorsApart) {
+  std::vector<std::string> argv = {"wine"};
+  argv.insert(argv.end(), program.begin(), program.end());
+  const std::string errorFile = keepErrorsApart ? run.dir + "/.stderr" : "";
+  run.output.clear();
+  run.exitCode = runCollecting(argv, run.dir, run.output, errorFile);
+  run.errors.clear();
+  if (keepErrorsApart) {
+    const Bytes errors = readFile(errorFile);
+    run.errors.assign(errors.begin(), errors.end());
+    std::filesystem::remove(errorFile);
+  }
+  waitUntilTheLineIsQuiet(camera_);
+  run.lines = splitLines(run.output);
+  run.results.clear();
   for (const std::string &line : run.lines) {
     if (line.rfind("result ", 0) != 0) continue;
     size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
     run.results.emplace(line.substr(7, eq - 7), line.substr(eq + 1));
   }
+}
 
-  SCOPED_TRACE("Windows side of " + c.label + ":\n" + output);
+void WineTest::run(const WineCase &c) {
+  ASSERT_NO_FATAL_FAILURE(expectWineRun());
+  const WineSettings &s = wineSettings();
+  CaseCamera camera(c.label, c.options);
+  CaseRun &run = camera.run;
+  if (c.setup) c.setup(run);
+  ASSERT_FALSE(HasFatalFailure());
+
+  std::vector<std::string> program = {s.casesExe, "--gtest_filter=Wine." + c.winCase, "--gtest_color=no", s.com};
+  program.insert(program.end(), c.args.begin(), c.args.end());
+  camera.runProgram(program);
+
+  SCOPED_TRACE("Windows side of " + c.label + ":\n" + run.output);
   ASSERT_EQ(run.exitCode, 0) << (run.exitCode == -1 ? "stopped or killed" : "failed");
   ASSERT_TRUE(run.printed("[  PASSED  ] 1 test.")) << "Wine." << c.winCase << " did not run as the one case";
   c.check(run);

@@ -24,7 +24,13 @@
 //     the camera-wine-cases list, the driver files in camera-wine-driver),
 //     and a new driver table registers itself with WINE_CASES(Group, table).
 
-// Set by scripts/test: CAMERA_WINE_CASES (the .exe), CAMERA_WINE_PORT_LINK
+// camera-cli's cases (driver_cli.cc) run the cross-built program itself on
+// the same cameras, through CaseCamera below: a table of runs of the program
+// with their arguments, the exit code each must end with and a check of its
+// JSON lines, what it printed and what the camera received and holds.
+
+// Set by scripts/test: CAMERA_WINE_CASES (the .exe), CAMERA_WINE_CLI
+// (camera-cli.exe), CAMERA_WINE_PORT_LINK
 // (the path the prefix's COM port is mapped to: the simulator publishes its
 // pty there), CAMERA_WINE_COM (that COM port's name), and the Wine
 // environment (WINEPREFIX, WINEDEBUG, no DISPLAY).
@@ -55,6 +61,8 @@ struct CaseRun {
   sim::CameraSim *sim = nullptr;
   std::string dir;                  // the Windows process's working directory (Linux path)
   int exitCode = -1;
+  std::string output;               // its standard output, and its error when not kept apart
+  std::string errors;               // its standard error when kept apart
   std::vector<std::string> lines;   // its standard output, line by line
   std::multimap<std::string, std::string> results;
 
@@ -116,6 +124,31 @@ void expectRequests(const CaseRun &run, const std::vector<SentFrame> &expected);
 
 // gtest's parameter printer: the label.
 void PrintTo(const WineCase &c, std::ostream *out);
+
+// What scripts/test set for the run; fails the test when it is missing.
+struct WineSettings {
+  std::string casesExe, cliExe, link, com;
+};
+const WineSettings &wineSettings();
+void expectWineRun();
+
+// One case's camera, published where the prefix's COM port points, and its
+// working directory, named after the case; runs Windows programs there.
+class CaseCamera {
+ public:
+  CaseCamera(const std::string &label, sim::CameraSim::Options options);
+  // Runs program (the arguments after "wine") in run.dir and fills run's exit
+  // code, output and result lines; standard error goes apart into
+  // run.errors when keepErrorsApart. Returns once the camera has read
+  // everything the program wrote.
+  void runProgram(const std::vector<std::string> &program, bool keepErrorsApart = false);
+
+ private:
+  sim::CameraSim camera_;
+
+ public:
+  CaseRun run;
+};
 
 class WineTest : public ::testing::TestWithParam<WineCase> {
  protected:

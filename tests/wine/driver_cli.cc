@@ -1,0 +1,204 @@
+// camera-cli.exe under Wine: the cross-built program itself, started in wmain
+// with its arguments in UTF-16, on the prefix's one mapped COM port. Wine
+// lists no ports, so every run names it (--port COMn): heartbeat, info, an
+// upload cut by the camera's hang-up and resumed, and the exit codes 0 to 3.
+// Ctrl-C and --watch are tested on Linux (tests/cli_test.cc).
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "camera/protocol.h"
+#include "winedriver.h"
+
+namespace winedriver {
+
+namespace {
+
+using json = nlohmann::json;
+
+// One run of the program: its arguments after --port COMn, what is done to
+// the camera before it, the exit code it must end with, and its check. With
+// --json every line of standard output must be a JSON object, handed to the
+// check in order.
+struct CliRun {
+  std::vector<std::string> args;
+  int exitCode;
+  std::function<void(CaseRun &)> before;  // may be empty
+  std::function<void(const CaseRun &, const std::vector<json> &)> check;
+};
+
+struct CliCase {
+  std::string label;
+  sim::CameraSim::Options options;
+  std::function<void(CaseRun &)> setup;  // may be empty
+  std::vector<CliRun> runs;
+};
+
+void PrintTo(const CliCase &c, std::ostream *out) { *out << c.label; }
+
+// A camera whose raw receive gives up soon after a cut, as the program is told.
+constexpr int kRawIdleMs = 2500;
+
+
+// The six fields of every line, for the mapped port.
+void expectLine(const json &line, const std::string &command, bool ok) {
+  ASSERT_TRUE(line.is_object()) << line;
+  EXPECT_EQ(line.size(), 6u) << line;
+  EXPECT_EQ(line.value("port", ""), wineSettings().com);
+  EXPECT_EQ(line.value("command", ""), command);
+  EXPECT_EQ(line.value("ok", !ok), ok) << line;
+  ASSERT_TRUE(line.contains("seconds") && line["seconds"].is_number()) << line;
+  EXPECT_GE(line["seconds"].get<double>(), 0);
+  EXPECT_EQ(line["error"].is_null(), ok) << line;
+}
+
+std::function<void(const CaseRun &, const std::vector<json> &)> oneLine(
+    const std::string &command, bool ok, std::function<void(const CaseRun &, const json &)> more = nullptr) {
+  return [command, ok, more](const CaseRun &run, const std::vector<json> &lines) {
+    ASSERT_EQ(lines.size(), 1u) << run.output;
+    ASSERT_NO_FATAL_FAILURE(expectLine(lines[0], command, ok));
+    if (more) more(run, lines[0]);
+  };
+}
+
+// A usage error: said on standard error, nothing on standard output, and the
+// port never opened.
+std::function<void(const CaseRun &, const std::vector<json> &)> refused(const std::string &message) {
+  return [message](const CaseRun &run, const std::vector<json> &lines) {
+    EXPECT_TRUE(lines.empty()) << run.output;
+    EXPECT_NE(run.errors.find(message), std::string::npos) << run.errors;
+    EXPECT_EQ(run.sim->bytesReceived(), 0u);
+  };
+}
+
+const std::string kFolder = "固件";
+const std::string kFirmware = kFolder + "\\固件包.bin";  // as the Windows program is given it
+constexpr size_t kFirmwareSize = 96 * 1024;
+constexpr size_t kCutAt = 40000;  // file bytes the camera takes before it hangs up
+
+void writeFirmware(CaseRun &run) {
+  run.sim->withState([](sim::CameraState &s) {
+    s.uploads.rawIdleMs = kRawIdleMs;
+    s.uploads.checkMs = 20;
+  });
+  std::filesystem::create_directories(run.dir + "/" + kFolder);
+  writeFile(run.dir + "/" + kFolder + "/固件包.bin", binaryPattern(kFirmwareSize));
+}
+
+Bytes firmwareHeld(const CaseRun &run) {
+  return run.sim->withState([](sim::CameraState &s) { return s.uploads.firmware.received; });
+}
+
+const CliCase kCliCases[] = {
+    {"Heartbeat", camera(), nullptr,
+     {{{"--json", "heartbeat"}, 0, nullptr,
+       oneLine("heartbeat", true,
+               [](const CaseRun &run, const json &line) {
+                 EXPECT_EQ(line["result"], true);
+                 auto sent = run.requestsFor(0x01);
+                 ASSERT_EQ(sent.size(), 1u);
+                 EXPECT_EQ(hex(sent[0].raw), hex(kHeartbeatRequest));
+               })},
+      // For people: one line in Chinese, UTF-8 on standard output.
+      {{"heartbeat"}, 0, nullptr,
+       [](const CaseRun &run, const std::vector<json> &) {
+         ASSERT_EQ(run.lines.size(), 1u) << run.output;
+         EXPECT_EQ(run.lines[0].rfind(wineSettings().com + "  heartbeat  成功  心跳正常  (", 0), 0u) << run.output;
+       }}}},
+    // The texts travel as UTF-8 from the camera to the JSON line.
+    {"Info", camera(),
+     changeState([](sim::CameraState &s) {
+       s.appVersion = "SDK_V2.7.0_货架";
+       s.serialNumber = std::string("a1b2c3d4e5f60718\0", 17);
+     }),
+     {{{"--json", "info"}, 0, nullptr, oneLine("info", true, [](const CaseRun &, const json &line) {
+         const json &r = line["result"];
+         EXPECT_EQ(r["appVersion"], "SDK_V2.7.0_货架");
+         EXPECT_EQ(r["systemVersion"], "SYS_V1.4.2_20231102");
+         EXPECT_EQ(r["vtVersion"], "VT_APP_V1.8.3");
+         EXPECT_EQ(r["modelInfo"], json({"shelf-det-v5", "input 640x384", "classes 86", "build 20240318"}));
+         EXPECT_EQ(r["sn"], "a1b2c3d4e5f60718");
+       })}}},
+    // The camera hangs up inside the upload; the next run resumes at the
+    // camera's offset, the camera comes back, and it holds the exact file.
+    {"UploadCutByAHangUpResumes", camera(), writeFirmware,
+     {{{"--json", "upload", "firmware", kFirmware}, 3,
+       [](CaseRun &run) { run.sim->hangUpAfterReceiving(30 + kCutAt); },
+       oneLine("upload", false,
+               [](const CaseRun &run, const json &) {
+                 EXPECT_EQ(firmwareHeld(run).size(), kCutAt);
+               })},
+      {{"--json", "upload", "firmware", kFirmware}, 0, [](CaseRun &run) { run.sim->reopen(); },
+       oneLine("upload", true,
+               [](const CaseRun &run, const json &line) {
+                 const json &r = line["result"];
+                 EXPECT_EQ(r["file"], kFirmware);
+                 EXPECT_EQ(r["bytes"], kFirmwareSize);
+                 EXPECT_EQ(r["resumedAt"], kCutAt);
+                 EXPECT_EQ(r["cameraBack"], true);
+                 EXPECT_NE(run.errors.find("处续传"), std::string::npos) << run.errors;
+                 EXPECT_NE(run.errors.find("上传 100%"), std::string::npos) << run.errors;
+                 expectSameBytes(firmwareHeld(run), binaryPattern(kFirmwareSize), "what the camera holds");
+               })}}},
+    {"ACameraThatRefusesIsExitCodeOne", camera(),
+     changeState([](sim::CameraState &s) { s.refusedCommands.insert(camera::command::kReboot); }),
+     {{{"--json", "reboot"}, 1, nullptr, oneLine("reboot", false)}}},
+    {"UsageErrorsAreExitCodeTwo", camera(), nullptr,
+     {{{"--json", "-m", "foo", "heartbeat"}, 2, nullptr, refused("未知的摄像头型号")},
+      {{"--json", "upload", "firmware", "没有.bin"}, 2, nullptr, refused("没有.bin: 文件不存在")},
+      {{"--json", "--port", "COM7", "heartbeat"}, 2, nullptr, refused("给了两次")}}},
+    // A port that cannot be opened is exit code 3; the mapped one still reports.
+    {"APortThatCannotOpenIsExitCodeThree", camera(), nullptr,
+     {{{"--json", "--port", "COM9", "heartbeat"}, 3, nullptr,
+       [](const CaseRun &run, const std::vector<json> &lines) {
+         ASSERT_EQ(lines.size(), 2u) << run.output;
+         for (const json &line : lines) {
+           EXPECT_EQ(line["ok"], line["port"] == wineSettings().com) << line;
+           if (line["port"] == "COM9") {
+             EXPECT_EQ(line["error"].get<std::string>().rfind("无法打开端口", 0), 0u) << line;
+           }
+         }
+         EXPECT_EQ(run.requestsFor(0x01).size(), 1u);
+       }}}},
+};
+
+class WineCliTest : public ::testing::TestWithParam<CliCase> {};
+
+TEST_P(WineCliTest, Runs) {
+  const CliCase &c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(expectWineRun());
+  // The program's own waits, shortened as on Linux; Wine hands the
+  // environment on to the Windows process.
+  setenv("CAMERA_CLI_RESTART_INTERVAL_MS", "100", 1);
+  setenv("CAMERA_CLI_RAW_RECEIVE_IDLE_MS", std::to_string(kRawIdleMs).c_str(), 1);
+  CaseCamera camera(c.label, c.options);
+  CaseRun &run = camera.run;
+  if (c.setup) c.setup(run);
+  for (size_t i = 0; i < c.runs.size(); ++i) {
+    const CliRun &step = c.runs[i];
+    if (step.before) step.before(run);
+    std::vector<std::string> program = {wineSettings().cliExe, "--port", wineSettings().com};
+    program.insert(program.end(), step.args.begin(), step.args.end());
+    camera.runProgram(program, true);
+    SCOPED_TRACE("run " + std::to_string(i + 1) + " of " + c.label + "; standard output:\n" + run.output +
+                 "\nstandard error:\n" + run.errors);
+    EXPECT_EQ(run.exitCode, step.exitCode);
+    std::vector<json> lines;
+    const bool asJson = std::find(step.args.begin(), step.args.end(), "--json") != step.args.end();
+    for (const std::string &line : run.lines) {
+      if (!asJson) break;
+      json parsed = json::parse(line, nullptr, false);
+      ASSERT_FALSE(parsed.is_discarded()) << "not a JSON line: " << line;
+      lines.push_back(std::move(parsed));
+    }
+    step.check(run, lines);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, WineCliTest, ::testing::ValuesIn(kCliCases),
+                         [](const ::testing::TestParamInfo<CliCase> &info) { return info.param.label; });
+
+}  // namespace
+
+}  // namespace winedriver

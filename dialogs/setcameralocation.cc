@@ -9,8 +9,8 @@
 #include "camera/camerasp.h"
 #include "camera/protocol.h"
 #include "dialogs/bytelist.h"
-#include "dialogs/camerawork.h"
 #include "ui_setcameralocation.h"
+#include "windowlayer/camerawork.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-#include "dialogs/camerawork.h"
+#include "windowlayer/camerawork.h"
 
 class CameraSp;
 

@@ -19,7 +19,7 @@
 #include <functional>
 #include <utility>
 
-#include "dialogs/camerawork.h"
+#include "windowlayer/camerawork.h"
 
 class CameraSp;
 class QAbstractButton;

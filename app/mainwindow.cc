@@ -79,14 +79,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
           [this] { openSettingsWindow(new SetPicRate(this, camera.get())); });
   connect(ui->actionOpenCloseDoor, &QAction::triggered, this,
           [this] { openSettingsWindow(new DoorOp(this, camera.get())); });
-  connect(ui->actionInstallLocation, &QAction::triggered, this, [this] {
-    auto *window = new SetCameraLocation(this, camera.get());
-    openSettingsWindow(window, window->waitForWorkers());
-  });
-  connect(ui->actionCaptureDegree, &QAction::triggered, this, [this] {
-    auto *window = new SetCaptureDegree(this, camera.get());
-    openSettingsWindow(window, window->waitForWorkers());
-  });
+  connect(ui->actionInstallLocation, &QAction::triggered, this,
+          [this] { openSettingsWindow(new SetCameraLocation(this, camera.get())); });
+  connect(ui->actionCaptureDegree, &QAction::triggered, this,
+          [this] { openSettingsWindow(new SetCaptureDegree(this, camera.get())); });
   ui->btn_test->setVisible(true);
 
   updatePortControls();
@@ -237,10 +233,10 @@ void MainWindow::showToolWindow(QWidget *window) {
   window->show();
 }
 
-void MainWindow::openSettingsWindow(QWidget *window, CameraWindows::WaitForWorkers waitForWorkers) {
+void MainWindow::openSettingsWindow(QWidget *window) {
   // A window opened while no port is open holds no camera: no port closing
   // concerns it.
-  if (camera) cameraWindows.add(window, std::move(waitForWorkers));
+  if (camera) cameraWindows.add(window);
   showToolWindow(window);
 }
 

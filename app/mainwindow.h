@@ -148,8 +148,8 @@ class MainWindow : public QMainWindow, public CameraHost {
   // A picture list, ended with the port when it was opened with the camera.
   void openPictureList(QWidget *window);
   // A settings window opened with the camera: shown as a tool window and
-  // ended with the camera (after the workers it started).
-  void openSettingsWindow(QWidget *window, CameraWindows::WaitForWorkers waitForWorkers = {});
+  // ended with the camera (its going stops and waits for its work).
+  void openSettingsWindow(QWidget *window);
 
   Ui::MainWindow *ui;
   std::unique_ptr<CameraSp> camera;

@@ -45,8 +45,6 @@ SetCameraLocation::~SetCameraLocation() {
   qDebug() << "cameraLocationUi destroyed";
 }
 
-std::function<void()> SetCameraLocation::waitForWorkers() const { return work->waitHook(); }
-
 // The camera answers successive reads of its attitude item with the four
 // quantities in turn. A stopped read (the window closing) reads nothing more.
 void SetCameraLocation::read() {

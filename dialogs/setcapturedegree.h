@@ -29,10 +29,6 @@ class SetCaptureDegree : public QWidget {
   SetCaptureDegree(QWidget *parent, CameraSp *camera);
   ~SetCaptureDegree() override;
 
-  // Returns once every read this window started has ended; usable after the
-  // window is gone.
-  std::function<void()> waitForWorkers() const;
-
  private:
   // What a read hands back: the values of properties 10 to 13 (empty where
   // not read or failed) and what was asked.

@@ -58,9 +58,6 @@ class SetWithCountdown : public QObject {
   template <typename Read, typename Show>
   void get(Read read, Show show);
 
-  // Returns once the window's exchanges have ended; usable after it is gone.
-  std::function<void()> waitForWorkers() const { return work->waitHook(); }
-
  private:
   void tick();
   void enableInputs(bool enabled);

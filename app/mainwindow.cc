@@ -185,6 +185,7 @@ void MainWindow::openPort() {
   trafficTap->portOpened(QString::fromStdString(portName), baudRate);
   camera->setTrafficObserver(trafficTap->observer());
   camera->setSlaveAddress(slaveAddress);
+  camera->setLineTimes(lineTimes);
   applyCameraModel();
   ui->btn_open->setText(QStringLiteral("关闭串口"));
 }

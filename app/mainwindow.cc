@@ -78,14 +78,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
           [this] { openSettingsWindow(new SetPicRate(this, camera.get())); });
   connect(ui->actionOpenCloseDoor, &QAction::triggered, this,
           [this] { openSettingsWindow(new DoorOp(this, camera.get())); });
-  connect(ui->actionInstallLocation, &QAction::triggered, this, [this] {
-    auto *window = new SetCameraLocation(this, camera.get());
-    openSettingsWindow(window, window->waitForWorkers());
-  });
-  connect(ui->actionCaptureDegree, &QAction::triggered, this, [this] {
-    auto *window = new SetCaptureDegree(this, camera.get());
-    openSettingsWindow(window, window->waitForWorkers());
-  });
+  connect(ui->actionInstallLocation, &QAction::triggered, this,
+          [this] { openSettingsWindow(new SetCameraLocation(this, camera.get())); });
+  connect(ui->actionCaptureDegree, &QAction::triggered, this,
+          [this] { openSettingsWindow(new SetCaptureDegree(this, camera.get())); });
   ui->btn_test->setVisible(true);
 
   updatePortControls();
@@ -192,6 +188,7 @@ void MainWindow::openPort() {
   trafficTap->portOpened(QString::fromStdString(portName), baudRate);
   camera->setTrafficObserver(trafficTap->observer());
   camera->setSlaveAddress(slaveAddress);
+  camera->setLineTimes(lineTimes);
   applyCameraModel();
   ui->btn_open->setText(QStringLiteral("关闭串口"));
 }
@@ -240,10 +237,10 @@ void MainWindow::showToolWindow(QWidget *window) {
   window->show();
 }
 
-void MainWindow::openSettingsWindow(QWidget *window, CameraWindows::WaitForWorkers waitForWorkers) {
+void MainWindow::openSettingsWindow(QWidget *window) {
   // A window opened while no port is open holds no camera: no port closing
   // concerns it.
-  if (camera) cameraWindows.add(window, std::move(waitForWorkers));
+  if (camera) cameraWindows.add(window);
   showToolWindow(window);
 }
 

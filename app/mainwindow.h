@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "camera/camerasp.h"
 #include "camera/heartbeatwait.h"
 #include "windowlayer/camerahost.h"
 #include "windowlayer/camerawindows.h"
 #include "windowlayer/outcomereport.h"
 
-class CameraSp;
 class WindowWorkers;
 class QCloseEvent;
 class QPushButton;
@@ -65,6 +65,9 @@ class MainWindow : public QMainWindow, public CameraHost {
   // firmware and an application upload (kFirmwareHeartbeatWait and
   // kAppHeartbeatWait unless changed; tests shorten them).
   void setHeartbeatWaits(HeartbeatWait afterFirmware, HeartbeatWait afterApp);
+  // The line times of each camera the window opens from now on (the camera's
+  // own unless changed; tests shorten them).
+  void setLineTimes(const CameraSp::LineTimes &times) { lineTimes = times; }
 
  protected:
   // Closes the port as btn_open would, then tells the operator.
@@ -149,8 +152,8 @@ class MainWindow : public QMainWindow, public CameraHost {
   // A picture list, ended with the port when it was opened with the camera.
   void openPictureList(QWidget *window);
   // A settings window opened with the camera: shown as a tool window and
-  // ended with the camera (after the workers it started).
-  void openSettingsWindow(QWidget *window, CameraWindows::WaitForWorkers waitForWorkers = {});
+  // ended with the camera (its going stops and waits for its work).
+  void openSettingsWindow(QWidget *window);
 
   Ui::MainWindow *ui;
   std::unique_ptr<CameraSp> camera;
@@ -177,6 +180,7 @@ class MainWindow : public QMainWindow, public CameraHost {
   TrafficTap *trafficTap = nullptr;
   HeartbeatWait firmwareHeartbeatWait = kFirmwareHeartbeatWait;
   HeartbeatWait appHeartbeatWait = kAppHeartbeatWait;
+  CameraSp::LineTimes lineTimes;
   // The upload running now; null before and after.
   QPointer<UpdateTask> runningUpload;
   // Repeats the stop request to the running upload until it has ended.

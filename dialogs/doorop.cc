@@ -1,8 +1,8 @@
 #include "dialogs/doorop.h"
 
 #include "camera/camerasp.h"
-#include "dialogs/camerawork.h"
 #include "ui_doorop.h"
+#include "windowlayer/camerawork.h"
 
 DoorOp::DoorOp(QWidget *parent, CameraSp *camera)
     : QWidget(parent), ui(new Ui::DoorOp), work(new CameraWork(this, camera)) {

@@ -9,8 +9,8 @@
 #include "camera/camerasp.h"
 #include "camera/protocol.h"
 #include "dialogs/bytelist.h"
-#include "dialogs/camerawork.h"
 #include "ui_setcameralocation.h"
+#include "windowlayer/camerawork.h"
 
 namespace {
 
@@ -44,8 +44,6 @@ SetCameraLocation::~SetCameraLocation() {
   delete ui;
   qDebug() << "cameraLocationUi destroyed";
 }
-
-std::function<void()> SetCameraLocation::waitForWorkers() const { return work->waitHook(); }
 
 // The camera answers successive reads of its attitude item with the four
 // quantities in turn. A stopped read (the window closing) reads nothing more.

@@ -8,7 +8,6 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 class CameraSp;
@@ -26,10 +25,6 @@ class SetCameraLocation : public QWidget {
   // labels keep their texts). Starts the read.
   SetCameraLocation(QWidget *parent, CameraSp *camera);
   ~SetCameraLocation() override;
-
-  // Returns once the read this window started has ended; usable after the
-  // window is gone.
-  std::function<void()> waitForWorkers() const;
 
  private:
   // The four readings in the order pitch, roll, yaw, acceleration.

@@ -48,8 +48,6 @@ SetCaptureDegree::~SetCaptureDegree() {
   qDebug() << "captureDegreeUi destroyed";
 }
 
-std::function<void()> SetCaptureDegree::waitForWorkers() const { return work->waitHook(); }
-
 // A stopped read (the window closing) reads nothing more: nobody would see it.
 // The opening read of everything, which nobody pressed, is tried again while
 // another thread holds the camera; a pressed read is told busy.

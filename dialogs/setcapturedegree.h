@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-#include "dialogs/camerawork.h"
+#include "windowlayer/camerawork.h"
 
 class CameraSp;
 
@@ -28,10 +28,6 @@ class SetCaptureDegree : public QWidget {
   // nothing and its labels keep their texts). Starts reading everything.
   SetCaptureDegree(QWidget *parent, CameraSp *camera);
   ~SetCaptureDegree() override;
-
-  // Returns once every read this window started has ended; usable after the
-  // window is gone.
-  std::function<void()> waitForWorkers() const;
 
  private:
   // What a read hands back: the values of properties 10 to 13 (empty where

@@ -19,7 +19,7 @@
 #include <functional>
 #include <utility>
 
-#include "dialogs/camerawork.h"
+#include "windowlayer/camerawork.h"
 
 class CameraSp;
 class QAbstractButton;
@@ -57,9 +57,6 @@ class SetWithCountdown : public QObject {
   // was refused.
   template <typename Read, typename Show>
   void get(Read read, Show show);
-
-  // Returns once the window's exchanges have ended; usable after it is gone.
-  std::function<void()> waitForWorkers() const { return work->waitHook(); }
 
  private:
   void tick();

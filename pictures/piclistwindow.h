@@ -19,8 +19,8 @@
 #include <QWidget>
 #include <functional>
 
-#include "dialogs/camerawork.h"
 #include "pictures/picturefamilies.h"
+#include "windowlayer/camerawork.h"
 
 class QPoint;
 

@@ -21,6 +21,8 @@ void CameraState::resetToDefaults() {
   fresh.refusedItems = std::move(refusedItems);
   fresh.doorEvents = std::move(doorEvents);
   fresh.pictureRefusals = std::move(pictureRefusals);
+  fresh.captureWidth = captureWidth;
+  fresh.captureHeight = captureHeight;
   fresh.uploads = std::move(uploads);  // received files and the upload switches
   *this = std::move(fresh);
 }

@@ -106,6 +106,10 @@ struct CameraState {
   uint8_t nextOriginPictureId = 1;
   std::vector<V1Picture> v1Pictures;
   uint16_t nextV1PictureId = 1;
+  // The test card a capture of either family stores, in pixels; tests of a
+  // slow line make it small.
+  int captureWidth = 640;
+  int captureHeight = 480;
   // Capture, delete and picture-data commands the camera refuses: by the
   // command code it receives, the non-zero result code it answers with.
   std::map<uint8_t, uint8_t> pictureRefusals;

@@ -26,7 +26,7 @@ void capture(Exchange &ex) {
   picture.triggerMode = kCommandTriggerMode;
   picture.triggerAngle = kCommandTriggerAngle;
   picture.createTime = captureTimeNow();
-  picture.jpeg = makeTestCard(picture.id, picture.createTime);
+  picture.jpeg = makeTestCard(picture.id, picture.createTime, s.captureWidth, s.captureHeight);
   s.originPictures.push_back(picture);
   ex.reply(Bytes{0, picture.id});
 }

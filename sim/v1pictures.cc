@@ -31,7 +31,7 @@ void capture(Exchange &ex) {
                                                    [&](const V1Picture &p) { return p.date == picture.date; }));
   picture.triggerMode = kCommandTriggerMode;
   picture.triggerAngle = kCommandTriggerAngle;
-  picture.jpeg = makeTestCard(picture.id, picture.createTime);
+  picture.jpeg = makeTestCard(picture.id, picture.createTime, s.captureWidth, s.captureHeight);
   s.v1Pictures.push_back(picture);
   ex.reply(Bytes{0});
 }

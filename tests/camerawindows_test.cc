@@ -63,7 +63,7 @@ class CameraWindowsTest : public QObject {
   void workersRunOnTheirSessionsPool();
   void anExchangeHoldsTheCameraForAllItsStepsAndNeverWaitsForIt();
   void aStopEndsTheRunningExchangeAtOnce();
-  void theSessionsWaitStopsTheWorkOfAWindowAlreadyGone();
+  void stoppingAndWaitingEndsTheWorkOfAWindowAlreadyGone();
 };
 
 void CameraWindowsTest::endAllCallsOffThenDeletesTheWindowsThenWaits() {
@@ -75,7 +75,7 @@ void CameraWindowsTest::endAllCallsOffThenDeletesTheWindowsThenWaits() {
   plain->show();
   QPointer<QWidget> closedEarlier = new QWidget;
 
-  // A worker that outlives its window, which the operator closed earlier.
+  // Work that outlives the window that started it (the operator closed it earlier).
   std::atomic<bool> release{false};
   std::atomic<bool> workerDone{false};
   std::thread worker([&] {
@@ -85,12 +85,14 @@ void CameraWindowsTest::endAllCallsOffThenDeletesTheWindowsThenWaits() {
   });
 
   QStringList order;
-  windows.add(closesItself, [&] { order << (closesItself.isNull() ? "wait after window gone" : "window still there"); });
+  windows.add(closesItself);
+  windows.addWork({}, [&] { order << (closesItself.isNull() ? "wait after window gone" : "window still there"); });
   windows.add(plain);
   // Work outside any window (an upload task, say): called off first, waited for in its place.
   windows.addWork([&] { order << (plain.isNull() ? "called off after the windows" : "called off first"); },
                   [&] { order << "waiting for the task"; });
-  windows.add(closedEarlier, [&] {
+  windows.add(closedEarlier);
+  windows.addWork({}, [&] {
     order << "waiting for worker";
     release = true;
     worker.join();
@@ -192,14 +194,14 @@ void CameraWindowsTest::aStopEndsTheRunningExchangeAtOnce() {
   QVERIFY(answered);
 }
 
-void CameraWindowsTest::theSessionsWaitStopsTheWorkOfAWindowAlreadyGone() {
+void CameraWindowsTest::stoppingAndWaitingEndsTheWorkOfAWindowAlreadyGone() {
   testsupport::SimulatedCamera cam;
   cam.sim.injectFault(sim::Fault::silence, -1);
-  std::function<void()> waitForWorkers;
+  std::shared_ptr<WindowWorkers> workers;
   std::atomic<int> lists{0};
   {
     WorkingWindow window;
-    waitForWorkers = window.workers->waitHook();
+    workers = window.workers;
     window.startExchange(cam.camera, [&](CameraSp &camera) {
       for (int i = 0; i < 3; ++i, ++lists) camera.getOriginPicInfos();
     });
@@ -207,7 +209,7 @@ void CameraWindowsTest::theSessionsWaitStopsTheWorkOfAWindowAlreadyGone() {
   }
   QElapsedTimer elapsed;
   elapsed.start();
-  waitForWorkers();
+  workers->stopAndWaitForAll();
   QVERIFY2(elapsed.elapsed() < 2000, QByteArray::number(elapsed.elapsed()));
   QCOMPARE(lists.load(), 3);  // each ended at once
 }

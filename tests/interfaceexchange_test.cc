@@ -1,9 +1,10 @@
-// One interface-thread exchange: refused at once while another thread holds
-// the camera, a lost link told apart from other failures; and what a window
-// is told of each outcome.
+// One exchange of a window: refused at once while another thread holds the
+// camera, a lost link told apart from other failures; and what a window is
+// told of each outcome.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -14,14 +15,21 @@
 #include "support/simcamera.h"
 #include "windowlayer/interfaceexchange.h"
 #include "windowlayer/outcomereport.h"
+#include "windowlayer/workstop.h"
 
 namespace {
+
+// An exchange that nothing stops.
+ExchangeOutcome runExchange(CameraSp &camera, const std::function<void()> &steps) {
+  WorkStop stop;
+  return runWindowExchange(camera, stop, steps);
+}
 
 using InterfaceExchangeTest = testsupport::SimCameraTest;
 
 TEST_F(InterfaceExchangeTest, RunsTheStepsHoldingTheCamera) {
   bool answered = false;
-  ExchangeOutcome outcome = runInterfaceExchange(*cam, [&] {
+  ExchangeOutcome outcome = runExchange(*cam, [&] {
     // Held by this thread: another thread could not take it now.
     std::async(std::launch::async, [&] { EXPECT_FALSE(cam->tryLockOperation().owns_lock()); }).wait();
     answered = cam->testHeartBeat();
@@ -45,7 +53,7 @@ TEST_F(InterfaceExchangeTest, RefusedAtOnceWhileAnotherThreadHoldsTheCamera) {
   held.get_future().wait();
 
   bool ran = false;
-  ExchangeOutcome outcome = runInterfaceExchange(*cam, [&] { ran = cam->testHeartBeat(); });
+  ExchangeOutcome outcome = runExchange(*cam, [&] { ran = cam->testHeartBeat(); });
   release.set_value();
   holder.join();
   EXPECT_EQ(outcome.kind, ExchangeOutcome::busy);
@@ -55,7 +63,7 @@ TEST_F(InterfaceExchangeTest, RefusedAtOnceWhileAnotherThreadHoldsTheCamera) {
 
 TEST_F(InterfaceExchangeTest, ADeviceThatWentAwayIsALostLink) {
   sim->hangUp();
-  ExchangeOutcome outcome = runInterfaceExchange(*cam, [&] { cam->testHeartBeat(); });
+  ExchangeOutcome outcome = runExchange(*cam, [&] { cam->testHeartBeat(); });
   EXPECT_EQ(outcome.kind, ExchangeOutcome::linkLost);
   EXPECT_NE(outcome.error.find("serial port"), std::string::npos) << outcome.error;
 }
@@ -68,12 +76,12 @@ TEST(InterfaceExchange, OtherFailuresKeepTheirText) {
       {[] { throw std::runtime_error("standard"); }, "standard"},
   };
   for (const auto &[raise, text] : raisers) {
-    ExchangeOutcome outcome = runInterfaceExchange(unopened, raise);
+    ExchangeOutcome outcome = runExchange(unopened, raise);
     EXPECT_EQ(outcome.kind, ExchangeOutcome::failed) << text;
     EXPECT_EQ(outcome.error, text);
   }
   // A port that is not open is no lost link.
-  ExchangeOutcome outcome = runInterfaceExchange(unopened, [&] { unopened.testHeartBeat(); });
+  ExchangeOutcome outcome = runExchange(unopened, [&] { unopened.testHeartBeat(); });
   EXPECT_EQ(outcome.kind, ExchangeOutcome::failed);
   EXPECT_NE(outcome.error.find("PortNotOpened"), std::string::npos) << outcome.error;
 }

@@ -4,13 +4,12 @@
 // window ends any of it at once. Each case ends by stopping, so none waits
 // out the camera's retries.
 #include <QDir>
-#include <QElapsedTimer>
 #include <QStatusBar>
 #include <QtTest>
 #include <memory>
 
 #include "sim/camerasim.h"
-#include "support/interfacegapwatch.h"
+#include "support/interfacegaps.h"
 #include "support/mainwindowdriver.h"
 #include "support/messageboxanswerer.h"
 #include "support/qtestmain.h"
@@ -22,7 +21,7 @@ namespace {
 constexpr qint64 kLongestGapMs = 1000;
 constexpr qint64 kClosingMs = 2000;
 
-enum class Ending { cancel, closeWindow };
+using testsupport::Ending;
 
 }  // namespace
 
@@ -85,31 +84,18 @@ void MainActionsStopTest::aSilentCameraNeverFreezesTheWindowAndTheWorkStops() {
   QVERIFY(drive.startWindowAndOpen(model));
   for (const QString &file : pictureFiles()) QFile::remove(file);
   drive.sim->injectFault(sim::Fault::silence, -1);
-  testsupport::InterfaceGapWatch gaps;
+  testsupport::InterfaceGaps gaps;
 
-  if (control.startsWith("btn_"))
-    drive.click(qPrintable(control));
-  else
-    drive.trigger(qPrintable(control));
+  drive.activate(control);
   QVERIFY(drive.busy());
   QCOMPARE(drive.window->statusBar()->currentMessage(), status);
   // A second press starts nothing.
   if (control.startsWith("btn_")) QVERIFY(!drive.enabled(qPrintable(control)));
   QTest::qWait(300);
 
-  QElapsedTimer stopping;
-  stopping.start();
-  if (ending == Ending::cancel) {
-    QVERIFY(drive.widget<QPushButton>("btn_cancel")->isVisible());
-    drive.click("btn_cancel");
-    QVERIFY(drive.settled(int(kClosingMs)));
-    QVERIFY(drive.idle());
-  } else {
-    QVERIFY(drive.window->close());
-    drive.window.reset();
-  }
-  QVERIFY2(stopping.elapsed() < kClosingMs, QByteArray::number(stopping.elapsed()));
-  QVERIFY2(gaps.longestGapMs() < kLongestGapMs, QByteArray::number(gaps.longestGapMs()));
+  qint64 stopping = 0;
+  QVERIFY2(drive.endWork(ending, int(kClosingMs), stopping), QByteArray::number(stopping));
+  QVERIFY2(gaps.longestMs() < kLongestGapMs, QByteArray::number(gaps.longestMs()));
   QVERIFY2(pictureFiles().isEmpty(), qPrintable(pictureFiles().join(',')));
   // Only the reboot and reset questions: a stop is told nothing.
   for (const QString &text : boxes->texts()) QVERIFY2(text.startsWith("是否"), qPrintable(text));

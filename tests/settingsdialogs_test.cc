@@ -26,24 +26,15 @@ namespace {
 using testsupport::Bytes;
 
 // A window opened as the main window opens it (deletes itself on close);
-// deleted at the end of the case if still open, after its workers.
+// deleted at the end of the case if still open, which stops its work and
+// waits for it.
 template <typename Window>
 struct OpenWindow {
   explicit OpenWindow(CameraSp *camera) : window(new Window(nullptr, camera)) {
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
   }
-  ~OpenWindow() {
-    std::function<void()> wait = waitHook();
-    delete window.data();
-    if (wait) wait();
-  }
-  std::function<void()> waitHook() const {
-    if constexpr (std::is_same_v<Window, DoorOp>)
-      return {};
-    else
-      return window->waitForWorkers();
-  }
+  ~OpenWindow() { delete window.data(); }
   template <typename T>
   T *child(const char *name) const {
     T *found = window->template findChild<T *>(name);

@@ -12,8 +12,8 @@ constexpr int kOwnerThreads = 4;
 
 CameraWindows::CameraWindows() { sizePool(); }
 
-void CameraWindows::add(QWidget *window, WaitForWorkers waitForWorkers) {
-  entries.push_back({window, {}, std::move(waitForWorkers)});
+void CameraWindows::add(QWidget *window) {
+  entries.push_back({window, {}, {}});
   sizePool();
 }
 

@@ -4,9 +4,9 @@
 // on. Closing the port ends them before the camera goes, so that nothing ever
 // holds a camera that is gone: first every call-off runs, then every window
 // still open is closed and deleted at once (a window merely closed could still
-// run its timers, and a deferred deletion waits for the outermost event loop),
-// then every wait runs in the order added, so that no worker or task still
-// uses the camera.
+// run its timers, and a deferred deletion waits for the outermost event loop;
+// a window's going stops its work and waits for it), then every wait runs in
+// the order added, so that no worker or task still uses the camera.
 #pragma once
 
 #include <QPointer>
@@ -19,16 +19,16 @@ class CameraWindows {
  public:
   CameraWindows();
 
-  // Returns once the work has ended: every pool worker the window started,
-  // or the worker or task itself. It runs after the windows are gone, and
-  // also for a window the operator closed earlier, so it holds what it needs
-  // itself (the workers' holder, the task), never the window. Such work
-  // hands its results back without waiting for the interface thread.
+  // Returns once the work (a pool worker or a task) has ended. It runs after
+  // the windows are gone, so it holds what it needs itself (the workers'
+  // holder, the task), never a window. Such work hands its results back
+  // without waiting for the interface thread.
   using WaitForWorkers = std::function<void()>;
   // Asks work to end early, from the interface thread; it never waits.
   using CallOff = std::function<void()>;
 
-  void add(QWidget *window, WaitForWorkers waitForWorkers = {});
+  // A window whose going stops its work and waits for it.
+  void add(QWidget *window);
   // Work outside any window; either hook may be empty.
   void addWork(CallOff callOff, WaitForWorkers waitForWork);
 

@@ -4,12 +4,6 @@
 #include "serial/serial.h"
 #include "windowlayer/workstop.h"
 
-ExchangeOutcome runInterfaceExchange(CameraSp &camera, const std::function<void()> &steps) {
-  CameraSp::OperationGuard hold = camera.tryLockOperation();
-  if (!hold.owns_lock()) return {ExchangeOutcome::busy, {}};
-  return runWorkerExchange(camera, steps);
-}
-
 ExchangeOutcome runWindowExchange(CameraSp &camera, WorkStop &stop, const std::function<void()> &steps) {
   if (stop.requested()) return {ExchangeOutcome::stopped, {}};
   CameraSp::OperationGuard hold = camera.tryLockOperation();

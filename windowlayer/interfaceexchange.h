@@ -23,12 +23,9 @@ struct ExchangeOutcome {
   std::string error;  // what was raised, for linkLost and failed
 };
 
-// Runs steps while holding the camera's operation lock, when it can be had
-// without waiting.
-ExchangeOutcome runInterfaceExchange(CameraSp &camera, const std::function<void()> &steps);
-
-// The same on a window's worker, which holds the lock for the whole of steps
-// (no other exchange lands between them) and lets stop reach the camera
+// Runs steps on a window's worker while holding the camera's operation lock,
+// when it can be had without waiting (busy otherwise): for the whole of steps,
+// so that no other exchange lands between them, with stop reaching the camera
 // meanwhile. stopped when stop was asked before or while the steps ran,
 // unless the link went away.
 ExchangeOutcome runWindowExchange(CameraSp &camera, WorkStop &stop, const std::function<void()> &steps);

@@ -164,8 +164,4 @@ void WindowWorkers::stopAndWaitForAll() {
   }
 }
 
-std::function<void()> WindowWorkers::waitHook() {
-  return [self = shared_from_this()] { self->stopAndWaitForAll(); };
-}
-
 #include "windowworkers.moc"

@@ -85,8 +85,6 @@ class WindowWorkers : public std::enable_shared_from_this<WindowWorkers> {
   // Asks the work to stop, and returns once it has ended; from any thread
   // but a worker of this holder.
   void stopAndWaitForAll();
-  // stopAndWaitForAll as a hook that keeps this holder alive (for CameraWindows).
-  std::function<void()> waitHook();
 
  private:
   class Mailbox;

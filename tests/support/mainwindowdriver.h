@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
@@ -38,6 +39,9 @@ inline ModelChoice choiceFor(sim::Model model) {
   }
   return {"rb_pell", 0x01};
 }
+
+// How a test ends the work that runs: "取消", or closing the window.
+enum class Ending { cancel, closeWindow };
 
 class MainWindowDriver {
  public:
@@ -102,8 +106,11 @@ class MainWindowDriver {
     return QTest::qWaitFor([this] { return !window->findChild<SetCameraProtocol *>(); });
   }
 
-  bool startWindowAndOpen(sim::Model model = sim::Model::pell) {
+  // beforeOpening sets the window up before btn_open is pressed (its baud
+  // rate, the line times of the camera it opens).
+  bool startWindowAndOpen(sim::Model model = sim::Model::pell, const std::function<void()> &beforeOpening = {}) {
     if (!startWindow(model)) return false;
+    if (beforeOpening) beforeOpening();
     click("btn_open");
     return portOpen();
   }
@@ -122,6 +129,13 @@ class MainWindowDriver {
   QAction *action(const char *name) const { return widget<QAction>(name); }
   void trigger(const char *name) const { action(name)->trigger(); }
   void click(const char *button) const { QTest::mouseClick(widget<QPushButton>(button), Qt::LeftButton); }
+  // A button (btn_...) clicked, or an action of a menu triggered.
+  void activate(const QString &control) const {
+    if (control.startsWith("btn_"))
+      click(qPrintable(control));
+    else
+      trigger(qPrintable(control));
+  }
   bool enabled(const char *name) const { return widget<QWidget>(name)->isEnabled(); }
   // Waits until the work a press started has ended: the window has left its
   // busy state (btn_open is disabled exactly while work runs).
@@ -132,6 +146,24 @@ class MainWindowDriver {
   void press(const char *button) const {
     click(button);
     settled();
+  }
+  // Ends the running work as ending says: "取消" (shown while it runs), then
+  // the window idle again; or the window closed and gone. False when it did
+  // not end so within timeoutMs; elapsedMs is how long it took.
+  bool endWork(Ending ending, int timeoutMs, qint64 &elapsedMs) {
+    QElapsedTimer stopping;
+    stopping.start();
+    bool ended = true;
+    if (ending == Ending::cancel) {
+      ended = widget<QPushButton>("btn_cancel")->isVisible();
+      click("btn_cancel");
+      ended = ended && settled(timeoutMs) && idle();
+    } else {
+      ended = window->close();
+      window.reset();
+    }
+    elapsedMs = stopping.elapsed();
+    return ended && elapsedMs < timeoutMs;
   }
   bool portOpen() const { return widget<QPushButton>("btn_open")->text() == QStringLiteral("关闭串口"); }
   bool indicator() const { return widget<QRadioButton>("rb_heartbeat")->isChecked(); }

@@ -59,10 +59,6 @@ class CameraWork : public QObject {
   // Asks the running run to stop; never waits.
   void stop() { workers->stop(); }
 
-  // Stops and waits for every run started here; usable after the window is
-  // gone (for the windows the main window ends with the port).
-  std::function<void()> waitHook() const { return workers->waitHook(); }
-
  private:
   CameraSp *cam;
   std::shared_ptr<WindowWorkers> workers;

@@ -1,4 +1,4 @@
-#include "dialogs/camerawork.h"
+#include "windowlayer/camerawork.h"
 
 #include <QLabel>
 

@@ -1,5 +1,6 @@
 #include "cli/interrupts.h"
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 
@@ -9,9 +10,12 @@ namespace cli {
 
 namespace {
 
-volatile std::sig_atomic_t signalled = 0;
+// Set in the handler, read by the watcher thread: a lock-free atomic is safe
+// in both places (a volatile sig_atomic_t is not, across threads).
+std::atomic<bool> signalled{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
 
-extern "C" void onSignal(int) { signalled = 1; }
+extern "C" void onSignal(int) { signalled.store(true, std::memory_order_relaxed); }
 
 constexpr std::chrono::milliseconds kWatchInterval{20};
 
@@ -42,7 +46,7 @@ void Interrupts::remove(CameraSp &camera) {
 void Interrupts::watch() {
   while (!ending_) {
     std::this_thread::sleep_for(kWatchInterval);
-    if (!signalled) continue;
+    if (!signalled.load(std::memory_order_relaxed)) continue;
     // Asked again on every pass: a request made between two operations is
     // dropped when the next one starts.
     std::lock_guard<std::mutex> lock(mutex_);

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRegularExpressionValidator>
 #include <QStatusBar>
 #include <QTimer>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "app/modelupdatetask.h"
 #include "camera/cameramodel.h"
 #include "camera/camerasp.h"
+#include "camera/operatorinput.h"
 #include "ui_mainwindow.h"
 #include "windowlayer/interfaceexchange.h"
 #include "windowlayer/windowworkers.h"
@@ -46,8 +48,18 @@ void MainWindow::connectUploads() {
           [this] { startUpload(appPath, ui->btn_appupdate, &MainWindow::newAppTask); });
   connect(ui->btn_firewareupdate, &QPushButton::clicked, this,
           [this] { startUpload(firmwarePath, ui->btn_firewareupdate, &MainWindow::newFirmwareTask); });
-  connect(ui->btn_modelupdate, &QPushButton::clicked, this,
-          [this] { startUpload(modelPath, ui->btn_modelupdate, &MainWindow::newModelTask); });
+  connect(ui->btn_modelupdate, &QPushButton::clicked, this, [this] {
+    // The camera stores the model under this name: nothing else is sent.
+    const std::string refused = camera::modelNameRefusal(modelName.toUtf8().toStdString());
+    if (!refused.empty()) {
+      QMessageBox::warning(this, QStringLiteral("模型名称"), QString::fromStdString(refused));
+      return;
+    }
+    startUpload(modelPath, ui->btn_modelupdate, &MainWindow::newModelTask);
+  });
+  // Only the name's characters can be typed; the rest of the rule is checked at the press.
+  ui->et_modelname->setValidator(new QRegularExpressionValidator(
+      QRegularExpression(QStringLiteral("^[A-Za-z0-9_.-]{0,%1}$").arg(camera::kMaxModelName)), ui->et_modelname));
   connect(ui->et_modelname, &QLineEdit::textChanged, this, [this](const QString &text) { modelName = text; });
   uploadStopRepeat = new QTimer(this);
   uploadStopRepeat->setInterval(WorkStop::kStopRepeat);

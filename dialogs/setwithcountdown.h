@@ -33,7 +33,9 @@ class SetWithCountdown : public QObject {
     QLabel *hint;                 // the status line
     QAbstractButton *getButton;   // pressed when the countdown ends
     std::function<QString()> entry;  // the text to write
-    QString emptyRefusal;         // shown for an empty entry; empty: the entry is never empty
+    // Why the entry cannot be sent (shown, nothing sent); an empty text when
+    // it can. Unset: every entry can be sent.
+    std::function<QString(const QString &entry)> refusal;
     QString writtenPrefix;        // shown after the write, followed by the entry
     const char *resultLine;       // written to standard output, followed by 1 or 0
     QString failedText;           // shown when the write failed
@@ -45,7 +47,7 @@ class SetWithCountdown : public QObject {
 
   SetWithCountdown(QWidget *window, CameraSp *camera, Setting setting);
 
-  // The set step: refuses without a camera and for an empty entry; otherwise
+  // The set step: refuses without a camera and an entry refusal refuses; otherwise
   // writes and starts the countdown on success. A busy camera is told in
   // the status line.
   void set();

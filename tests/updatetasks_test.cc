@@ -79,10 +79,13 @@ class UpdateTasksTest : public QObject {
 
  private:
   QString chosenFile(const QString &name, size_t size);
-  // Chooses path with the picker of upload, as the operator does.
+  // Chooses path with the picker of upload, as the operator does; a model
+  // file is named "model_v1" unless the test names it.
   void choose(Upload upload, const QString &path) {
     files->choose(path);
     drive.click(buttonsOf(upload).path);
+    auto *name = drive.widget<QLineEdit>("et_modelname");
+    if (upload == Upload::model && name->text().isEmpty()) name->setText("model_v1");
   }
   // Starts recording whether the window is busy, every 10 ms until the log
   // holds until (the last line written before the busy state is left).
@@ -147,8 +150,9 @@ void UpdateTasksTest::eachButtonStartsItsTaskAndShowsTheResult_data() {
                                   << "appv1 update main-ui result: true";
   QTest::newRow("model") << sim::Model::pell << Upload::model << "model_v2" << "ModelUpdateTask"
                          << QStringList{"modelUpdateTask running"} << "model main-ui result: true";
-  QTest::newRow("model, empty name") << sim::Model::dongxiaoStatic << Upload::model << "" << "ModelUpdateTask"
-                                     << QStringList{"modelUpdateTask running"} << "model main-ui result: true";
+  QTest::newRow("model, every kind of character") << sim::Model::dongxiaoStatic << Upload::model << "Model.v2-b_1"
+                                                  << "ModelUpdateTask" << QStringList{"modelUpdateTask running"}
+                                                  << "model main-ui result: true";
 }
 
 void UpdateTasksTest::eachButtonStartsItsTaskAndShowsTheResult() {
@@ -165,7 +169,10 @@ void UpdateTasksTest::eachButtonStartsItsTaskAndShowsTheResult() {
   const bool v1 = model == sim::Model::dongxiaoDynamic;
   const QString path = chosenFile(v1 ? "app_v1.bin" : "update.bin", 3000);
   choose(upload, path);
-  if (upload == Upload::model) QTest::keyClicks(drive.widget<QLineEdit>("et_modelname"), modelName);
+  if (upload == Upload::model) {
+    drive.widget<QLineEdit>("et_modelname")->clear();
+    QTest::keyClicks(drive.widget<QLineEdit>("et_modelname"), modelName);
+  }
 
   const char *labels[] = {"label_firewarepath", "label_apppath", "label_modelpath"};
   const char *shownLabel = labels[int(upload)];
@@ -250,6 +257,7 @@ void UpdateTasksTest::aMissingFileOnlyDisablesItsButton() {
     QVERIFY(QFile::remove(path));
   }
 
+  drive.widget<QLineEdit>("et_modelname")->setText("model_v1");
   const char *button = buttonsOf(upload).update;
   drive.click(button);
   QVERIFY(!drive.enabled(button));

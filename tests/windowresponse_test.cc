@@ -122,7 +122,11 @@ const QList<Operation> &operations() {
     ops.append({"capture angles: get", sim::Model::pell, capture, [](QWidget *w) { click(w, "btn_get1"); },
                 captureRunning});
     ops.append({"capture angles: set and read back", sim::Model::pell, capture,
-                [](QWidget *w) { click(w, "btn_set1"); }, captureRunning});
+                [](QWidget *w) {
+                  for (const char *angle : {"et_set1_0", "et_set1_1"}) w->findChild<QLineEdit *>(angle)->setText("45");
+                  click(w, "btn_set1");
+                },
+                captureRunning});
     ops.append({"location: open", sim::Model::pell, [](CameraSp *c) { return new SetCameraLocation(nullptr, c); },
                 {}, [](QWidget *w) { return text(w, "label_4") == "当前加速度"; }});
     ops.append({"door", sim::Model::pell, [](CameraSp *c) { return new DoorOp(nullptr, c); },

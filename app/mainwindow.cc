@@ -47,7 +47,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
   for (const char *rate : kBaudRates) ui->sel_baund->addItem(rate);
   ui->sel_baund->setCurrentIndex(0);
   connect(ui->sel_baund, &QComboBox::currentIndexChanged, this,
-          [this] { baudRate = ui->sel_baund->currentText().toUInt(); });
+          [this] {
+            baudRate = ui->sel_baund->currentText().toUInt();
+            updatePathLabels();  // the estimates are at this rate
+          });
 
   const std::vector<std::string> ports = CameraSp::getPorts();
   for (const std::string &name : ports) ui->sel_ports->addItem(QString::fromStdString(name));
@@ -88,6 +91,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     openSettingsWindow(window, window->waitForWorkers());
   });
   ui->btn_test->setVisible(true);
+  keepLayoutSteady();
 
   updatePortControls();
   updatePathLabels();
@@ -105,6 +109,24 @@ MainWindow::~MainWindow() {
   workers->windowGone();
   endCamera();
   delete ui;
+}
+
+void MainWindow::keepLayoutSteady() {
+  // Texts that appear (versions, model information, chosen files) take no
+  // width from their neighbours, and their room is kept while they are empty.
+  for (QLabel *label : {ui->tv_appversion, ui->label_modelinfo}) {
+    label->setWordWrap(true);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  }
+  ui->tv_appversion->setMinimumHeight(ui->tv_appversion->fontMetrics().lineSpacing() * 3);
+  ui->label_modelinfo->setMinimumHeight(ui->label_modelinfo->fontMetrics().lineSpacing() * 2);
+  for (QWidget *widget : std::initializer_list<QWidget *>{ui->frame_path, ui->label_apppath, ui->label_firewarepath,
+                                                          ui->label_modelpath}) {
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+  }
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
@@ -143,13 +165,14 @@ void MainWindow::setControlsEnabled(bool enabled) {
 }
 
 void MainWindow::updatePathLabels() {
-  const std::pair<QLabel *, const QString *> paths[] = {
-      {ui->label_apppath, &appPath}, {ui->label_firewarepath, &firmwarePath}, {ui->label_modelpath, &modelPath}};
+  const std::pair<QLabel *, const UploadFile *> files[] = {
+      {ui->label_apppath, &appFile}, {ui->label_firewarepath, &firmwareFile}, {ui->label_modelpath, &modelFile}};
   bool anyChosen = false;
-  for (const auto &[label, path] : paths) {
-    label->setVisible(!path->isEmpty());
-    if (path->isEmpty()) continue;
-    label->setText(*path);
+  for (const auto &[label, file] : files) {
+    label->setVisible(!file->path.isEmpty());
+    if (file->path.isEmpty()) continue;
+    label->setText(describe(*file));
+    label->setToolTip(file->path);
     anyChosen = true;
   }
   ui->frame_path->setVisible(anyChosen);
@@ -256,6 +279,7 @@ void MainWindow::applyProtocolSettings() {
   if (baud >= 0) ui->sel_baund->setCurrentIndex(baud);
   ui->label_slaveinfo->setText(slaveInfo(slaveAddress));
   applyCameraModel();
+  updatePathLabels();
 }
 
 void MainWindow::openAboutWindow() {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "camera/heartbeatwait.h"
+#include "camera/operatorinput.h"
 #include "windowlayer/camerahost.h"
 #include "windowlayer/camerawindows.h"
 #include "windowlayer/outcomereport.h"
@@ -75,6 +76,8 @@ class MainWindow : public QMainWindow, public CameraHost {
   void closeEvent(QCloseEvent *event) override;
 
  private:
+  // Texts that appear move nothing under the pointer.
+  void keepLayoutSteady();
   void openOrClosePort();
   void openPort();
   void closePort();
@@ -113,11 +116,26 @@ class MainWindow : public QMainWindow, public CameraHost {
   void showPicture(const QString &file);
 
   // The uploads (mainwindow_uploads.cc).
+  // A file chosen for an upload, and what the operator calls its kind.
+  struct UploadFile {
+    QString kind;
+    QString path;
+    // Why the file cannot be uploaded (none chosen, or camera/operatorinput.h's
+    // reason); an empty text when it can, with its size in checked.
+    QString check(camera::UploadFileCheck &checked) const;
+  };
   void connectUploads();
-  void chooseFile(const QString &caption, const QString &filter, const QString &logLabel, QString &path);
+  // A file that cannot be uploaded is refused with its reason; cancelling
+  // keeps the earlier choice.
+  void chooseFile(const QString &caption, const QString &filter, const QString &logLabel, UploadFile &file);
   // An update button: starts the task newTask makes when a port is open and
-  // the file at path exists; the button stays disabled until the upload ends.
-  void startUpload(const QString &path, QPushButton *button, UpdateTask *(MainWindow::*newTask)());
+  // file can be uploaded, after asking for an upload estimated to take long;
+  // otherwise says what is missing.
+  void startUpload(const UploadFile &file, QPushButton *button, UpdateTask *(MainWindow::*newTask)());
+  camera::UploadLine lineOf(const UploadFile &file) const;
+  double estimatedSeconds(const UploadFile &file, uint64_t size) const;
+  // "App固件: app.bin, 1.9 MB, 约 3 分钟" at the current baud rate, or why it cannot be uploaded.
+  QString describe(const UploadFile &file) const;
   UpdateTask *newFirmwareTask();
   UpdateTask *newAppTask();
   UpdateTask *newModelTask();
@@ -155,9 +173,9 @@ class MainWindow : public QMainWindow, public CameraHost {
   std::unique_ptr<CameraSp> camera;
   uint32_t baudRate = 460800;
   std::string portName;
-  QString firmwarePath;
-  QString appPath;
-  QString modelPath;
+  UploadFile firmwareFile{QStringLiteral("Linux系统固件"), {}};
+  UploadFile appFile{QStringLiteral("App固件"), {}};
+  UploadFile modelFile{QStringLiteral("模型文件"), {}};
   QString modelName;
   FirewareTask *firmwareTask = nullptr;
   AppUpdateTask *appTask = nullptr;

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QMessageBox>
 #include <QTimer>
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 
@@ -18,6 +19,7 @@
 #include "dialogs/setpicrate.h"
 #include "dialogs/setpwmheat.h"
 #include "dialogs/setsn.h"
+#include "dialogs/setwithcountdown.h"
 #include "monitor/trafficmonitor.h"
 #include "monitor/traffictap.h"
 #include "pictures/piclist.h"
@@ -189,11 +191,22 @@ void MainWindow::applyCameraModel() {
 }
 
 void MainWindow::openOrClosePort() {
-  if (camera)
+  if (camera) {
+    if (!mayCloseNow()) return;
     closePort();
-  else
+  } else {
     openPort();
+  }
   updatePortControls();
+}
+
+bool MainWindow::mayCloseNow() {
+  const QList<SetWithCountdown *> settings = findChildren<SetWithCountdown *>();
+  if (std::none_of(settings.begin(), settings.end(), [](const SetWithCountdown *s) { return s->counting(); }))
+    return true;
+  return QMessageBox::question(this, QString(), QStringLiteral("正在设置，确定关闭串口？"),
+                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes &&
+         camera;
 }
 
 void MainWindow::openPort() {

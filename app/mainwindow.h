@@ -79,6 +79,9 @@ class MainWindow : public QMainWindow, public CameraHost {
   // Texts that appear move nothing under the pointer.
   void keepLayoutSteady();
   void openOrClosePort();
+  // While a settings window counts down (the camera stores a value), asks
+  // whether to close the port all the same.
+  bool mayCloseNow();
   void openPort();
   void closePort();
   // Ends the windows opened with the camera and the work started on it,

@@ -58,6 +58,8 @@ void SetWithCountdown::set() {
               });
 }
 
+bool SetWithCountdown::counting() const { return countdownTimer->isActive(); }
+
 void SetWithCountdown::tick() {
   if (!window->isVisible()) {
     countdownTimer->stop();

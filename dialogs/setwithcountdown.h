@@ -27,6 +27,8 @@ class QTimer;
 class QWidget;
 
 class SetWithCountdown : public QObject {
+  Q_OBJECT
+
  public:
   struct Setting {
     QList<QWidget *> inputs;      // disabled from the set until it ends, and during a read
@@ -59,6 +61,9 @@ class SetWithCountdown : public QObject {
   // was refused.
   template <typename Read, typename Show>
   void get(Read read, Show show);
+
+  // The countdown runs: the camera is storing the value.
+  bool counting() const;
 
   // Returns once the window's exchanges have ended; usable after it is gone.
   std::function<void()> waitForWorkers() const { return work->waitHook(); }

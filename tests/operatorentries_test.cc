@@ -13,6 +13,7 @@
 #include "dialogs/setcapturedegree.h"
 #include "dialogs/setpicrate.h"
 #include "dialogs/setsn.h"
+#include "pictures/piclist.h"
 #include "support/filedialoganswerer.h"
 #include "support/mainwindowdriver.h"
 #include "support/messageboxanswerer.h"
@@ -70,6 +71,8 @@ class OperatorEntriesTest : public QObject {
   void byteFieldsNameTheirRange();
   void modelNamesOutsideTheRuleAreRefused_data();
   void modelNamesOutsideTheRuleAreRefused();
+  void closingThePortDuringACountdownAsksFirst();
+  void deletingAllPicturesAsksFirst();
 };
 
 void OperatorEntriesTest::badEntriesAreRefusedWithTheirReasonAndSendNothing_data() {
@@ -189,6 +192,49 @@ void OperatorEntriesTest::modelNamesOutsideTheRuleAreRefused() {
   QVERIFY(drive.window->findChildren<QThread *>().isEmpty());
   QVERIFY(drive.sim->requests().empty());
   QVERIFY(drive.enabled("btn_modelupdate"));
+}
+
+void OperatorEntriesTest::closingThePortDuringACountdownAsksFirst() {
+  testsupport::MainWindowDriver drive;
+  drive.startSim(sim::Model::pell);
+  QVERIFY(drive.startWindowAndOpen());
+  drive.trigger("actionSnSet");
+  auto *sn = drive.window->findChild<SetSN *>();
+  QVERIFY(sn);
+  QTest::mouseClick(sn->findChild<QPushButton *>("btn_gensn"), Qt::LeftButton);
+  QTest::mouseClick(sn->findChild<QPushButton *>("btn_setsn"), Qt::LeftButton);
+  QTRY_VERIFY(sn->findChild<QLabel *>("label_hint")->text().startsWith("SN设置中"));
+
+  {
+    testsupport::MessageBoxAnswerer no(QMessageBox::No);
+    drive.click("btn_open");
+    QCOMPARE(no.texts(), QStringList{"正在设置，确定关闭串口？"});
+    QVERIFY(drive.portOpen());
+  }
+  testsupport::MessageBoxAnswerer yes(QMessageBox::Yes);
+  drive.click("btn_open");
+  QCOMPARE(yes.texts(), QStringList{"正在设置，确定关闭串口？"});
+  QVERIFY(!drive.portOpen());
+}
+
+// "No" sends nothing; the lines stay.
+void OperatorEntriesTest::deletingAllPicturesAsksFirst() {
+  testsupport::MainWindowDriver drive;
+  drive.startSim(sim::Model::pell);
+  QVERIFY(drive.startWindowAndOpen());
+  drive.trigger("actionPicInfo");
+  QWidget *list = drive.window->findChild<PicList *>();
+  QVERIFY(list);
+  auto *refresh = list->findChild<QPushButton *>("btn_refresh");
+  QTRY_VERIFY(refresh->isEnabled());
+  drive.sim->clearRequests();
+
+  testsupport::MessageBoxAnswerer no(QMessageBox::No);
+  QTest::mouseClick(list->findChild<QPushButton *>("btn_delete_all"), Qt::LeftButton);
+  QTRY_COMPARE(no.texts(), QStringList{"确定删除全部图片？"});
+  QTest::qWait(100);
+  QVERIFY(drive.sim->requests().empty());
+  QVERIFY(refresh->isEnabled());
 }
 
 CAMERA_QTEST_MAIN(OperatorEntriesTest)

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QEvent>
 #include <QMessageBox>
+#include <QSettings>
 #include <QTimer>
 #include <algorithm>
 #include <initializer_list>
@@ -27,11 +28,18 @@
 #include "ui_mainwindow.h"
 #include "windowlayer/interfaceexchange.h"
 #include "windowlayer/sessionlog.h"
+#include "windowlayer/windowsize.h"
 #include "windowlayer/windowworkers.h"
 
 namespace {
 
 const char *const kBaudRates[] = {"460800", "230400", "115200", "9600"};
+
+// What the operator chose last time (QSettings, the platform's own place).
+const char *const kBaudKey = "serial/baud";
+const char *const kModelKey = "camera/model";
+const char *const kAddressKey = "camera/address";
+const char *const kModelNameKey = "camera/modelName";
 
 QString slaveInfo(int32_t address) { return QStringLiteral("当前从机地址:") + QString::number(address); }
 
@@ -46,13 +54,22 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
   ui->rb_heartbeat->installEventFilter(this);
 
   // Filled before the handler is connected, so that start-up does not run it.
+  QSettings remembered;
   for (const char *rate : kBaudRates) ui->sel_baund->addItem(rate);
-  ui->sel_baund->setCurrentIndex(0);
-  connect(ui->sel_baund, &QComboBox::currentIndexChanged, this,
-          [this] {
-            baudRate = ui->sel_baund->currentText().toUInt();
-            updatePathLabels();  // the estimates are at this rate
-          });
+  const int rememberedBaud = ui->sel_baund->findText(remembered.value(kBaudKey).toString());
+  keepRememberedBaud = rememberedBaud >= 0;
+  ui->sel_baund->setCurrentIndex(std::max(0, rememberedBaud));
+  baudRate = ui->sel_baund->currentText().toUInt();
+  connect(ui->sel_baund, &QComboBox::currentIndexChanged, this, [this] {
+    baudRate = ui->sel_baund->currentText().toUInt();
+    QSettings().setValue(kBaudKey, ui->sel_baund->currentText());
+    updatePathLabels();  // the estimates are at this rate
+  });
+  const int address = remembered.value(kAddressKey, slaveAddress).toInt();
+  if (address >= 0 && address <= 255) slaveAddress = address;
+  const int model = remembered.value(kModelKey, cameraModel).toInt();
+  if (model >= 0 && model < camera::kCameraModelCount) cameraModel = model;
+  rememberedModel = cameraModel;
 
   const std::vector<std::string> ports = CameraSp::getPorts();
   for (const std::string &name : ports) ui->sel_ports->addItem(QString::fromStdString(name));
@@ -94,6 +111,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
   });
   ui->btn_test->setVisible(true);
   keepLayoutSteady();
+  ui->et_modelname->setText(remembered.value(kModelNameKey).toString());
+  connect(ui->et_modelname, &QLineEdit::textChanged, this,
+          [](const QString &text) { QSettings().setValue(kModelNameKey, text); });
+  rememberWindowSize(this);
 
   updatePortControls();
   updatePathLabels();
@@ -270,6 +291,7 @@ OutcomeReport MainWindow::outcomeReport(OutcomeReport::Ran ran) {
 void MainWindow::showToolWindow(QWidget *window) {
   window->setWindowFlag(Qt::Window);
   window->setAttribute(Qt::WA_DeleteOnClose);
+  rememberWindowSize(window);
   window->show();
 }
 
@@ -288,8 +310,17 @@ void MainWindow::openProtocolWindow() {
 
 void MainWindow::applyProtocolSettings() {
   if (camera) camera->setSlaveAddress(slaveAddress);
-  const int baud = ui->sel_baund->findText(QString::number(camera::cameraModelFor(cameraModel).baudRate));
-  if (baud >= 0) ui->sel_baund->setCurrentIndex(baud);
+  QSettings remembered;
+  remembered.setValue(kAddressKey, slaveAddress);
+  remembered.setValue(kModelKey, cameraModel);
+  // A baud rate remembered from the last run outlasts the protocol window
+  // that opens at start-up, unless another model was chosen there.
+  const bool keepBaud = keepRememberedBaud && cameraModel == rememberedModel;
+  keepRememberedBaud = false;
+  if (!keepBaud) {
+    const int baud = ui->sel_baund->findText(QString::number(camera::cameraModelFor(cameraModel).baudRate));
+    if (baud >= 0) ui->sel_baund->setCurrentIndex(baud);
+  }
   ui->label_slaveinfo->setText(slaveInfo(slaveAddress));
   applyCameraModel();
   updatePathLabels();

@@ -122,6 +122,7 @@ class MainWindow : public QMainWindow, public CameraHost {
   // A file chosen for an upload, and what the operator calls its kind.
   struct UploadFile {
     QString kind;
+    const char *folderKey;  // where the folder it was chosen in is remembered
     QString path;
     // Why the file cannot be uploaded (none chosen, or camera/operatorinput.h's
     // reason); an empty text when it can, with its size in checked.
@@ -176,9 +177,9 @@ class MainWindow : public QMainWindow, public CameraHost {
   std::unique_ptr<CameraSp> camera;
   uint32_t baudRate = 460800;
   std::string portName;
-  UploadFile firmwareFile{QStringLiteral("Linux系统固件"), {}};
-  UploadFile appFile{QStringLiteral("App固件"), {}};
-  UploadFile modelFile{QStringLiteral("模型文件"), {}};
+  UploadFile firmwareFile{QStringLiteral("Linux系统固件"), "folders/firmware", {}};
+  UploadFile appFile{QStringLiteral("App固件"), "folders/app", {}};
+  UploadFile modelFile{QStringLiteral("模型文件"), "folders/model", {}};
   QString modelName;
   FirewareTask *firmwareTask = nullptr;
   AppUpdateTask *appTask = nullptr;
@@ -186,6 +187,10 @@ class MainWindow : public QMainWindow, public CameraHost {
   ModelUpdateTask *modelTask = nullptr;
   int32_t slaveAddress = 1;
   int32_t cameraModel = 0;
+  // The model remembered from the last run, and whether the baud rate
+  // remembered with it still stands (until the first protocol window closes).
+  int32_t rememberedModel = 0;
+  bool keepRememberedBaud = false;
   // What the open port's session started: windows, workers, tasks.
   CameraWindows cameraWindows;
   // The main window's own pool workers and their way back to it.

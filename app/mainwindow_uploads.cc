@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpressionValidator>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
 #include <memory>
@@ -130,11 +131,14 @@ void MainWindow::closeEvent(QCloseEvent *event) {
 
 void MainWindow::chooseFile(const QString &caption, const QString &filter, const QString &logLabel,
                             UploadFile &file) {
-  const QString chosen = QFileDialog::getOpenFileName(nullptr, caption, QString(), filter);
+  QSettings remembered;
+  const QString chosen =
+      QFileDialog::getOpenFileName(nullptr, caption, remembered.value(file.folderKey).toString(), filter);
   qDebug().noquote() << logLabel + chosen;
   if (!chosen.isEmpty()) {
+    remembered.setValue(file.folderKey, QFileInfo(chosen).absolutePath());
     // A file that cannot be uploaded is not taken: the earlier choice stays.
-    UploadFile candidate{file.kind, chosen};
+    UploadFile candidate{file.kind, file.folderKey, chosen};
     camera::UploadFileCheck checked;
     const QString refused = candidate.check(checked);
     if (refused.isEmpty())

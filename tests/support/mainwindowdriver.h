@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -55,8 +56,10 @@ class MainWindowDriver {
     sim = std::make_unique<sim::CameraSim>(options);
   }
 
-  // The window alone, shown; the protocol window opens 100 ms later.
+  // The window alone, shown, with nothing remembered from an earlier case;
+  // the protocol window opens 100 ms later.
   void openWindow() {
+    QSettings().clear();
     window = std::make_unique<MainWindow>();
     window->show();
   }

@@ -3,7 +3,9 @@
 #include <QDebug>
 #include <QEvent>
 #include <QMessageBox>
+#include <QSettings>
 #include <QTimer>
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 
@@ -19,6 +21,7 @@
 #include "dialogs/setpicrate.h"
 #include "dialogs/setpwmheat.h"
 #include "dialogs/setsn.h"
+#include "dialogs/setwithcountdown.h"
 #include "monitor/trafficmonitor.h"
 #include "monitor/traffictap.h"
 #include "pictures/piclist.h"
@@ -27,11 +30,18 @@
 #include "ui_mainwindow.h"
 #include "windowlayer/interfaceexchange.h"
 #include "windowlayer/sessionlog.h"
+#include "windowlayer/windowsize.h"
 #include "windowlayer/windowworkers.h"
 
 namespace {
 
 const char *const kBaudRates[] = {"460800", "230400", "115200", "9600"};
+
+// What the operator chose last time (QSettings, the platform's own place).
+const char *const kBaudKey = "serial/baud";
+const char *const kModelKey = "camera/model";
+const char *const kAddressKey = "camera/address";
+const char *const kModelNameKey = "camera/modelName";
 
 QString slaveInfo(int32_t address) { return QStringLiteral("当前从机地址:") + QString::number(address); }
 
@@ -46,10 +56,22 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
   ui->rb_heartbeat->installEventFilter(this);
 
   // Filled before the handler is connected, so that start-up does not run it.
+  QSettings remembered;
   for (const char *rate : kBaudRates) ui->sel_baund->addItem(rate);
-  ui->sel_baund->setCurrentIndex(0);
-  connect(ui->sel_baund, &QComboBox::currentIndexChanged, this,
-          [this] { baudRate = ui->sel_baund->currentText().toUInt(); });
+  const int rememberedBaud = ui->sel_baund->findText(remembered.value(kBaudKey).toString());
+  keepRememberedBaud = rememberedBaud >= 0;
+  ui->sel_baund->setCurrentIndex(std::max(0, rememberedBaud));
+  baudRate = ui->sel_baund->currentText().toUInt();
+  connect(ui->sel_baund, &QComboBox::currentIndexChanged, this, [this] {
+    baudRate = ui->sel_baund->currentText().toUInt();
+    QSettings().setValue(kBaudKey, ui->sel_baund->currentText());
+    updatePathLabels();  // the estimates are at this rate
+  });
+  const int address = remembered.value(kAddressKey, slaveAddress).toInt();
+  if (address >= 0 && address <= 255) slaveAddress = address;
+  const int model = remembered.value(kModelKey, cameraModel).toInt();
+  if (model >= 0 && model < camera::kCameraModelCount) cameraModel = model;
+  rememberedModel = cameraModel;
 
   // The list arrives from a worker; the name, never the description, is what opens.
   portChoice = std::make_unique<PortChoice>(ui->sel_ports, this);
@@ -83,6 +105,11 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
   connect(ui->actionCaptureDegree, &QAction::triggered, this,
           [this] { openSettingsWindow(new SetCaptureDegree(this, camera.get())); });
   ui->btn_test->setVisible(true);
+  keepLayoutSteady();
+  ui->et_modelname->setText(remembered.value(kModelNameKey).toString());
+  connect(ui->et_modelname, &QLineEdit::textChanged, this,
+          [](const QString &text) { QSettings().setValue(kModelNameKey, text); });
+  rememberWindowSize(this);
 
   updatePortControls();
   updatePathLabels();
@@ -100,6 +127,24 @@ MainWindow::~MainWindow() {
   workers->windowGone();
   endCamera();
   delete ui;
+}
+
+void MainWindow::keepLayoutSteady() {
+  // Texts that appear (versions, model information, chosen files) take no
+  // width from their neighbours, and their room is kept while they are empty.
+  for (QLabel *label : {ui->tv_appversion, ui->label_modelinfo}) {
+    label->setWordWrap(true);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  }
+  ui->tv_appversion->setMinimumHeight(ui->tv_appversion->fontMetrics().lineSpacing() * 3);
+  ui->label_modelinfo->setMinimumHeight(ui->label_modelinfo->fontMetrics().lineSpacing() * 2);
+  for (QWidget *widget : std::initializer_list<QWidget *>{ui->frame_path, ui->label_apppath, ui->label_firewarepath,
+                                                          ui->label_modelpath}) {
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+  }
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
@@ -139,13 +184,14 @@ void MainWindow::setControlsEnabled(bool enabled) {
 }
 
 void MainWindow::updatePathLabels() {
-  const std::pair<QLabel *, const QString *> paths[] = {
-      {ui->label_apppath, &appPath}, {ui->label_firewarepath, &firmwarePath}, {ui->label_modelpath, &modelPath}};
+  const std::pair<QLabel *, const UploadFile *> files[] = {
+      {ui->label_apppath, &appFile}, {ui->label_firewarepath, &firmwareFile}, {ui->label_modelpath, &modelFile}};
   bool anyChosen = false;
-  for (const auto &[label, path] : paths) {
-    label->setVisible(!path->isEmpty());
-    if (path->isEmpty()) continue;
-    label->setText(*path);
+  for (const auto &[label, file] : files) {
+    label->setVisible(!file->path.isEmpty());
+    if (file->path.isEmpty()) continue;
+    label->setText(describe(*file));
+    label->setToolTip(file->path);
     anyChosen = true;
   }
   ui->frame_path->setVisible(anyChosen);
@@ -162,11 +208,22 @@ void MainWindow::applyCameraModel() {
 }
 
 void MainWindow::openOrClosePort() {
-  if (camera)
+  if (camera) {
+    if (!mayCloseNow()) return;
     closePort();
-  else
+  } else {
     openPort();
+  }
   updatePortControls();
+}
+
+bool MainWindow::mayCloseNow() {
+  const QList<SetWithCountdown *> settings = findChildren<SetWithCountdown *>();
+  if (std::none_of(settings.begin(), settings.end(), [](const SetWithCountdown *s) { return s->counting(); }))
+    return true;
+  return QMessageBox::question(this, QString(), QStringLiteral("正在设置，确定关闭串口？"),
+                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes &&
+         camera;
 }
 
 void MainWindow::openPort() {
@@ -234,6 +291,7 @@ OutcomeReport MainWindow::outcomeReport(OutcomeReport::Ran ran) {
 void MainWindow::showToolWindow(QWidget *window) {
   window->setWindowFlag(Qt::Window);
   window->setAttribute(Qt::WA_DeleteOnClose);
+  rememberWindowSize(window);
   window->show();
 }
 
@@ -252,10 +310,20 @@ void MainWindow::openProtocolWindow() {
 
 void MainWindow::applyProtocolSettings() {
   if (camera) camera->setSlaveAddress(slaveAddress);
-  const int baud = ui->sel_baund->findText(QString::number(camera::cameraModelFor(cameraModel).baudRate));
-  if (baud >= 0) ui->sel_baund->setCurrentIndex(baud);
+  QSettings remembered;
+  remembered.setValue(kAddressKey, slaveAddress);
+  remembered.setValue(kModelKey, cameraModel);
+  // A baud rate remembered from the last run outlasts the protocol window
+  // that opens at start-up, unless another model was chosen there.
+  const bool keepBaud = keepRememberedBaud && cameraModel == rememberedModel;
+  keepRememberedBaud = false;
+  if (!keepBaud) {
+    const int baud = ui->sel_baund->findText(QString::number(camera::cameraModelFor(cameraModel).baudRate));
+    if (baud >= 0) ui->sel_baund->setCurrentIndex(baud);
+  }
   ui->label_slaveinfo->setText(slaveInfo(slaveAddress));
   applyCameraModel();
+  updatePathLabels();
 }
 
 void MainWindow::openAboutWindow() {

@@ -16,6 +16,7 @@
 
 #include "camera/camerasp.h"
 #include "camera/heartbeatwait.h"
+#include "camera/operatorinput.h"
 #include "windowlayer/camerahost.h"
 #include "windowlayer/camerawindows.h"
 #include "windowlayer/outcomereport.h"
@@ -79,7 +80,12 @@ class MainWindow : public QMainWindow, public CameraHost {
   void closeEvent(QCloseEvent *event) override;
 
  private:
+  // Texts that appear move nothing under the pointer.
+  void keepLayoutSteady();
   void openOrClosePort();
+  // While a settings window counts down (the camera stores a value), asks
+  // whether to close the port all the same.
+  bool mayCloseNow();
   void openPort();
   void closePort();
   // Ends the windows opened with the camera and the work started on it,
@@ -117,11 +123,27 @@ class MainWindow : public QMainWindow, public CameraHost {
   void showPicture(const QString &file);
 
   // The uploads (mainwindow_uploads.cc).
+  // A file chosen for an upload, and what the operator calls its kind.
+  struct UploadFile {
+    QString kind;
+    const char *folderKey;  // where the folder it was chosen in is remembered
+    QString path;
+    // Why the file cannot be uploaded (none chosen, or camera/operatorinput.h's
+    // reason); an empty text when it can, with its size in checked.
+    QString check(camera::UploadFileCheck &checked) const;
+  };
   void connectUploads();
-  void chooseFile(const QString &caption, const QString &filter, const QString &logLabel, QString &path);
+  // A file that cannot be uploaded is refused with its reason; cancelling
+  // keeps the earlier choice.
+  void chooseFile(const QString &caption, const QString &filter, const QString &logLabel, UploadFile &file);
   // An update button: starts the task newTask makes when a port is open and
-  // the file at path exists; the button stays disabled until the upload ends.
-  void startUpload(const QString &path, QPushButton *button, UpdateTask *(MainWindow::*newTask)());
+  // file can be uploaded, after asking for an upload estimated to take long;
+  // otherwise says what is missing.
+  void startUpload(const UploadFile &file, QPushButton *button, UpdateTask *(MainWindow::*newTask)());
+  camera::UploadLine lineOf(const UploadFile &file) const;
+  double estimatedSeconds(const UploadFile &file, uint64_t size) const;
+  // "App固件: app.bin, 1.9 MB, 约 3 分钟" at the current baud rate, or why it cannot be uploaded.
+  QString describe(const UploadFile &file) const;
   UpdateTask *newFirmwareTask();
   UpdateTask *newAppTask();
   UpdateTask *newModelTask();
@@ -159,9 +181,9 @@ class MainWindow : public QMainWindow, public CameraHost {
   std::unique_ptr<CameraSp> camera;
   uint32_t baudRate = 460800;
   std::string portName;
-  QString firmwarePath;
-  QString appPath;
-  QString modelPath;
+  UploadFile firmwareFile{QStringLiteral("Linux系统固件"), "folders/firmware", {}};
+  UploadFile appFile{QStringLiteral("App固件"), "folders/app", {}};
+  UploadFile modelFile{QStringLiteral("模型文件"), "folders/model", {}};
   QString modelName;
   FirewareTask *firmwareTask = nullptr;
   AppUpdateTask *appTask = nullptr;
@@ -169,6 +191,10 @@ class MainWindow : public QMainWindow, public CameraHost {
   ModelUpdateTask *modelTask = nullptr;
   int32_t slaveAddress = 1;
   int32_t cameraModel = 0;
+  // The model remembered from the last run, and whether the baud rate
+  // remembered with it still stands (until the first protocol window closes).
+  int32_t rememberedModel = 0;
+  bool keepRememberedBaud = false;
   // What the open port's session started: windows, workers, tasks.
   CameraWindows cameraWindows;
   // The main window's own pool workers and their way back to it.

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRegularExpressionValidator>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
 #include <memory>
@@ -20,6 +22,7 @@
 #include "app/modelupdatetask.h"
 #include "camera/cameramodel.h"
 #include "camera/camerasp.h"
+#include "camera/operatorinput.h"
 #include "ui_mainwindow.h"
 #include "windowlayer/interfaceexchange.h"
 #include "windowlayer/windowworkers.h"
@@ -28,26 +31,74 @@ namespace {
 
 QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
+// An upload estimated at longer than this asks the operator first.
+constexpr double kConfirmAboveSeconds = 30 * 60;
+
+// "512 字节", "2.9 KB", "1.9 MB", "1.5 GB".
+QString sizeText(uint64_t size) {
+  if (size < 1024) return QStringLiteral("%1 字节").arg(size);
+  const char *const units[] = {"KB", "MB", "GB"};
+  double value = double(size) / 1024;
+  int unit = 0;
+  for (; value >= 1024 && unit < 2; ++unit) value /= 1024;
+  return QStringLiteral("%1 %2").arg(value, 0, 'f', 1).arg(QLatin1String(units[unit]));
+}
+
 }  // namespace
+
+QString MainWindow::UploadFile::check(camera::UploadFileCheck &checked) const {
+  if (path.isEmpty()) return QStringLiteral("未选择%1文件").arg(kind);
+  checked = camera::checkUploadFile(path.toUtf8().toStdString());
+  if (checked.refusal.empty()) return {};
+  return QStringLiteral("%1 %2: %3").arg(kind, QFileInfo(path).fileName(), QString::fromStdString(checked.refusal));
+}
+
+camera::UploadLine MainWindow::lineOf(const UploadFile &file) const {
+  const bool v1 = &file == &appFile && camera::cameraModelFor(cameraModel).updateKind == camera::AppUpdateKind::v1;
+  return v1 ? camera::UploadLine::v1 : camera::UploadLine::raw;
+}
+
+double MainWindow::estimatedSeconds(const UploadFile &file, uint64_t size) const {
+  return camera::estimatedUploadSeconds(size, baudRate, lineOf(file));
+}
+
+QString MainWindow::describe(const UploadFile &file) const {
+  camera::UploadFileCheck checked;
+  const QString refused = file.check(checked);
+  if (!refused.isEmpty()) return refused;
+  return QStringLiteral("%1: %2, %3, %4")
+      .arg(file.kind, QFileInfo(file.path).fileName(), sizeText(checked.size),
+           QString::fromStdString(camera::durationText(estimatedSeconds(file, checked.size))));
+}
 
 void MainWindow::connectUploads() {
   connect(ui->btn_apppath, &QPushButton::clicked, this, [this] {
-    chooseFile(QStringLiteral("打开app固件"), QStringLiteral("所有文件 (*.*)"), QStringLiteral("filepath:"), appPath);
+    chooseFile(QStringLiteral("打开app固件"), QStringLiteral("所有文件 (*.*)"), QStringLiteral("filepath:"), appFile);
   });
   connect(ui->btn_firewarepath, &QPushButton::clicked, this, [this] {
     chooseFile(QStringLiteral("打开系统固件"), QStringLiteral("所有文件 (*.*)"), QStringLiteral("filepath:"),
-               firmwarePath);
+               firmwareFile);
   });
   connect(ui->btn_modelpath, &QPushButton::clicked, this, [this] {
     chooseFile(QStringLiteral("打开模型文件"), QStringLiteral("所有文件(*.*)"), QStringLiteral("model path:"),
-               modelPath);
+               modelFile);
   });
   connect(ui->btn_appupdate, &QPushButton::clicked, this,
-          [this] { startUpload(appPath, ui->btn_appupdate, &MainWindow::newAppTask); });
+          [this] { startUpload(appFile, ui->btn_appupdate, &MainWindow::newAppTask); });
   connect(ui->btn_firewareupdate, &QPushButton::clicked, this,
-          [this] { startUpload(firmwarePath, ui->btn_firewareupdate, &MainWindow::newFirmwareTask); });
-  connect(ui->btn_modelupdate, &QPushButton::clicked, this,
-          [this] { startUpload(modelPath, ui->btn_modelupdate, &MainWindow::newModelTask); });
+          [this] { startUpload(firmwareFile, ui->btn_firewareupdate, &MainWindow::newFirmwareTask); });
+  connect(ui->btn_modelupdate, &QPushButton::clicked, this, [this] {
+    // The camera stores the model under this name: nothing else is sent.
+    const std::string refused = camera::modelNameRefusal(modelName.toUtf8().toStdString());
+    if (!refused.empty()) {
+      QMessageBox::warning(this, QStringLiteral("模型名称"), QString::fromStdString(refused));
+      return;
+    }
+    startUpload(modelFile, ui->btn_modelupdate, &MainWindow::newModelTask);
+  });
+  // Only the name's characters can be typed; the rest of the rule is checked at the press.
+  ui->et_modelname->setValidator(new QRegularExpressionValidator(
+      QRegularExpression(QStringLiteral("^[A-Za-z0-9_.-]{0,%1}$").arg(camera::kMaxModelName)), ui->et_modelname));
   connect(ui->et_modelname, &QLineEdit::textChanged, this, [this](const QString &text) { modelName = text; });
   uploadStopRepeat = new QTimer(this);
   uploadStopRepeat->setInterval(WorkStop::kStopRepeat);
@@ -78,22 +129,50 @@ void MainWindow::closeEvent(QCloseEvent *event) {
   QMainWindow::closeEvent(event);
 }
 
-void MainWindow::chooseFile(const QString &caption, const QString &filter, const QString &logLabel, QString &path) {
-  const QString chosen = QFileDialog::getOpenFileName(nullptr, caption, QString(), filter);
+void MainWindow::chooseFile(const QString &caption, const QString &filter, const QString &logLabel,
+                            UploadFile &file) {
+  QSettings remembered;
+  const QString chosen =
+      QFileDialog::getOpenFileName(nullptr, caption, remembered.value(file.folderKey).toString(), filter);
   qDebug().noquote() << logLabel + chosen;
-  if (!chosen.isEmpty()) path = chosen;
+  if (!chosen.isEmpty()) {
+    remembered.setValue(file.folderKey, QFileInfo(chosen).absolutePath());
+    // A file that cannot be uploaded is not taken: the earlier choice stays.
+    UploadFile candidate{file.kind, file.folderKey, chosen};
+    camera::UploadFileCheck checked;
+    const QString refused = candidate.check(checked);
+    if (refused.isEmpty())
+      file.path = chosen;
+    else
+      QMessageBox::warning(this, file.kind, refused);
+  }
   updatePathLabels();
 }
 
-void MainWindow::startUpload(const QString &path, QPushButton *button, UpdateTask *(MainWindow::*newTask)()) {
-  if (camera && QFile::exists(path)) startTask((this->*newTask)());
-  button->setEnabled(false);
+// Checked again at the press: the file may have changed since it was chosen.
+void MainWindow::startUpload(const UploadFile &file, QPushButton *button, UpdateTask *(MainWindow::*newTask)()) {
+  if (!camera) return;
+  camera::UploadFileCheck checked;
+  const QString refused = file.check(checked);
+  if (!refused.isEmpty()) {
+    QMessageBox::warning(this, button->text(), refused);
+    return;
+  }
+  const double seconds = estimatedSeconds(file, checked.size);
+  if (seconds > kConfirmAboveSeconds) {
+    const QString question = describe(file) + QStringLiteral("\n上传时间较长，确定升级？");
+    if (QMessageBox::question(this, button->text(), question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+      return;
+    // The port may have closed while the question was up.
+    if (!camera) return;
+  }
+  startTask((this->*newTask)());
 }
 
 // Each new task's end signal is connected before its thread starts.
 
 UpdateTask *MainWindow::newFirmwareTask() {
-  firmwareTask = new FirewareTask(camera.get(), firmwarePath, this);
+  firmwareTask = new FirewareTask(camera.get(), firmwareFile.path, this);
   connect(
       firmwareTask, &FirewareTask::firewareEnd, this,
       [this, task = firmwareTask](bool result) { firmwareEnded(*task, result); }, Qt::QueuedConnection);
@@ -102,15 +181,15 @@ UpdateTask *MainWindow::newFirmwareTask() {
 
 UpdateTask *MainWindow::newAppTask() {
   if (camera::cameraModelFor(cameraModel).updateKind != camera::AppUpdateKind::v1) {
-    appTask = new AppUpdateTask(camera.get(), appPath, this);
+    appTask = new AppUpdateTask(camera.get(), appFile.path, this);
     connect(
         appTask, &AppUpdateTask::appupdateEnd, this, [this, task = appTask](bool result) { appEnded(*task, result); },
         Qt::QueuedConnection);
     return appTask;
   }
-  const QString fileName = QFileInfo(appPath).fileName();
+  const QString fileName = QFileInfo(appFile.path).fileName();
   qDebug().noquote() << "get fileName " + fileName;
-  appV1Task = new AppUpdateV1Task(camera.get(), appPath, fileName, this);
+  appV1Task = new AppUpdateV1Task(camera.get(), appFile.path, fileName, this);
   connect(
       appV1Task, &AppUpdateV1Task::appupdateV1End, this,
       [this, task = appV1Task](bool result) {
@@ -121,7 +200,7 @@ UpdateTask *MainWindow::newAppTask() {
 }
 
 UpdateTask *MainWindow::newModelTask() {
-  modelTask = new ModelUpdateTask(camera.get(), modelPath, modelName, this);
+  modelTask = new ModelUpdateTask(camera.get(), modelFile.path, modelName, this);
   connect(
       modelTask, &ModelUpdateTask::modelUpdateEnd, this,
       [this, task = modelTask](bool result) { resultShown(*task, result, "model main-ui result:", ui->btn_modelupdate); },

@@ -2,16 +2,29 @@
 
 #include <QDebug>
 #include <QLabel>
+#include <QLineEdit>
 #include <QList>
+#include <QRegularExpressionValidator>
 
 #include "camera/camerasp.h"
+#include "camera/operatorinput.h"
 #include "camera/protocol.h"
 #include "dialogs/bytelist.h"
 
-uint8_t lowByte(const QString &decimal) { return static_cast<uint8_t>(decimal.toInt() & 0xFF); }
+void makeByteField(QLineEdit *edit) {
+  edit->setValidator(new QRegularExpressionValidator(
+      QRegularExpression(QStringLiteral("^(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])?$")), edit));
+  edit->setPlaceholderText(edit->placeholderText() + QStringLiteral(" (0–255)"));
+}
+
+QString byteRefusal(const QString &text) {
+  return QString::fromStdString(camera::parseByteEntry(text.toStdString()).refusal);
+}
+
+uint8_t byteOf(const QString &text) { return camera::parseByteEntry(text.toStdString()).value.value(); }
 
 bool ByteSetting::write(CameraSp &camera, const QString &entry) const {
-  return camera.setCommonProperty(id, {lowByte(entry)}, camera::command::kWriteItem);
+  return camera.setCommonProperty(id, {byteOf(entry)}, camera::command::kWriteItem);
 }
 
 std::vector<uint8_t> ByteSetting::read(CameraSp &camera) const {

@@ -9,17 +9,24 @@
 
 class CameraSp;
 class QLabel;
+class QLineEdit;
 
-// A decimal text as the byte it stands for: its low 8 bits (300 is 44). A
-// text that is not a number counts as 0.
-uint8_t lowByte(const QString &decimal);
+// A field for a byte value the operator types: only whole numbers 0 to 255
+// can be entered, and its placeholder names the range.
+void makeByteField(QLineEdit *edit);
+// Why text cannot be sent as a byte value (camera/operatorinput.h); empty
+// when it can.
+QString byteRefusal(const QString &text);
+// The byte a text that byteRefusal accepts stands for.
+uint8_t byteOf(const QString &text);
 
 struct ByteSetting {
   uint8_t id;            // the property id
   QString failedText;    // shown in the label when the read fails
   QString valuePrefix;   // shown in the label before the value read
 
-  // The write of a set step and the read of a get step, on a worker.
+  // The write of a set step (an entry byteRefusal accepts) and the read of a
+  // get step, on a worker.
   bool write(CameraSp &camera, const QString &entry) const;
   std::vector<uint8_t> read(CameraSp &camera) const;
 

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QTimer>
 #include <chrono>
+#include <utility>
 
 #include "camera/camerasp.h"
 #include "camera/protocol.h"
@@ -32,6 +33,8 @@ SetCaptureDegree::SetCaptureDegree(QWidget *parent, CameraSp *camera)
     : QWidget(parent), ui(new Ui::CaptureDegree), work(new CameraWork(this, camera)) {
   ui->setupUi(this);
   setWindowTitle(QStringLiteral("陀螺仪抓图角度窗口"));
+  makeByteField(ui->et_set1_0);
+  makeByteField(ui->et_set1_1);
   doGetInfo(true, 1);
 
   connect(ui->btn_get1, &QPushButton::clicked, this, [this] { doGetInfo(false, 1); });
@@ -136,11 +139,18 @@ void SetCaptureDegree::showGyroscope(const std::vector<uint8_t> &value) {
   ui->label_3->setText(prefix + (on ? QStringLiteral("开启") : QStringLiteral("关闭")));
 }
 
-// Out-of-range angles are not refused: only their low 8 bits are sent.
+// Both angles are checked before anything is sent.
 void SetCaptureDegree::setAngles() {
+  if (!work->camera() || work->running()) return;
   const QString a = ui->et_set1_0->text(), b = ui->et_set1_1->text();
+  for (const auto &[name, text] : {std::pair{QStringLiteral("角度A"), a}, std::pair{QStringLiteral("角度B"), b}}) {
+    const QString refused = byteRefusal(text);
+    if (refused.isEmpty()) continue;
+    ui->label_hint->setText(name + refused);
+    return;
+  }
   qDebug().nospace() << a.toInt() << "  " << b.toInt();
-  writeThenRead(1, {lowByte(a), lowByte(b)});
+  writeThenRead(1, {byteOf(a), byteOf(b)});
 }
 
 void SetCaptureDegree::setDirection() {

@@ -20,13 +20,15 @@ SetPicRate::SetPicRate(QWidget *parent, CameraSp *camera)
   ui->setupUi(this);
   setWindowTitle(QStringLiteral("图片压缩率设置窗口"));
 
-  // Free text: no range check, only the low 8 bits of the number are sent.
+  makeByteField(ui->et_setsn);
   SetWithCountdown::Setting setting;
   setting.inputs = {ui->et_setsn, ui->btn_setsn, ui->btn_getsn};
   setting.hint = ui->label_hint;
   setting.getButton = ui->btn_getsn;
   setting.entry = [this] { return ui->et_setsn->text(); };
-  setting.emptyRefusal = QStringLiteral("字符串为空,请填写后下发");
+  setting.refusal = [](const QString &entry) {
+    return entry.isEmpty() ? QStringLiteral("字符串为空,请填写后下发") : byteRefusal(entry);
+  };
   setting.writtenPrefix = QStringLiteral("开始设置图片压缩率:");
   setting.resultLine = "qt set rate result:";
   setting.failedText = QStringLiteral("设置图片压缩率失败，请重试");

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "camera/camerasp.h"
+#include "camera/operatorinput.h"
 #include "dialogs/serialnumber.h"
 #include "dialogs/setwithcountdown.h"
 #include "ui_setsn.h"
@@ -19,7 +20,10 @@ SetSN::SetSN(QWidget *parent, CameraSp *camera) : QWidget(parent), ui(new Ui::Se
   setting.hint = ui->label_hint;
   setting.getButton = ui->btn_getsn;
   setting.entry = [this] { return ui->et_setsn->text(); };
-  setting.emptyRefusal = QStringLiteral("字符串为空,请填写SN后下发");
+  setting.refusal = [](const QString &entry) {
+    return entry.isEmpty() ? QStringLiteral("字符串为空,请填写SN后下发")
+                           : QString::fromStdString(camera::serialNumberRefusal(entry.toUtf8().toStdString()));
+  };
   setting.writtenPrefix = QStringLiteral("开始设置SN:");
   setting.resultLine = "set sn result:";
   setting.failedText = QStringLiteral("设置SN失败，请重试");

@@ -31,8 +31,9 @@ void SetWithCountdown::set() {
   enableInputs(false);
   setting.hint->setText(QStringLiteral("开始设置，请稍后..."));
   const QString entry = setting.entry();
-  if (entry.isEmpty() && !setting.emptyRefusal.isEmpty()) {
-    setting.hint->setText(setting.emptyRefusal);
+  const QString refused = setting.refusal ? setting.refusal(entry) : QString();
+  if (!refused.isEmpty()) {
+    setting.hint->setText(refused);
     enableInputs(true);
     return;
   }
@@ -56,6 +57,8 @@ void SetWithCountdown::set() {
                 enableInputs(true);
               });
 }
+
+bool SetWithCountdown::counting() const { return countdownTimer->isActive(); }
 
 void SetWithCountdown::tick() {
   if (!window->isVisible()) {

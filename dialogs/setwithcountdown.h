@@ -27,13 +27,17 @@ class QTimer;
 class QWidget;
 
 class SetWithCountdown : public QObject {
+  Q_OBJECT
+
  public:
   struct Setting {
     QList<QWidget *> inputs;      // disabled from the set until it ends, and during a read
     QLabel *hint;                 // the status line
     QAbstractButton *getButton;   // pressed when the countdown ends
     std::function<QString()> entry;  // the text to write
-    QString emptyRefusal;         // shown for an empty entry; empty: the entry is never empty
+    // Why the entry cannot be sent (shown, nothing sent); an empty text when
+    // it can. Unset: every entry can be sent.
+    std::function<QString(const QString &entry)> refusal;
     QString writtenPrefix;        // shown after the write, followed by the entry
     const char *resultLine;       // written to standard output, followed by 1 or 0
     QString failedText;           // shown when the write failed
@@ -45,7 +49,7 @@ class SetWithCountdown : public QObject {
 
   SetWithCountdown(QWidget *window, CameraSp *camera, Setting setting);
 
-  // The set step: refuses without a camera and for an empty entry; otherwise
+  // The set step: refuses without a camera and an entry refusal refuses; otherwise
   // writes and starts the countdown on success. A busy camera is told in
   // the status line.
   void set();
@@ -57,6 +61,9 @@ class SetWithCountdown : public QObject {
   // was refused.
   template <typename Read, typename Show>
   void get(Read read, Show show);
+
+  // The countdown runs: the camera is storing the value.
+  bool counting() const;
 
  private:
   void tick();

@@ -64,7 +64,8 @@ PicListWindow<Family>::PicListWindow(QWidget *parent, CameraSp *camera)
   ui->listview->setItemDelegate(new typename Family::Delegate(this));
   ui->listview->setModel(model);
   const PicListButtons buttons = Family::buttons(*ui);
-  connect(buttons.deleteAll, &QPushButton::clicked, this, [this] { deleteAll(); });
+  connect(buttons.deleteAll, &QPushButton::clicked, this,
+          [this] { askFirst(QStringLiteral("确定删除全部图片？"), [this] { deleteAll(); }); });
   connect(buttons.take, &QPushButton::clicked, this, [this] { takePicture(); });
   connect(buttons.refresh, &QPushButton::clicked, this, [this] { listPictures(Asked::byOperator); });
   connect(ui->btn_cancel, &QPushButton::clicked, work, &CameraWork::stop);
@@ -171,7 +172,10 @@ void PicListWindow<Family>::showContextMenu(const QPoint &pos) {
 
   auto *menu = new QMenu(this);
   connect(menu->addAction(QStringLiteral("删除")), &QAction::triggered, this, [this, line] {
-    if (line.isValid()) deletePic(line.row());
+    if (!line.isValid()) return;
+    askFirst(QStringLiteral("确定删除图片 %1？").arg(model->picId(line.row())), [this, line] {
+      if (line.isValid()) deletePic(line.row());
+    });
   });
   connect(menu->addAction(QStringLiteral("查看")), &QAction::triggered, this, [this, line] {
     if (line.isValid()) viewPic(line.row());
@@ -227,6 +231,16 @@ QMessageBox *PicListWindow<Family>::inform(const QString &title, const QString &
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->open();
   return box;
+}
+
+template <typename Family>
+void PicListWindow<Family>::askFirst(const QString &question, std::function<void()> confirmed) {
+  auto *box = new QMessageBox(QMessageBox::Question, QString(), question, QMessageBox::Yes | QMessageBox::No, this);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  connect(box, &QMessageBox::finished, this, [confirmed = std::move(confirmed)](int answer) {
+    if (answer == QMessageBox::Yes) confirmed();
+  });
+  box->open();
 }
 
 template class PicListWindow<OriginFamily>;

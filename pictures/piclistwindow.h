@@ -66,6 +66,8 @@ class PicListWindow : public QWidget {
   // nothing runs inside a nested event loop: if the window goes while the box
   // is open, the box goes with it.
   QMessageBox *inform(const QString &title, const QString &text, QMessageBox::StandardButton button);
+  // Asks question in the same way; confirmed runs once the operator says Yes.
+  void askFirst(const QString &question, std::function<void()> confirmed);
 
   typename Family::Form *ui;
   typename Family::Model *model = nullptr;

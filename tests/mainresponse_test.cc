@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStatusBar>
+#include <QLineEdit>
 #include <QtTest>
 #include <chrono>
 #include <memory>
@@ -115,9 +116,11 @@ class MainResponseTest : public QObject {
     });
   }
   // Chooses the file with the upload's picker, as the operator does.
+  // A model upload needs a name the camera may store it under.
   void choose(Upload upload, const QString &path) {
     files->choose(path);
     drive.click(controlsOf(upload).picker);
+    if (upload == Upload::model) drive.widget<QLineEdit>("et_modelname")->setText("shelf_v2");
   }
   Bytes held(Upload upload) const {
     return drive.sim->withState([&](sim::CameraState &s) {

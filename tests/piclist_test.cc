@@ -389,7 +389,7 @@ void PicListTest::anEmptyStoreShowsAnEmptyList() {
   const Family &f = familyNamed(family);
   startSim(f);
   openCamera();
-  testsupport::MessageBoxAnswerer boxes;
+  testsupport::MessageBoxAnswerer boxes(QMessageBox::Yes);
   openList(f, cam.get());
   QCOMPARE(requestCount(f.list), size_t{1});
   QVERIFY(view()->model());
@@ -466,7 +466,7 @@ void PicListTest::deleteByTheContextMenuNamesThePictureExactly() {
   const Lines expected = preload(f);
   if (refused) sim->withState([&](sim::CameraState &s) { s.pictureRefusals[f.remove] = 1; });
   openCamera();
-  testsupport::MessageBoxAnswerer boxes;
+  testsupport::MessageBoxAnswerer boxes(QMessageBox::Yes);
   openList(f, cam.get());
 
   requestMenuOn(1);
@@ -476,6 +476,9 @@ void PicListTest::deleteByTheContextMenuNamesThePictureExactly() {
   for (QAction *action : menu->actions()) entries << action->text();
   QCOMPARE(entries, QStringList({"删除", "查看"}));
   choose(menu, "删除");
+  // Asked first, by the picture's id.
+  QTRY_COMPARE(boxes.texts().size(), 1);
+  QVERIFY2(boxes.texts().front().startsWith("确定删除图片 "), qPrintable(boxes.texts().front()));
   QVERIFY(awaitIdle());
 
   QCOMPARE(requestCount(f.remove), size_t{1});
@@ -488,7 +491,7 @@ void PicListTest::deleteByTheContextMenuNamesThePictureExactly() {
   QVERIFY(!shownMenu());
   QVERIFY(view()->selectionModel()->selectedIndexes().isEmpty());
   QVERIFY(!view()->currentIndex().isValid());
-  QVERIFY(boxes.texts().isEmpty());
+  QCOMPARE(boxes.texts().size(), 1);
 }
 
 void PicListTest::rightClickWithoutASelectedLineOpensNoMenu() {
@@ -530,11 +533,12 @@ void PicListTest::deleteAllEmptiesTheListAndReloadsItASecondLater() {
   const Lines expected = preload(f);
   if (refused) sim->withState([&](sim::CameraState &s) { s.pictureRefusals[f.remove] = 1; });
   openCamera();
-  testsupport::MessageBoxAnswerer boxes;
+  testsupport::MessageBoxAnswerer boxes(QMessageBox::Yes);
   openList(f, cam.get());
   QCOMPARE(lines().size(), 2);
 
   QTest::mouseClick(button(f.deleteAllButton), Qt::LeftButton);
+  QTRY_COMPARE(boxes.texts(), QStringList{"确定删除全部图片？"});
   QElapsedTimer sinceDeleted;
   sinceDeleted.start();
   QVERIFY(awaitIdle());
@@ -547,7 +551,7 @@ void PicListTest::deleteAllEmptiesTheListAndReloadsItASecondLater() {
     QCOMPARE(lines(), expected);
     QTest::qWait(1500);
     QCOMPARE(requestCount(f.list), size_t{1});
-    QVERIFY(boxes.texts().isEmpty());
+    QCOMPARE(boxes.texts().size(), 1);  // the question only
     return;
   }
   QCOMPARE(lines(), Lines{});
@@ -563,7 +567,7 @@ void PicListTest::deleteAllEmptiesTheListAndReloadsItASecondLater() {
   QVERIFY(awaitIdle());
   QCOMPARE(lines().size(), 1);
   QCOMPARE(lines().front().front(), QString("5"));
-  QVERIFY(boxes.texts().isEmpty());
+  QCOMPARE(boxes.texts().size(), 1);  // the question only
 }
 
 void PicListTest::closingWithinTheSecondCancelsTheReload() {
@@ -575,7 +579,9 @@ void PicListTest::closingWithinTheSecondCancelsTheReload() {
   openList(f, cam.get());
   list->setAttribute(Qt::WA_DeleteOnClose);
 
+  testsupport::MessageBoxAnswerer boxes(QMessageBox::Yes);
   QTest::mouseClick(button(f.deleteAllButton), Qt::LeftButton);
+  QTRY_COMPARE(boxes.texts(), QStringList{"确定删除全部图片？"});
   QVERIFY(awaitIdle());
   QCOMPARE(requestCount(f.remove), size_t{1});
   list->close();
@@ -665,7 +671,7 @@ void PicListTest::aBusyCameraIsRefusedAtOnce() {
   startSim(f);
   const Lines expected = preload(f);
   openCamera();
-  testsupport::MessageBoxAnswerer boxes;
+  testsupport::MessageBoxAnswerer boxes(QMessageBox::Yes);
   openList(f, cam.get());
   QCOMPARE(lines(), expected);
   const size_t sent = sim->requests().size();
@@ -676,7 +682,8 @@ void PicListTest::aBusyCameraIsRefusedAtOnce() {
     for (const char *name : {"btn_refresh", f.takeButton, f.deleteAllButton}) {
       boxes.clear();
       QTest::mouseClick(button(name), Qt::LeftButton);
-      QTRY_COMPARE(boxes.texts(), QStringList{busy});
+      QTRY_COMPARE(boxes.texts().size(), name == f.deleteAllButton ? 2 : 1);  // asked first
+      QCOMPARE(boxes.texts().back(), busy);
     }
     boxes.clear();
     viewPic(f, 0);
@@ -686,7 +693,8 @@ void PicListTest::aBusyCameraIsRefusedAtOnce() {
     QVERIFY(menu);
     boxes.clear();
     choose(menu, "删除");
-    QTRY_COMPARE(boxes.texts(), QStringList{busy});
+    QTRY_COMPARE(boxes.texts().size(), 2);  // asked first
+    QCOMPARE(boxes.texts().back(), busy);
     // Nothing waited for the camera (it is held until the end of this
     // block), nothing reached it, nothing changed.
     QCOMPARE(sim->requests().size(), sent);
@@ -715,7 +723,7 @@ void PicListTest::withoutACameraTheWindowIsEmptyAndInert() {
   const Family &f = familyNamed(family);
   startSim(f);
   preload(f);
-  testsupport::MessageBoxAnswerer boxes;
+  testsupport::MessageBoxAnswerer boxes(QMessageBox::Yes);
   openList(f, nullptr);
   QVERIFY(!view()->model());
   for (const char *name : {"btn_refresh", f.takeButton, f.deleteAllButton})
@@ -733,7 +741,7 @@ void PicListTest::mainWindowOpensTheListsAndClosingThePortEndsThemWithTheirViewe
   QFETCH(QString, family);
   const Family &f = familyNamed(family);
   testsupport::LogCapture cameraLog;
-  testsupport::MessageBoxAnswerer boxes;
+  testsupport::MessageBoxAnswerer boxes(QMessageBox::Yes);
   startSim(f, true);
   const Lines expected = preload(f);
   startMainWindow(false);
@@ -770,7 +778,7 @@ void PicListTest::mainWindowOpensTheListsAndClosingThePortEndsThemWithTheirViewe
 }
 
 void PicListTest::aLostLinkInAListClosesThePort() {
-  testsupport::MessageBoxAnswerer boxes;
+  testsupport::MessageBoxAnswerer boxes(QMessageBox::Yes);
   startSim(kOrigin, true);
   preload(kOrigin);
   startMainWindow(true);

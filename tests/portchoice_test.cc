@@ -216,7 +216,7 @@ void PortChoiceTest::theLastPortChosenIsChosenAgainAtStart() {
   QVERIFY(choose("ttyFIXTUREUSB1"));
   drive.window.reset();
 
-  drive.openWindow();
+  drive.openWindow(true);
   QCOMPARE(chosen(), QString("ttyFIXTUREUSB1"));
   QVERIFY(log->has("init port: ttyFIXTUREUSB1"));
   drive.window.reset();
@@ -224,7 +224,7 @@ void PortChoiceTest::theLastPortChosenIsChosenAgainAtStart() {
   // Gone since: the first listed port is chosen, and an open that fails
   // remembers nothing.
   machine->removeTty("ttyFIXTUREUSB1");
-  drive.openWindow();
+  drive.openWindow(true);
   QCOMPARE(chosen(), QString("ttyFIXTUREACM0"));
   drive.click("btn_open");
   QVERIFY(failureShown().startsWith("串口不存在\n"));

@@ -181,10 +181,10 @@ void SettingsDialogsTest::captureSetsSendTheirValuesThenReadBack_data() {
   QTest::addColumn<QString>("label");
   QTest::addColumn<QString>("shown");
 
-  QTest::newRow("angles 300 and 20") << "300" << "20" << "" << false << "btn_set1" << Bytes{0x0A, 44, 20} << "label_1"
-                                     << "当前陀螺仪抓图角度:44,20";
-  QTest::newRow("angles not numbers") << "a" << "" << "" << false << "btn_set1" << Bytes{0x0A, 0, 0} << "label_1"
-                                      << "当前陀螺仪抓图角度:0,0";
+  QTest::newRow("angles 255 and 20") << "255" << "20" << "" << false << "btn_set1" << Bytes{0x0A, 255, 20} << "label_1"
+                                     << "当前陀螺仪抓图角度:255,20";
+  QTest::newRow("angles 0 and 0") << "0" << "0" << "" << false << "btn_set1" << Bytes{0x0A, 0, 0} << "label_1"
+                                  << "当前陀螺仪抓图角度:0,0";
   QTest::newRow("anticlockwise") << "" << "" << "rb_anticlosewise" << false << "btn_set2" << Bytes{0x0B, 0}
                                  << "label_2" << "当前陀螺仪抓图方向:逆时针";
   QTest::newRow("gyroscope on") << "" << "" << "" << true << "btn_set3" << Bytes{0x0D, 1} << "label_3"
@@ -287,6 +287,8 @@ void SettingsDialogsTest::captureSetOnABusyCameraSendsNothing() {
   QTRY_COMPARE(cam.requestsFor(0x02).size(), size_t{4});
   QTRY_VERIFY(w.text("label_3") != "当前陀螺仪开启状态");
   cam.sim.clearRequests();
+  w.child<QLineEdit>("et_set1_0")->setText("30");
+  w.child<QLineEdit>("et_set1_1")->setText("60");
   {
     testsupport::CameraHeldElsewhere held(cam.camera);
     for (const char *button : {"btn_set1", "btn_set2", "btn_set3"}) {

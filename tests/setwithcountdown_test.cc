@@ -114,7 +114,7 @@ const CountdownWindow kWindows[] = {
      "label_setsn",
      "当前压缩率",
      [](QWidget *w, int round) {
-       const QString entry = round == 0 ? "300" : "75";
+       const QString entry = round == 0 ? "200" : "75";
        w->findChild<QLineEdit *>("et_setsn")->setText(entry);
        return entry;
      },
@@ -213,8 +213,8 @@ class SetWithCountdownTest : public QObject {
   void withoutACameraTheButtonsSayThePortIsNotOpen();
   void aReadBackShowsTheFirstByteOrItsFailure_data();
   void aReadBackShowsTheFirstByteOrItsFailure();
-  void rateAndHeaterDutyAreSentAsTheirLowByte_data();
-  void rateAndHeaterDutyAreSentAsTheirLowByte();
+  void rateAndHeaterDutyAreSentAsTyped_data();
+  void rateAndHeaterDutyAreSentAsTyped();
 
  private:
   std::unique_ptr<testsupport::LogCapture> cameraLog;
@@ -242,7 +242,7 @@ void SetWithCountdownTest::opensWithItsTitleAndTexts() {
       QVERIFY(!box->isEditable());
     }
     if (auto *edit = w.window->findChild<QLineEdit *>("et_setsn")) {
-      QCOMPARE(edit->placeholderText(), QString("请输入图片压缩率"));
+      QCOMPARE(edit->placeholderText(), QString("请输入图片压缩率 (0–255)"));
     }
     QVERIFY(!log.has(kind.destroyedLine));
   }
@@ -402,19 +402,18 @@ void SetWithCountdownTest::aReadBackShowsTheFirstByteOrItsFailure() {
   QCOMPARE(cam.requestsFor(0x02).size(), size_t{1});
 }
 
-void SetWithCountdownTest::rateAndHeaterDutyAreSentAsTheirLowByte_data() {
+void SetWithCountdownTest::rateAndHeaterDutyAreSentAsTyped_data() {
   QTest::addColumn<int>("row");
   QTest::addColumn<QString>("entry");
   QTest::addColumn<uint8_t>("sent");
 
   QTest::newRow("rate 80") << 2 << "80" << uint8_t{0x50};
-  QTest::newRow("rate 300") << 2 << "300" << uint8_t{44};
-  QTest::newRow("rate abc") << 2 << "abc" << uint8_t{0};
-  QTest::newRow("rate -1") << 2 << "-1" << uint8_t{0xFF};
+  QTest::newRow("rate 0") << 2 << "0" << uint8_t{0};
+  QTest::newRow("rate 255") << 2 << "255" << uint8_t{0xFF};
   QTest::newRow("heater duty 60") << 0 << "60" << uint8_t{0x3C};
 }
 
-void SetWithCountdownTest::rateAndHeaterDutyAreSentAsTheirLowByte() {
+void SetWithCountdownTest::rateAndHeaterDutyAreSentAsTyped() {
   QFETCH(int, row);
   QFETCH(QString, entry);
   QFETCH(uint8_t, sent);

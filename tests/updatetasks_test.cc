@@ -2,6 +2,7 @@
 // the update buttons and the task each starts, the busy state over the
 // transfer and the wait for the camera afterwards, the result messages, and
 // what a lost link or closing the window does meanwhile.
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -13,7 +14,10 @@
 #include <QtTest>
 #include <memory>
 
+#include <unistd.h>
+
 #include "camera/heartbeatwait.h"
+#include "camera/operatorinput.h"
 #include "sim/camerasim.h"
 #include "support/filedialoganswerer.h"
 #include "support/mainwindowdriver.h"
@@ -64,8 +68,11 @@ class UpdateTasksTest : public QObject {
 
   void eachButtonStartsItsTaskAndShowsTheResult_data();
   void eachButtonStartsItsTaskAndShowsTheResult();
-  void aMissingFileOnlyDisablesItsButton_data();
-  void aMissingFileOnlyDisablesItsButton();
+  void aFileThatCannotBeUploadedIsRefusedAtThePress_data();
+  void aFileThatCannotBeUploadedIsRefusedAtThePress();
+  void aFileThatCannotBeUploadedIsRefusedWhenChosen_data();
+  void aFileThatCannotBeUploadedIsRefusedWhenChosen();
+  void aLongUploadAsksFirst();
   void aCancelledDialogKeepsTheEarlierChoice();
   void failedUploadsShowTheMessageOfTheirKind_data();
   void failedUploadsShowTheMessageOfTheirKind();
@@ -79,10 +86,13 @@ class UpdateTasksTest : public QObject {
 
  private:
   QString chosenFile(const QString &name, size_t size);
-  // Chooses path with the picker of upload, as the operator does.
+  // Chooses path with the picker of upload, as the operator does; a model
+  // file is named "model_v1" unless the test names it.
   void choose(Upload upload, const QString &path) {
     files->choose(path);
     drive.click(buttonsOf(upload).path);
+    auto *name = drive.widget<QLineEdit>("et_modelname");
+    if (upload == Upload::model && name->text().isEmpty()) name->setText("model_v1");
   }
   // Starts recording whether the window is busy, every 10 ms until the log
   // holds until (the last line written before the busy state is left).
@@ -147,8 +157,9 @@ void UpdateTasksTest::eachButtonStartsItsTaskAndShowsTheResult_data() {
                                   << "appv1 update main-ui result: true";
   QTest::newRow("model") << sim::Model::pell << Upload::model << "model_v2" << "ModelUpdateTask"
                          << QStringList{"modelUpdateTask running"} << "model main-ui result: true";
-  QTest::newRow("model, empty name") << sim::Model::dongxiaoStatic << Upload::model << "" << "ModelUpdateTask"
-                                     << QStringList{"modelUpdateTask running"} << "model main-ui result: true";
+  QTest::newRow("model, every kind of character") << sim::Model::dongxiaoStatic << Upload::model << "Model.v2-b_1"
+                                                  << "ModelUpdateTask" << QStringList{"modelUpdateTask running"}
+                                                  << "model main-ui result: true";
 }
 
 void UpdateTasksTest::eachButtonStartsItsTaskAndShowsTheResult() {
@@ -165,13 +176,21 @@ void UpdateTasksTest::eachButtonStartsItsTaskAndShowsTheResult() {
   const bool v1 = model == sim::Model::dongxiaoDynamic;
   const QString path = chosenFile(v1 ? "app_v1.bin" : "update.bin", 3000);
   choose(upload, path);
-  if (upload == Upload::model) QTest::keyClicks(drive.widget<QLineEdit>("et_modelname"), modelName);
+  if (upload == Upload::model) {
+    drive.widget<QLineEdit>("et_modelname")->clear();
+    QTest::keyClicks(drive.widget<QLineEdit>("et_modelname"), modelName);
+  }
 
   const char *labels[] = {"label_firewarepath", "label_apppath", "label_modelpath"};
   const char *shownLabel = labels[int(upload)];
   QVERIFY(drive.widget<QWidget>("frame_path")->isVisible());
   for (const char *label : labels) QCOMPARE(drive.widget<QLabel>(label)->isVisible(), label == shownLabel);
-  QCOMPARE(drive.widget<QLabel>(shownLabel)->text(), path);
+  const QString kinds[] = {"Linux系统固件", "App固件", "模型文件"};
+  const auto line = v1 && upload == Upload::app ? camera::UploadLine::v1 : camera::UploadLine::raw;
+  QCOMPARE(drive.widget<QLabel>(shownLabel)->text(),
+           kinds[int(upload)] + ": " + QFileInfo(path).fileName() + ", 2.9 KB, " +
+               QString::fromStdString(camera::durationText(camera::estimatedUploadSeconds(3000, 460800, line))));
+  QCOMPARE(drive.widget<QLabel>(shownLabel)->toolTip(), path);
   const QString captions[] = {"打开系统固件", "打开app固件", "打开模型文件"};
   QCOMPARE(files->captions(), QStringList{captions[int(upload)]});
   QVERIFY(log->has((upload == Upload::model ? "model path:" : "filepath:") + path));
@@ -226,45 +245,102 @@ void UpdateTasksTest::eachButtonStartsItsTaskAndShowsTheResult() {
   QCOMPARE(!drive.requestsFor(kHeartbeat).empty(), waited);
 }
 
-void UpdateTasksTest::aMissingFileOnlyDisablesItsButton_data() {
+void UpdateTasksTest::aFileThatCannotBeUploadedIsRefusedAtThePress_data() {
   QTest::addColumn<Upload>("upload");
-  QTest::addColumn<bool>("choseOne");  // a file chosen and then removed
+  QTest::addColumn<QString>("change");  // what became of the chosen file: "" none chosen
+  QTest::addColumn<QString>("refusal");
 
-  QTest::newRow("firmware, none chosen") << Upload::firmware << false;
-  QTest::newRow("firmware, removed") << Upload::firmware << true;
-  QTest::newRow("app, none chosen") << Upload::app << false;
-  QTest::newRow("app, removed") << Upload::app << true;
-  QTest::newRow("model, none chosen") << Upload::model << false;
-  QTest::newRow("model, removed") << Upload::model << true;
+  QTest::newRow("firmware, none chosen") << Upload::firmware << "" << "未选择Linux系统固件文件";
+  QTest::newRow("firmware, removed") << Upload::firmware << "removed" << "Linux系统固件 chosen.bin: 文件不存在";
+  QTest::newRow("app, none chosen") << Upload::app << "" << "未选择App固件文件";
+  QTest::newRow("app, removed") << Upload::app << "removed" << "App固件 chosen.bin: 文件不存在";
+  QTest::newRow("app, now a folder") << Upload::app << "folder" << "App固件 chosen.bin: 无法读取";
+  QTest::newRow("app, emptied") << Upload::app << "emptied" << "App固件 chosen.bin: 文件为空";
+  QTest::newRow("model, none chosen") << Upload::model << "" << "未选择模型文件文件";
+  QTest::newRow("model, removed") << Upload::model << "removed" << "模型文件 chosen.bin: 文件不存在";
 }
 
-void UpdateTasksTest::aMissingFileOnlyDisablesItsButton() {
+// The button stays usable: the press says what is missing and sends nothing.
+void UpdateTasksTest::aFileThatCannotBeUploadedIsRefusedAtThePress() {
   QFETCH(Upload, upload);
-  QFETCH(bool, choseOne);
+  QFETCH(QString, change);
+  QFETCH(QString, refusal);
 
   drive.startSim(sim::Model::pell);
   QVERIFY(drive.startWindowAndOpen());
-  if (choseOne) {
-    const QString path = chosenFile("gone.bin", 100);
+  drive.widget<QLineEdit>("et_modelname")->setText("model_v1");
+  if (!change.isEmpty()) {
+    QDir().rmdir("chosen.bin");  // left by an earlier row
+    const QString path = chosenFile("chosen.bin", 100);
     choose(upload, path);
     QVERIFY(QFile::remove(path));
+    if (change == "folder") QVERIFY(QDir().mkdir(path));
+    if (change == "emptied") testsupport::writeFile(path.toStdString(), {});
   }
 
   const char *button = buttonsOf(upload).update;
   drive.click(button);
-  QVERIFY(!drive.enabled(button));
+  QTRY_COMPARE(boxes->texts(), QStringList{refusal});
   for (const char *name : {"btn_open", "btn_appversion", "btn_takepic", "btn_appupdate", "btn_firewareupdate",
                            "btn_modelupdate"})
-    if (qstrcmp(name, button) != 0) QVERIFY2(drive.enabled(name), name);
+    QVERIFY2(drive.enabled(name), name);
   QTest::qWait(100);
   QCOMPARE(threadsStarted(), 0);
-  QVERIFY(boxes->texts().isEmpty());
   QVERIFY(drive.sim->requests().empty());
+}
 
-  // Usable again once the port is reopened.
+void UpdateTasksTest::aFileThatCannotBeUploadedIsRefusedWhenChosen_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("refusal");
+  QTest::newRow("empty") << "empty" << "App固件 refused.bin: 文件为空";
+  QTest::newRow("unreadable") << "unreadable" << "App固件 refused.bin: 无法读取";
+  QTest::newRow("2 GiB") << "2 GiB" << "App固件 refused.bin: 文件过大";
+}
+
+void UpdateTasksTest::aFileThatCannotBeUploadedIsRefusedWhenChosen() {
+  QFETCH(QString, kind);
+  QFETCH(QString, refusal);
+  // root reads a file of mode 000 all the same.
+  if (kind == "unreadable" && geteuid() == 0) QSKIP("root reads every file");
+  drive.startSim(sim::Model::pell);
+  QVERIFY(drive.startWindowAndOpen());
+  const QString good = chosenFile("good.bin", 100);
+  choose(Upload::app, good);
+  const QString path = chosenFile("refused.bin", kind == "empty" ? 0 : 100);
+  if (kind == "unreadable") QVERIFY(QFile::setPermissions(path, {}));
+  if (kind == "2 GiB") QVERIFY(QFile::resize(path, qint64(1) << 31));  // sparse
+
+  choose(Upload::app, path);
+  QTRY_COMPARE(boxes->texts(), QStringList{refusal});
+  // The earlier choice stays, and is what the press uploads.
+  QVERIFY(drive.widget<QLabel>("label_apppath")->text().startsWith("App固件: good.bin, 100 字节"));
+  QVERIFY(drive.sim->requests().empty());
+  QFile::remove(path);
+}
+
+// Just under 2 GiB at 9600 baud: days on the line; "No" sends nothing.
+void UpdateTasksTest::aLongUploadAsksFirst() {
+  drive.startSim(sim::Model::pell);
+  QVERIFY(drive.startWindow());
+  drive.widget<QComboBox>("sel_baund")->setCurrentText("9600");
   drive.click("btn_open");
-  drive.click("btn_open");
-  QVERIFY(drive.enabled(button));
+  QVERIFY(drive.portOpen());
+  const QString path = chosenFile("large.bin", 0);
+  QVERIFY(QFile::resize(path, (qint64(1) << 31) - 1));
+  choose(Upload::app, path);
+  QVERIFY2(drive.widget<QLabel>("label_apppath")->text().startsWith("App固件: large.bin, 2.0 GB, 约 "),
+           qPrintable(drive.widget<QLabel>("label_apppath")->text()));
+
+  boxes.reset();
+  testsupport::MessageBoxAnswerer no(QMessageBox::No);
+  drive.click("btn_appupdate");
+  QTRY_COMPARE(no.texts().size(), 1);
+  QVERIFY2(no.texts().front().endsWith("上传时间较长，确定升级？"), qPrintable(no.texts().front()));
+  QTest::qWait(100);
+  QCOMPARE(threadsStarted(), 0);
+  QVERIFY(drive.sim->requests().empty());
+  QVERIFY(drive.idle());
+  QFile::remove(path);
 }
 
 void UpdateTasksTest::aCancelledDialogKeepsTheEarlierChoice() {
@@ -278,7 +354,7 @@ void UpdateTasksTest::aCancelledDialogKeepsTheEarlierChoice() {
   drive.click("btn_modelpath");
   QCOMPARE(files->captions().size(), 2);
   QVERIFY(log->has("model path:"));
-  QCOMPARE(drive.widget<QLabel>("label_modelpath")->text(), path);
+  QCOMPARE(drive.widget<QLabel>("label_modelpath")->toolTip(), path);
 
   // Still the file chosen first.
   drive.click("btn_modelupdate");

@@ -95,8 +95,22 @@ const QList<Operation> &operations() {
       ops.append({named("open"), model, open, {}, listRunning});
       ops.append({named("refresh"), model, open, [](QWidget *w) { click(w, "btn_refresh"); }, listRunning});
       ops.append({named("take"), model, open, [take = take](QWidget *w) { click(w, take); }, listRunning});
-      ops.append({named("delete all"), model, open, [del = deleteAll](QWidget *w) { click(w, del); }, listRunning});
-      ops.append({named("delete"), model, open, [](QWidget *w) { chooseOnFirstLine(w, "删除"); }, listRunning});
+      // A delete runs once its question is answered (by the test's answerer).
+      const auto answered = [](QWidget *w) {
+        if (!QTest::qWaitFor([w] { return listRunning(w); }, 2000)) qWarning("the delete did not start");
+      };
+      ops.append({named("delete all"), model, open,
+                  [del = deleteAll, answered](QWidget *w) {
+                    click(w, del);
+                    answered(w);
+                  },
+                  listRunning});
+      ops.append({named("delete"), model, open,
+                  [answered](QWidget *w) {
+                    chooseOnFirstLine(w, "删除");
+                    answered(w);
+                  },
+                  listRunning});
       ops.append({named("view"), model, open, [](QWidget *w) { chooseOnFirstLine(w, "查看"); }, listRunning});
     }
     const auto setting = [&ops](const char *name, std::function<QWidget *(CameraSp *)> open, const char *setButton,
@@ -122,7 +136,11 @@ const QList<Operation> &operations() {
     ops.append({"capture angles: get", sim::Model::pell, capture, [](QWidget *w) { click(w, "btn_get1"); },
                 captureRunning});
     ops.append({"capture angles: set and read back", sim::Model::pell, capture,
-                [](QWidget *w) { click(w, "btn_set1"); }, captureRunning});
+                [](QWidget *w) {
+                  for (const char *angle : {"et_set1_0", "et_set1_1"}) w->findChild<QLineEdit *>(angle)->setText("45");
+                  click(w, "btn_set1");
+                },
+                captureRunning});
     ops.append({"location: open", sim::Model::pell, [](CameraSp *c) { return new SetCameraLocation(nullptr, c); },
                 {}, [](QWidget *w) { return text(w, "label_4") == "当前加速度"; }});
     ops.append({"door", sim::Model::pell, [](CameraSp *c) { return new DoorOp(nullptr, c); },

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -60,9 +61,12 @@ class MainWindowDriver {
     sim = std::make_unique<sim::CameraSim>(options);
   }
 
-  // The window alone, shown, with its first port list (read on a worker);
-  // the protocol window opens 100 ms after start-up.
-  void openWindow() {
+  // The window alone, shown, with nothing remembered from an earlier case
+  // (unless keepRemembered) and its first port list (read on a worker); the protocol window opens
+  // 100 ms after start-up.
+  // keepRemembered: what an earlier window of the case remembered stays.
+  void openWindow(bool keepRemembered = false) {
+    if (!keepRemembered) QSettings().clear();
     window = std::make_unique<MainWindow>();
     window->show();
     const bool listed = QTest::qWaitFor([this] {

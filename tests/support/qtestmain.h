@@ -1,10 +1,11 @@
 // The main of a window test executable: a directory of its own and a private
 // runtime folder (where the simulator publishes its port), a port listing
-// that sees only that folder (never this machine's ports), the application
-// object, then the test object's cases.
+// that sees only that folder (never this machine's ports), a private
+// settings folder, the application object, then the test object's cases.
 #pragma once
 
 #include <QApplication>
+#include <QSettings>
 #include <QtTest>
 #include <filesystem>
 
@@ -17,6 +18,8 @@
     const std::string noDevices = dirs.root() + "/sys-class-tty";               \
     std::filesystem::create_directories(noDevices);                             \
     serial::setListingRoots(noDevices, serial::virtualPortDir());               \
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,           \
+                       QString::fromStdString(dirs.root() + "/settings"));      \
     QApplication app(argc, argv);                                               \
     TestObject test;                                                            \
     return QTest::qExec(&test, argc, argv);                                     \

@@ -87,7 +87,10 @@ std::string msText(int64_t us) {
   return text;
 }
 
-std::string wallText(int64_t wallUs) {
+
+}  // namespace
+
+std::string wallClockText(int64_t wallUs) {
   const std::time_t seconds = static_cast<std::time_t>(wallUs / 1'000'000);
   std::tm local{};
 #ifdef _WIN32
@@ -101,11 +104,9 @@ std::string wallText(int64_t wallUs) {
   return text;
 }
 
-}  // namespace
-
 std::vector<std::string> lineColumns(const TrafficLine &line) {
   return {msText(line.sinceOpenUs),
-          wallText(line.wallUs),
+          wallClockText(line.wallUs),
           directionText(line.direction),
           line.operation.empty() ? "-" : line.operation,
           line.direction == LineDirection::note ? "" : std::to_string(line.length),

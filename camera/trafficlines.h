@@ -67,6 +67,9 @@ std::string csvHeader();
 std::string lineCsv(const TrafficLine &line);
 // "AA 5A 01", cut after at most bytes, "…" when cut.
 std::string hexText(const uint8_t *data, size_t size, size_t atMost);
+// A wall-clock moment (microseconds since the Unix epoch) as local
+// "HH:MM:SS.mmm".
+std::string wallClockText(int64_t wallUs);
 
 // Turns the runs a port reports into lines. Not thread-safe: one consumer.
 class TrafficLineBuilder {

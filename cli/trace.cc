@@ -1,8 +1,8 @@
 #include "cli/trace.h"
 
-#include <ctime>
 
 #include "camera/bytes.h"
+#include "camera/trafficlines.h"
 
 namespace cli {
 
@@ -69,18 +69,10 @@ Trace::~Trace() {
 
 void Trace::write(int64_t timestampUs, const std::string &port, const std::string &text) {
   const auto at = wallStart_ + std::chrono::microseconds(timestampUs - steadyStartUs_);
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(at);
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count() % 1000;
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &seconds);
-#else
-  localtime_r(&seconds, &local);
-#endif
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min, local.tm_sec, int(ms));
+  const std::string stamp = camera::wallClockText(
+      std::chrono::duration_cast<std::chrono::microseconds>(at.time_since_epoch()).count());
   std::lock_guard<std::mutex> lock(fileMutex_);
-  std::fprintf(file_.get(), "%s %s %s\n", stamp, port.c_str(), text.c_str());
+  std::fprintf(file_.get(), "%s %s %s\n", stamp.c_str(), port.c_str(), text.c_str());
   std::fflush(file_.get());
 }
 

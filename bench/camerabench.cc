@@ -3,10 +3,11 @@
 // the far end; every case prints what it achieved as a share of the line's
 // limit (8N1: a byte costs 10 bit times) next to the target it must meet.
 //
-//   camera-bench            the whole run, as in the README's table
-//   camera-bench --quick    a tenth of the sizes, no added latency: a smoke run
-//   camera-bench --memory   the peak-memory case alone, at its full size
-//   camera-bench --cli      camera-cli's uploads to one camera and to eight alone
+//   camera-bench              the whole run, as in the README's table
+//   camera-bench --quick      a tenth of the sizes, no added latency: a smoke run
+//   camera-bench --transfers  the transfer cases alone, at their full size
+//   camera-bench --memory     the peak-memory case alone, at its full size
+//   camera-bench --cli        camera-cli's uploads to one camera and to eight alone
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -14,12 +15,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -29,6 +32,8 @@
 #include "bench/simprocess.h"
 #include "camera/cameralog.h"
 #include "camera/camerasp.h"
+#include "camera/trafficlines.h"
+#include "serial/trafficqueue.h"
 
 namespace {
 
@@ -182,23 +187,123 @@ std::vector<Transfer> transfers(uint32_t pictureSize, uint32_t uploadSize, const
   return t;
 }
 
+// ---- the traffic observer, as the traffic monitor attaches it
+
+// The monitor's tap takes the observer's queue this often and turns the runs
+// into lines (monitor/traffictap.h); here a thread of the benchmark's own
+// does it, so that its cost counts in the process's CPU time.
+constexpr std::chrono::milliseconds kTakeEvery{100};
+
+class ObserverTap {
+ public:
+  ObserverTap() : consumer_([this] { consume(); }) {}
+  ~ObserverTap() { stop(); }
+  ObserverTap(const ObserverTap &) = delete;
+  ObserverTap &operator=(const ObserverTap &) = delete;
+
+  std::shared_ptr<serial::TrafficObserver> observer() const { return queue_; }
+  // Takes what is left, ends the lines and joins the consumer.
+  void stop() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    if (consumer_.joinable()) consumer_.join();
+  }
+  // Lines built and runs the queue lost because the consumer lagged; valid after stop().
+  uint64_t lines() const { return lines_; }
+  uint64_t lost() const { return lost_; }
+
+ private:
+  void consume() {
+    lines_ += builder_.portOpened(serial::trafficClockUs(), "bench").size();
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!stopping_) {
+      wake_.wait_for(lock, kTakeEvery, [this] { return stopping_; });
+      lock.unlock();
+      take();
+      lock.lock();
+    }
+    lines_ += builder_.finish().size();
+  }
+  void take() {
+    serial::TrafficQueue::Batch batch = queue_->take();
+    lost_ += batch.lost;
+    for (const serial::TrafficQueue::Entry &e : batch.entries)
+      lines_ += builder_.add(serial::TrafficRun{e.direction, e.timestampUs, e.bytes.data(), e.bytes.size(), e.operation})
+                    .size();
+    lines_ += builder_.quiet(serial::trafficClockUs()).size();
+  }
+
+  std::shared_ptr<serial::TrafficQueue> queue_ = std::make_shared<serial::TrafficQueue>();
+  camera::TrafficLineBuilder builder_;
+  uint64_t lines_ = 0;
+  uint64_t lost_ = 0;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stopping_ = false;
+  std::thread consumer_;  // last: it starts once the rest is built
+};
+
+// Runs of each transfer without the observer and with it, interleaved, at
+// no added latency; their medians are compared.
+constexpr int kObserverRepeats = 3;
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+struct Share {
+  double ratio = 0;
+  double cpu = 0;  // CPU time over wall time
+};
+
 struct TransferResult {
-  std::vector<double> ratios;  // per latency
-  double cpuShare = 0;         // without added latency
+  Share plain;     // medians without the observer, no added latency
+  Share observed;  // medians with it
+  std::vector<double> latencyRatios;  // with 1 and 16 ms of latency, without the observer
+  uint64_t lost = 0;                  // runs the observer's queue lost
   bool ok = true;
 };
 
 TransferResult runTransfer(const Transfer &t, const std::vector<int> &latencies) {
   TransferResult result;
-  for (int latency : latencies) {
-    std::fprintf(stderr, "  %s at %u baud, latency %d ms\n", t.name.c_str(), t.baud, latency);
+  const auto once = [&](int latency, bool observed) {
+    std::fprintf(stderr, "  %s at %u baud, latency %d ms%s\n", t.name.c_str(), t.baud, latency,
+                 observed ? ", observed" : "");
     SimProcess camera(lineOptions(t.model, t.baud, latency), t.setup);
     CameraSp cam(camera.portPath(), t.baud);
-    Run run = measure(camera, [&] { return t.operation(cam); });
+    std::unique_ptr<ObserverTap> tap;
+    if (observed) {
+      tap = std::make_unique<ObserverTap>();
+      cam.setTrafficObserver(tap->observer());
+    }
+    Run run = measure(camera, [&] {
+      const bool ok = t.operation(cam);
+      if (tap) tap->stop();
+      return ok;
+    });
+    if (tap) {
+      std::fprintf(stderr, "    observed: %llu lines, %llu runs lost\n", static_cast<unsigned long long>(tap->lines()),
+                   static_cast<unsigned long long>(tap->lost()));
+      result.lost += tap->lost();
+    }
     result.ok = result.ok && run.ok;
-    result.ratios.push_back(lineSeconds(t.payload, t.baud) / std::max(1e-9, run.wall - t.fixedPauses));
-    if (latency == 0) result.cpuShare = run.cpu / run.wall;
-  }
+    return Share{lineSeconds(t.payload, t.baud) / std::max(1e-9, run.wall - t.fixedPauses), run.cpu / run.wall};
+  };
+  std::vector<double> ratios[2], cpus[2];
+  for (int i = 0; i < kObserverRepeats; ++i)
+    for (bool observed : {false, true}) {
+      const Share s = once(0, observed);
+      ratios[observed].push_back(s.ratio);
+      cpus[observed].push_back(s.cpu);
+    }
+  result.plain = {median(ratios[0]), median(cpus[0])};
+  result.observed = {median(ratios[1]), median(cpus[1])};
+  for (int latency : latencies)
+    if (latency != 0) result.latencyRatios.push_back(once(latency, false).ratio);
   return result;
 }
 
@@ -323,8 +428,9 @@ std::string ms(double seconds) {
 
 const char *verdict(bool met) { return met ? "met" : "**missed**"; }
 
-// The transfers and the short exchanges; true when each met its target.
-bool lineCases(const fs::path &work, bool quick) {
+// The transfers and, unless transfersOnly, the short exchanges; true when
+// each met its target.
+bool lineCases(const fs::path &work, bool quick, bool transfersOnly) {
   const uint32_t pictureSize = quick ? 20000 : 200000;
   const uint32_t uploadSize = quick ? 200000 : 2000000;
   const std::vector<int> latencies = quick ? std::vector<int>{0} : std::vector<int>(std::begin(kLatencies), std::end(kLatencies));
@@ -335,20 +441,31 @@ bool lineCases(const fs::path &work, bool quick) {
   std::printf("Transfers: achieved share of the line rate (bytes x 10 bit / baud over the elapsed time, the\n"
               "operation's fixed pauses taken out), with 0, 1 and 16 ms of adapter latency per turnaround. The\n"
               "tool asks the driver for low latency when it opens a port (a 1 ms latency timer on FTDI\n"
-              "adapters); the 16 ms column is what the adapter's default costs where a driver ignores that.\n\n");
-  std::printf("| case | baud | share, 0 ms | share, 1 ms | share, 16 ms | CPU / wall | target | verdict |\n");
-  std::printf("|---|---|---|---|---|---|---|---|\n");
+              "adapters); the 16 ms column is what the adapter's default costs where a driver ignores that.\n"
+              "Without added latency each case runs %d times without and %d times with a traffic observer\n"
+              "attached (a queue taken every %d ms and decoded into the monitor's lines), interleaved; the\n"
+              "medians are shown, and both must meet the target.\n\n",
+              kObserverRepeats, kObserverRepeats, int(kTakeEvery.count()));
+  std::printf("| case | baud | share, 0 ms | observed, 0 ms | share, 1 ms | share, 16 ms | CPU / wall |"
+              " observed CPU / wall | target | verdict |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
   std::fflush(stdout);
   for (const Transfer &t : transfers(pictureSize, uploadSize, uploadPath)) {
     TransferResult r = runTransfer(t, latencies);
-    const bool met = r.ok && r.ratios[0] >= t.target && r.cpuShare <= 0.05;
+    const auto meets = [&t](const Share &s) { return s.ratio >= t.target && s.cpu <= 0.05; };
+    const bool met = r.ok && meets(r.plain) && meets(r.observed);
     allMet = allMet && met;
-    std::printf("| %s | %u |", t.name.c_str(), t.baud);
-    for (size_t i = 0; i < 3; ++i) std::printf(" %s |", i < r.ratios.size() ? shareText(r.ratios[i]).c_str() : "-");
-    std::printf(" %.1f %% | >= %.2f, CPU <= 5 %% | %s%s |\n", r.cpuShare * 100, t.target, verdict(met),
-                r.ok ? "" : " (the operation failed)");
+    std::printf("| %s | %u | %s | %s |", t.name.c_str(), t.baud, shareText(r.plain.ratio).c_str(),
+                shareText(r.observed.ratio).c_str());
+    for (size_t i = 0; i < 2; ++i)
+      std::printf(" %s |", i < r.latencyRatios.size() ? shareText(r.latencyRatios[i]).c_str() : "-");
+    std::printf(" %.1f %% | %.1f %% | >= %.2f, CPU <= 5 %% | %s%s", r.plain.cpu * 100, r.observed.cpu * 100, t.target,
+                verdict(met), r.ok ? "" : " (the operation failed)");
+    if (r.lost) std::printf(" (the observer lost %llu runs)", static_cast<unsigned long long>(r.lost));
+    std::printf(" |\n");
     std::fflush(stdout);
   }
+  if (transfersOnly) return allMet;
 
   std::printf("\nShort exchanges at %u baud: median of %d, against the line time of their bytes. Frame-aware\n"
               "is the tool's reply collection; plain reads up to the read size on every attempt and so waits\n"
@@ -410,9 +527,10 @@ int main(int argc, char **argv) {
   }
   const bool quick = argc == 2 && std::strcmp(argv[1], "--quick") == 0;
   const bool memoryOnly = argc == 2 && std::strcmp(argv[1], "--memory") == 0;
+  const bool transfersOnly = argc == 2 && std::strcmp(argv[1], "--transfers") == 0;
   const bool cliOnly = argc == 2 && std::strcmp(argv[1], "--cli") == 0;
-  if (argc > 1 && !quick && !memoryOnly && !cliOnly) {
-    std::fprintf(stderr, "usage: camera-bench [--quick | --memory | --cli]\n");
+  if (argc > 1 && !quick && !memoryOnly && !transfersOnly && !cliOnly) {
+    std::fprintf(stderr, "usage: camera-bench [--quick | --transfers | --memory | --cli]\n");
     return 2;
   }
   ::signal(SIGPIPE, SIG_IGN);
@@ -426,9 +544,9 @@ int main(int argc, char **argv) {
   camera::setLogSink([log](const std::string &line) { *log << line << '\n'; });
 
   bool allMet = true;
-  if (!memoryOnly && !cliOnly) allMet = lineCases(work, quick);
-  if (!cliOnly) allMet = memoryCase(self, work, quick) && allMet;
-  if (!memoryOnly) allMet = bench::cliCases(work, quick) && allMet;
+  if (!memoryOnly && !cliOnly) allMet = lineCases(work, quick, transfersOnly);
+  if (!transfersOnly && !cliOnly) allMet = memoryCase(self, work, quick) && allMet;
+  if (!memoryOnly && !transfersOnly) allMet = bench::cliCases(work, quick) && allMet;
 
   log.reset();
   camera::setLogSink(nullptr);

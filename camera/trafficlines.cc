@@ -249,6 +249,10 @@ std::vector<TrafficLine> TrafficLineBuilder::add(const serial::TrafficRun &run) 
   s.runs.emplace_back(s.fed, run.timestampUs);
   s.operation = operation;
   decoded(s, direction, s.decoder.feed(run.data, run.size), run.timestampUs, out);
+  // The tool writes each frame whole, in one write: a frame start that a
+  // write leaves unfinished lies in raw data and ends with the write, or it
+  // would swallow the rest of an upload and the requests after it.
+  if (direction == LineDirection::sent) endStream(direction, out);
   return out;
 }
 

@@ -125,6 +125,30 @@ TEST(TrafficLines, RawChunksOfAnUploadBecomeOneSummaryLine) {
       << run.reading;
 }
 
+TEST(TrafficLines, AFrameStartInRawDataEndsWithItsWrite) {
+  Lines l;
+  // A header announcing a megabyte of data, by chance inside a chunk.
+  Bytes startsAFrame(512, 0x55);
+  const Bytes header{0xAA, 0x5A, 0x01, 0x01, 0x00, 0x00, 0x10, 0x00};
+  std::copy(header.begin(), header.end(), startsAFrame.begin() + 100);
+  const Bytes chunk(512, 0x55);
+  l.send(1000, chunk);
+  l.send(2000, startsAFrame);
+  for (int i = 0; i < 3; ++i) {
+    l.send(3000 + i * 1000, chunk);
+    ASSERT_NE(l.builder.openRun(), nullptr);
+    EXPECT_EQ(l.builder.openRun()->length, (3u + i) * 512);
+  }
+  l.send(10'000, kHeartbeatRequest);
+  const std::vector<TrafficLine> &lines = l.finish();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].command, "raw");
+  EXPECT_EQ(lines[0].length, 5u * 512);
+  EXPECT_FALSE(lines[0].error);
+  EXPECT_EQ(lines[1].command, "heartbeat");
+  EXPECT_EQ(lines[1].length, kHeartbeatRequest.size());
+}
+
 TEST(TrafficLines, ChunksWithTheirAnswersAreOneRunAndABadAnswerSplitsIt) {
   Lines l;
   const Bytes chunk = frame(0x1E, Bytes(1024, 0x11));

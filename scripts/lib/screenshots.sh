@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # screenshots.sh BUILD DIR: on the X display of $DISPLAY, starts the tool,
 # writes pictures of the protocol window (it opens by itself) and of the main
-# window into DIR, and stops the tool. Fails when the tool does not come up
-# or ends early.
+# window into DIR, and stops the tool; then writes a picture of the traffic
+# monitor during a 2 MB firmware upload (tests/tools/uploadscene.cc drives a
+# main window of its own against a paced simulated camera). Fails when a
+# window does not come up or a program ends early.
 set -euo pipefail
 build=$1
 shots=$2
@@ -11,10 +13,22 @@ version_header=$build/generated/app/appversion.h
 version=$(sed -n 's/^constexpr char APP_VERSION\[\] = "\(.*\)";$/\1/p' "$version_header" 2>/dev/null || true)
 [ -n "$version" ] || { echo "no version in $version_header" >&2; exit 1; }
 
+# stop PID: ends a program this script started and waits for it.
+stop() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
+
 "$build/app/camera-tool" &
 tool_pid=$!
-trap 'kill "$tool_pid" 2>/dev/null || true; wait "$tool_pid" 2>/dev/null || true' EXIT
+trap 'stop "$tool_pid"' EXIT
 
 "$build/tests/window-shot" "摄像头设置" "$shots/protocol-window.png"
 "$build/tests/window-shot" "摄像头测试-Vontrel v($version)" "$shots/main-window.png"
 kill -0 "$tool_pid" 2>/dev/null || { echo "the tool ended early" >&2; exit 1; }
+stop "$tool_pid"
+
+scene=$(mktemp -d)
+head -c 2000000 /dev/urandom >"$scene/firmware.bin"
+"$build/tests/upload-scene" "$scene/firmware.bin" &
+scene_pid=$!
+trap 'stop "$scene_pid"; rm -rf "$scene"' EXIT
+"$build/tests/window-shot" "通信监视" "$shots/traffic-monitor.png"
+kill -0 "$scene_pid" 2>/dev/null || { echo "upload-scene ended early" >&2; exit 1; }

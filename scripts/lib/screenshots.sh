@@ -27,7 +27,8 @@ stop "$tool_pid"
 
 scene=$(mktemp -d)
 head -c 2000000 /dev/urandom >"$scene/firmware.bin"
-"$build/tests/upload-scene" "$scene/firmware.bin" &
+# The scene is a test driver: its settings and session log stay in its folder.
+XDG_CONFIG_HOME=$scene XDG_DATA_HOME=$scene "$build/tests/upload-scene" "$scene/firmware.bin" &
 scene_pid=$!
 trap 'stop "$scene_pid"; rm -rf "$scene"' EXIT
 "$build/tests/window-shot" "通信监视" "$shots/traffic-monitor.png"

@@ -54,6 +54,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
   setWindowTitle(QStringLiteral("摄像头测试-Vontrel v(") + APP_VERSION + ")");
 
   ui->rb_heartbeat->installEventFilter(this);
+  showHeartbeat(Heartbeat::untested);
+  pictureAreaText = ui->label->text();
 
   // Filled before the handler is connected, so that start-up does not run it.
   QSettings remembered;
@@ -165,7 +167,6 @@ void MainWindow::updatePortControls() {
            ui->btn_appupdate, ui->btn_firewarepath, ui->btn_firewareupdate, ui->btn_modelinfo, ui->btn_modelpath,
            ui->btn_modelupdate, ui->et_modelname})
     control->setEnabled(open);
-  if (!open) ui->rb_heartbeat->setChecked(false);
   portChoice->setPolling(!open);
 }
 
@@ -247,14 +248,36 @@ void MainWindow::openPort() {
   camera->setSlaveAddress(slaveAddress);
   camera->setLineTimes(lineTimes);
   applyCameraModel();
+  showHeartbeat(Heartbeat::untested);
   ui->btn_open->setText(QStringLiteral("关闭串口"));
 }
 
 void MainWindow::closePort() {
-  ui->tv_appversion->clear();
+  clearCameraReadings();
+  showHeartbeat(Heartbeat::untested);
   ui->btn_open->setText(QStringLiteral("打开串口"));
   endCamera();
   trafficTap->portClosed();
+}
+
+QString MainWindow::heartbeatStyle(Heartbeat state) {
+  const char *colour = state == Heartbeat::answered ? "#2e7d32" : state == Heartbeat::silent ? "#c62828" : "#9e9e9e";
+  return QStringLiteral("QRadioButton::indicator { background-color: %1; border-radius: 7px; }").arg(colour);
+}
+
+void MainWindow::showHeartbeat(Heartbeat state) {
+  ui->rb_heartbeat->setChecked(state == Heartbeat::answered);
+  ui->rb_heartbeat->setStyleSheet(heartbeatStyle(state));
+}
+
+void MainWindow::clearCameraReadings() {
+  ui->tv_appversion->clear();
+  ui->label_modelinfo->clear();
+  ui->label->setText(pictureAreaText);
+}
+
+QString MainWindow::noAnswerText() const {
+  return QStringLiteral("摄像头(地址 %1)未应答或拒绝").arg(slaveAddress);
 }
 
 void MainWindow::endCamera() {

@@ -53,6 +53,11 @@ class MainWindow : public QMainWindow, public CameraHost {
   // sets it.
   bool eventFilter(QObject *watched, QEvent *event) override;
 
+  // What the last heartbeat found out; untested while none ran on the open port.
+  enum class Heartbeat { untested, answered, silent };
+  // The indicator's colour for a state (grey, green, red).
+  static QString heartbeatStyle(Heartbeat state);
+
   // Enabled state of the controls from whether a port is open.
   void updatePortControls();
   // Shows the chosen update files below the buttons; hidden while none is chosen.
@@ -88,6 +93,13 @@ class MainWindow : public QMainWindow, public CameraHost {
   bool mayCloseNow();
   void openPort();
   void closePort();
+  // The indicator shows state: checked only when answered, and by colour.
+  void showHeartbeat(Heartbeat state);
+  // Puts back the initial texts of what was read from the camera: versions,
+  // model information, the picture.
+  void clearCameraReadings();
+  // The camera at the slave address in use did not answer or refused.
+  QString noAnswerText() const;
   // Ends the windows opened with the camera and the work started on it,
   // then the camera itself.
   void endCamera();
@@ -185,6 +197,8 @@ class MainWindow : public QMainWindow, public CameraHost {
   UploadFile appFile{QStringLiteral("App固件"), "folders/app", {}};
   UploadFile modelFile{QStringLiteral("模型文件"), "folders/model", {}};
   QString modelName;
+  // The picture area's text while it shows no picture.
+  QString pictureAreaText;
   FirewareTask *firmwareTask = nullptr;
   AppUpdateTask *appTask = nullptr;
   AppUpdateV1Task *appV1Task = nullptr;

@@ -164,6 +164,11 @@ void MainWindow::reportShortFailure(const ExchangeOutcome &outcome) {
 
 void MainWindow::testHeartbeat() {
   if (!camera) return;
+  // The Kolva camera has no heartbeat frame: its version read shows whether it answers.
+  if (camera::cameraModelFor(cameraModel).versionFlow == camera::VersionFlow::kolva) {
+    statusBar()->showMessage(QStringLiteral("Kolva 摄像头不支持心跳，请用获取版本号检查应答"));
+    return;
+  }
   auto answered = std::make_shared<bool>(false);
   startWork(QStringLiteral("心跳测试…"), false, [answered](CameraSp &cam) { *answered = cam.testHeartBeat(); },
             [this, answered](const ExchangeOutcome &outcome) {
@@ -172,8 +177,7 @@ void MainWindow::testHeartbeat() {
                 return;
               }
               qDebug() << *answered;
-              ui->rb_heartbeat->setCheckable(true);
-              ui->rb_heartbeat->setChecked(*answered);
+              showHeartbeat(*answered ? Heartbeat::answered : Heartbeat::silent);
             });
 }
 
@@ -197,7 +201,10 @@ void MainWindow::queryVersions() {
       [this, versions](const ExchangeOutcome &outcome) {
         if (outcome.kind == ExchangeOutcome::done) {
           const auto &[app, system, vt] = *versions;
-          ui->tv_appversion->setText(QStringLiteral("SDK版本:") + app + QStringLiteral("\n系统版本:") + system +
+          if (app.isEmpty() && system.isEmpty() && vt.isEmpty())
+            ui->tv_appversion->setText(noAnswerText());
+          else
+            ui->tv_appversion->setText(QStringLiteral("SDK版本:") + app + QStringLiteral("\n系统版本:") + system +
                                      QStringLiteral("\nVT-APP版本:") + vt);
         }
         reportWorkerFailure(outcome);
@@ -215,6 +222,10 @@ void MainWindow::queryKolvaVersion() {
         }
         const QString text = QString::fromStdString(*answer);
         qDebug().noquote() << "kolva-jintai-version:" << text;
+        if (text.isEmpty()) {
+          ui->tv_appversion->setText(noAnswerText());
+          return;
+        }
         // Read from the text as logged: bytes that are no UTF-8 stand replaced,
         // as they do there, instead of making the answer unreadable.
         const camera::KolvaVersion read = camera::kolvaVersionFromAnswer(text.toUtf8().toStdString());
@@ -238,7 +249,7 @@ void MainWindow::queryModelInfo() {
               }
               const QString text = QString::fromStdString(*info);
               qDebug().noquote() << "modelInfo:" << text;
-              ui->label_modelinfo->setText(QStringLiteral("模型信息:") + text);
+              ui->label_modelinfo->setText(text.isEmpty() ? noAnswerText() : QStringLiteral("模型信息:") + text);
             });
 }
 

@@ -179,10 +179,10 @@ void MainActionsTest::modelInformationIsShown() {
   QCOMPARE(info->text(), QString("模型信息:shelf-det-v6"));
   QVERIFY(log->has("modelInfo: shelf-det-v6"));
 
-  // A silent camera: an empty answer, shown as it is.
+  // A silent camera: an empty answer, told as no answer from its address.
   drive.sim->injectFault(sim::Fault::silence);
   drive.press("btn_modelinfo");
-  QCOMPARE(info->text(), QString("模型信息:"));
+  QCOMPARE(info->text(), QString("摄像头(地址 1)未应答或拒绝"));
   QVERIFY(drive.idle());
 }
 

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QtTest>
 #include <memory>
 
@@ -21,6 +22,8 @@
 #include "support/qtestmain.h"
 #include "support/qtlogcapture.h"
 #include "support/qtwidgetclicks.h"
+
+Q_DECLARE_METATYPE(sim::Model)
 
 namespace {
 
@@ -47,10 +50,15 @@ class MainWindowTest : public QObject {
   void protocolSettingsAreApplied();
   void closingTheProtocolWindowWithoutConfirmReappliesTheSettings();
   void heartbeatChecksTheIndicatorAndASilentCameraUnchecksIt();
+  void indicatorShowsItsStateByColour_data();
+  void indicatorShowsItsStateByColour();
+  void kolvaHeartbeatSendsNothingAndSaysSo();
+  void aSilentCameraReadShowsItsAddress_data();
+  void aSilentCameraReadShowsItsAddress();
   void mouseClicksOnTheIndicatorAreIgnored();
   void slaveAddressReachesTheNextFrame();
   void openingAMissingPortIsReportedAndLeavesThePortClosed();
-  void closingThePortClearsTheVersionAndTheIndicator();
+  void closingThePortClearsTheReadingsAndTheIndicator();
   void aLostLinkClosesThePortAndItOpensAgainOnceTheCameraIsBack();
   void busyStateDisablesTheCameraControls();
   void menuActionsOpenTheirWindowsOrNothingYet();
@@ -253,6 +261,86 @@ void MainWindowTest::heartbeatChecksTheIndicatorAndASilentCameraUnchecksIt() {
   QVERIFY(boxes->texts().isEmpty());
 }
 
+void MainWindowTest::indicatorShowsItsStateByColour_data() {
+  QTest::addColumn<int>("heartbeats");  // pressed after the port opened
+  QTest::addColumn<bool>("silent");
+  QTest::addColumn<bool>("checked");
+  QTest::addColumn<int>("state");
+
+  QTest::newRow("not tested yet") << 0 << false << false << int(MainWindow::Heartbeat::untested);
+  QTest::newRow("answered") << 1 << false << true << int(MainWindow::Heartbeat::answered);
+  QTest::newRow("no answer") << 1 << true << false << int(MainWindow::Heartbeat::silent);
+}
+
+void MainWindowTest::indicatorShowsItsStateByColour() {
+  QFETCH(int, heartbeats);
+  QFETCH(bool, silent);
+  QFETCH(bool, checked);
+  QFETCH(int, state);
+
+  drive.startSim(sim::Model::pell);
+  QVERIFY(drive.startWindowWithDefaults());
+  auto *radio = drive.widget<QRadioButton>("rb_heartbeat");
+  const QString untested = MainWindow::heartbeatStyle(MainWindow::Heartbeat::untested);
+  QCOMPARE(radio->styleSheet(), untested);
+  drive.click("btn_open");
+  if (silent) drive.sim->injectFault(sim::Fault::silence);
+  for (int i = 0; i < heartbeats; ++i) drive.press("btn_heartbeat");
+
+  QCOMPARE(drive.indicator(), checked);
+  QCOMPARE(radio->styleSheet(), MainWindow::heartbeatStyle(static_cast<MainWindow::Heartbeat>(state)));
+  // The three states look different from each other.
+  QVERIFY(MainWindow::heartbeatStyle(MainWindow::Heartbeat::answered) !=
+          MainWindow::heartbeatStyle(MainWindow::Heartbeat::silent));
+  QVERIFY(MainWindow::heartbeatStyle(MainWindow::Heartbeat::answered) != untested);
+  QVERIFY(MainWindow::heartbeatStyle(MainWindow::Heartbeat::silent) != untested);
+
+  drive.click("btn_open");
+  QVERIFY(!drive.indicator());
+  QCOMPARE(radio->styleSheet(), untested);
+}
+
+void MainWindowTest::kolvaHeartbeatSendsNothingAndSaysSo() {
+  drive.startSim(sim::Model::kolva);
+  QVERIFY(drive.startWindowAndOpen());
+  drive.press("btn_heartbeat");
+  QVERIFY(drive.sim->requests().empty());
+  QCOMPARE(drive.window->statusBar()->currentMessage(), QString("Kolva 摄像头不支持心跳，请用获取版本号检查应答"));
+  QCOMPARE(drive.widget<QRadioButton>("rb_heartbeat")->styleSheet(),
+           MainWindow::heartbeatStyle(MainWindow::Heartbeat::untested));
+  QVERIFY(boxes->texts().isEmpty());
+}
+
+void MainWindowTest::aSilentCameraReadShowsItsAddress_data() {
+  QTest::addColumn<sim::Model>("model");
+  QTest::addColumn<QString>("button");
+  QTest::addColumn<QString>("label");
+  // The Kolva camera answers at any address: it is silenced for its one request instead.
+  QTest::addColumn<bool>("elsewhere");
+
+  QTest::newRow("versions") << sim::Model::pell << "btn_appversion" << "tv_appversion" << true;
+  QTest::newRow("Kolva version") << sim::Model::kolva << "btn_appversion" << "tv_appversion" << false;
+  QTest::newRow("model information") << sim::Model::pell << "btn_modelinfo" << "label_modelinfo" << true;
+}
+
+void MainWindowTest::aSilentCameraReadShowsItsAddress() {
+  QFETCH(sim::Model, model);
+  QFETCH(QString, button);
+  QFETCH(QString, label);
+  QFETCH(bool, elsewhere);
+
+  // Elsewhere the camera listens at 0x2A; the window asks at the model's own address.
+  drive.startSim(model, [elsewhere](sim::CameraSim::Options &options) {
+    if (elsewhere) options.address = 0x2A;
+  });
+  QVERIFY(drive.startWindowAndOpen());
+  if (!elsewhere) drive.sim->injectFault(sim::Fault::silence);
+  const QString address = drive.widget<QLabel>("label_slaveinfo")->text().section(':', 1);
+  drive.press(qPrintable(button));
+  QVERIFY(!drive.sim->requests().empty());
+  QCOMPARE(drive.widget<QLabel>(qPrintable(label))->text(), "摄像头(地址 " + address + ")未应答或拒绝");
+}
+
 void MainWindowTest::mouseClicksOnTheIndicatorAreIgnored() {
   drive.startSim(sim::Model::pell);
   QVERIFY(drive.startWindowWithDefaults());
@@ -312,7 +400,7 @@ void MainWindowTest::openingAMissingPortIsReportedAndLeavesThePortClosed() {
   opensAgainAndAnswers();
 }
 
-void MainWindowTest::closingThePortClearsTheVersionAndTheIndicator() {
+void MainWindowTest::closingThePortClearsTheReadingsAndTheIndicator() {
   testsupport::LogCapture cameraLog;
   drive.startSim(sim::Model::pell);
   QVERIFY(drive.startWindowWithDefaults());
@@ -321,12 +409,17 @@ void MainWindowTest::closingThePortClearsTheVersionAndTheIndicator() {
   QVERIFY(drive.indicator());
   drive.widget<QLabel>("tv_appversion")->setText("SDK版本:1");
   drive.widget<QLabel>("label_modelinfo")->setText("模型信息:m");
+  QPixmap picture(8, 8);
+  picture.fill(Qt::blue);
+  drive.widget<QLabel>("label")->setPixmap(picture);
 
+  // Nothing of this camera stays on screen for the next one.
   drive.click("btn_open");
   QVERIFY2(portControlsOutOfPlace(false).isEmpty(), qPrintable(portControlsOutOfPlace(false)));
   QVERIFY(drive.widget<QLabel>("tv_appversion")->text().isEmpty());
-  QCOMPARE(drive.widget<QLabel>("label_modelinfo")->text(), QString("模型信息:m"));
+  QVERIFY(drive.widget<QLabel>("label_modelinfo")->text().isEmpty());
   QCOMPARE(drive.widget<QLabel>("label")->text(), QString("图片显示区"));
+  QVERIFY(drive.widget<QLabel>("label")->pixmap().isNull());
   // The camera is gone, and with it the device: the port opens again at once.
   QVERIFY(cameraLog.has("in ~CameraSp"));
   drive.click("btn_open");

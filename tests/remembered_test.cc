@@ -82,20 +82,10 @@ void RememberedTest::aSecondWindowStartsWithTheLastChoices() {
   for (const char *picker : {"btn_apppath", "btn_modelpath"}) {
     auto *button = second.findChild<QPushButton *>(picker);
     button->setEnabled(true);  // the port is closed; the dialog is what is looked at
-    QPointer<QFileDialog> seen;
-    QTimer watch;
-    connect(&watch, &QTimer::timeout, this, [&] {
-      for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *dialog = qobject_cast<QFileDialog *>(w); dialog && dialog->isVisible()) seen = dialog;
-    });
-    watch.start(5);
-    QString folder;
-    connect(&watch, &QTimer::timeout, this, [&] {
-      if (seen) folder = seen->directory().absolutePath();
-    });
     QTest::mouseClick(button, Qt::LeftButton);
-    QCOMPARE(folder, QDir::current().absoluteFilePath(qstrcmp(picker, "btn_apppath") == 0 ? "apps" : "models"));
   }
+  QCOMPARE(files.folders(), (QStringList{QDir::current().absoluteFilePath("apps"),
+                                         QDir::current().absoluteFilePath("models")}));
 }
 
 void RememberedTest::settingsWindowsKeepTheirSize() {

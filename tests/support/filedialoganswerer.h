@@ -20,9 +20,10 @@ class FileDialogAnswerer : public QObject {
 
   void choose(const QString &path) { answers_.append(path); }
   void cancel() { answers_.append(QString()); }
-  // The captions and filters of the dialogs answered, in order.
+  // The captions, filters and starting folders of the dialogs answered, in order.
   const QStringList &captions() const { return captions_; }
   const QStringList &filters() const { return filters_; }
+  const QStringList &folders() const { return folders_; }
 
  private:
   void answerShownDialogs() {
@@ -35,6 +36,7 @@ class FileDialogAnswerer : public QObject {
         path_ = answers_.takeFirst();
         captions_.append(dialog->windowTitle());
         filters_.append(dialog->nameFilters().join(";;"));
+        folders_.append(dialog->directory().absolutePath());
       }
       // Again at each turn until it closes: a dialog still reading its
       // folder takes no selection yet.
@@ -55,6 +57,7 @@ class FileDialogAnswerer : public QObject {
   QStringList answers_;
   QStringList captions_;
   QStringList filters_;
+  QStringList folders_;
   QPointer<QFileDialog> answering_;
   QString path_;
 };

@@ -105,7 +105,6 @@ class CameraSp {
   // while empty, as the window has it; the command-line program gives each
   // port a folder of its own.
   void setPictureFolder(const std::string &folder);
-  std::string getPictureFolder();
 
   // True once an operation that ends in an empty result instead of raising
   // (version and property reads) has met a serial IOException: the device may

@@ -81,8 +81,3 @@ void CameraSp::setPictureFolder(const std::string &folder) {
   std::lock_guard<std::recursive_mutex> hold(operationMutex);
   pictureFolder = folder;
 }
-
-std::string CameraSp::getPictureFolder() {
-  std::lock_guard<std::recursive_mutex> hold(operationMutex);
-  return pictureFolder;
-}

@@ -252,6 +252,8 @@ Waits waitsFromEnvironment() {
     waits.afterApp.interval = milliseconds(*ms);
   }
   if (auto ms = environmentMs("CAMERA_CLI_BOOT_ALLOWANCE_MS")) waits.bootAllowance = milliseconds(*ms);
+  if (auto ms = environmentMs("CAMERA_CLI_ANSWER_BACKOFF_MS")) waits.answerBackoff = milliseconds(*ms);
+  if (auto ms = environmentMs("CAMERA_CLI_WATCH_POLL_MS")) waits.watchPoll = milliseconds(*ms);
   if (auto ms = environmentMs("CAMERA_CLI_RAW_RECEIVE_IDLE_MS")) waits.rawReceiveIdle = milliseconds(*ms);
   return waits;
 }

@@ -22,12 +22,18 @@ struct Waits {
   HeartbeatWait afterApp = kAppHeartbeatWait;
   // --watch: how long a camera that appeared is given to answer (its boot).
   std::chrono::milliseconds bootAllowance{15000};
+  // --watch: a camera still plugged that did not answer within its boot
+  // allowance is asked again after this pause, doubled each time up to 8 times it.
+  std::chrono::milliseconds answerBackoff{5000};
+  // --watch lists the ports this often.
+  std::chrono::milliseconds watchPoll{1000};
   // How long the camera's line must stay idle before it ends a raw receive;
   // 0: the camera layer's own.
   std::chrono::milliseconds rawReceiveIdle{0};
 };
 // CAMERA_CLI_RESTART_INTERVAL_MS: the pause before each try of the waits
 // after an upload (their tries stay); CAMERA_CLI_BOOT_ALLOWANCE_MS;
+// CAMERA_CLI_ANSWER_BACKOFF_MS; CAMERA_CLI_WATCH_POLL_MS;
 // CAMERA_CLI_RAW_RECEIVE_IDLE_MS.
 Waits waitsFromEnvironment();
 

@@ -4,9 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <mutex>
+#include <atomic>
 #include <nlohmann/json.hpp>
-#include <set>
 #include <thread>
 
 #ifdef _WIN32
@@ -21,6 +20,7 @@
 #include "cli/cameraports.h"
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "cli/hub.h"
 #include "cli/interrupts.h"
 #include "cli/options.h"
 #include "cli/progress.h"
@@ -33,10 +33,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// --watch lists the ports this often.
-constexpr milliseconds kWatchPoll{1000};
 // A camera that did not answer yet is asked again after this long.
 constexpr milliseconds kAnswerRetry{500};
+// The back-off of a camera that missed its boot allowance doubles this many times at most.
+constexpr int kBackoffDoublings = 3;
 
 bool stderrIsTerminal() {
 #ifdef _WIN32
@@ -45,6 +45,15 @@ bool stderrIsTerminal() {
   return isatty(STDERR_FILENO) != 0;
 #endif
 }
+
+// How a port's camera must answer before the command runs: not at all (a
+// port named with --port), at once (--all-ports), or within its boot
+// allowance and then, while it stays plugged, after growing pauses (--watch).
+struct Answer {
+  bool required = false;
+  milliseconds allowance{0};
+  const Hub::Plug *plug = nullptr;
+};
 
 struct Report {
   std::string port;
@@ -73,9 +82,10 @@ class Program {
   int listPorts();
   int runPorts(const std::vector<std::string> &ports, bool mustAnswer);
   int watch();
-  Report runPort(const std::string &port, bool mustAnswer, milliseconds allowance);
-  Outcome openAndRun(const std::string &port, bool mustAnswer, milliseconds allowance, PortProgress &progress);
-  bool answersWithin(CameraSp &camera, milliseconds allowance);
+  Report runPort(const std::string &port, const Answer &answer);
+  Outcome openAndRun(const std::string &port, const Answer &answer, PortProgress &progress);
+  bool answers(CameraSp &camera, const Answer &answer, const std::string &port);
+  bool pauseWhilePlugged(milliseconds pause, const Hub::Plug &plug);
   void print(const Report &report);
   void summary(const std::vector<Report> &reports);
 
@@ -90,6 +100,18 @@ std::string secondsText(double seconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f s", seconds);
   return text;
+}
+
+// "0.2 秒", "5 秒".
+std::string pauseText(milliseconds pause) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g 秒", double(pause.count()) / 1000);
+  return text;
+}
+
+std::string summaryLine(size_t count, const char *what, size_t good) {
+  return std::to_string(count) + " " + what + "：" + std::to_string(good) + " 个成功，" + std::to_string(count - good) +
+         " 个失败";
 }
 
 std::string portList(const std::vector<serial::SerialPortEntry> &ports) {
@@ -142,7 +164,7 @@ int Program::runPorts(const std::vector<std::string> &ports, bool mustAnswer) {
   std::vector<std::thread> threads;
   for (size_t i = 0; i < ports.size(); ++i)
     threads.emplace_back([this, &reports, &ports, i, mustAnswer] {
-      reports[i] = runPort(ports[i], mustAnswer, milliseconds(0));
+      reports[i] = runPort(ports[i], Answer{mustAnswer, milliseconds(0), nullptr});
       print(reports[i]);
     });
   for (std::thread &thread : threads) thread.join();
@@ -152,48 +174,40 @@ int Program::runPorts(const std::vector<std::string> &ports, bool mustAnswer) {
   return code;
 }
 
-// A camera is served once per appearance: a port stays served while it is
-// listed, and is served again once it left the list and came back.
+// A camera is served once per appearance (a plug): a port stays served while
+// it is listed, and is served again once it left the list and came back.
+// Only counts are kept of the runs, however long the hub runs.
 int Program::watch() {
   console.message("等待摄像头接入……（Ctrl-C 结束）");
-  std::mutex mutex;
-  std::set<std::string> served, running;
-  std::vector<Report> reports;
-  std::vector<std::thread> threads;
-  while (!interrupts.interrupted()) {
-    std::set<std::string> listed;
-    for (const auto &entry : cameraPorts()) listed.insert(entry.portName);
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      for (auto it = served.begin(); it != served.end();)
-        it = listed.count(*it) || running.count(*it) ? std::next(it) : served.erase(it);
-      for (const std::string &port : listed) {
-        if (!served.insert(port).second) continue;
-        running.insert(port);
-        threads.emplace_back([&, port] {
-          Report report = runPort(port, true, waits.bootAllowance);
-          print(report);
-          std::lock_guard<std::mutex> hold(mutex);
-          running.erase(port);
-          reports.push_back(std::move(report));
-        });
-      }
+  std::atomic<size_t> served{0}, good{0};
+  std::atomic<bool> anyFailed{false};
+  {
+    Hub hub([&](const std::string &port, const Hub::Plug &plug) {
+      const Report report = runPort(port, Answer{true, waits.bootAllowance, &plug});
+      print(report);
+      ++served;
+      if (report.outcome.code == exitcode::ok)
+        ++good;
+      else if (report.outcome.code != exitcode::interrupted)
+        anyFailed = true;
+    });
+    while (!interrupts.interrupted()) {
+      std::vector<std::string> listed;
+      for (const auto &entry : cameraPorts()) listed.push_back(entry.portName);
+      hub.look(listed);
+      const auto next = Clock::now() + waits.watchPoll;
+      while (!interrupts.interrupted() && Clock::now() < next) std::this_thread::sleep_for(milliseconds(20));
     }
-    const auto next = Clock::now() + kWatchPoll;
-    while (!interrupts.interrupted() && Clock::now() < next) std::this_thread::sleep_for(milliseconds(20));
   }
-  for (std::thread &thread : threads) thread.join();
-  summary(reports);
-  for (const Report &report : reports)
-    if (report.outcome.code != exitcode::ok && report.outcome.code != exitcode::interrupted) return exitcode::failed;
-  return exitcode::interrupted;
+  console.message(summaryLine(served, "次接入", good));
+  return anyFailed ? exitcode::failed : exitcode::interrupted;
 }
 
-Report Program::runPort(const std::string &port, bool mustAnswer, milliseconds allowance) {
+Report Program::runPort(const std::string &port, const Answer &answer) {
   camera::setThreadLogTag(port);
   const auto start = Clock::now();
   PortProgress progress(console, port, !o.quiet);
-  Report report{port, openAndRun(port, mustAnswer, allowance, progress), 0};
+  Report report{port, openAndRun(port, answer, progress), 0};
   progress.finish();
   if (trace) trace->untap(port);
   Outcome &outcome = report.outcome;
@@ -206,7 +220,7 @@ Report Program::runPort(const std::string &port, bool mustAnswer, milliseconds a
   return report;
 }
 
-Outcome Program::openAndRun(const std::string &port, bool mustAnswer, milliseconds allowance, PortProgress &progress) {
+Outcome Program::openAndRun(const std::string &port, const Answer &answer, PortProgress &progress) {
   std::unique_ptr<CameraSp> camera;
   try {
     camera = std::make_unique<CameraSp>(port, o.baud);
@@ -236,7 +250,7 @@ Outcome Program::openAndRun(const std::string &port, bool mustAnswer, millisecon
   interrupts.add(*camera);
   Outcome outcome;
   try {
-    if (mustAnswer && !answersWithin(*camera, allowance))
+    if (answer.required && !answers(*camera, answer, port))
       outcome = Outcome{exitcode::noPort, nullptr, {}, "摄像头未应答，已跳过此端口"};
     else
       outcome = runCommand(*camera, CommandContext{o, progress, waits, interrupts.interrupted(), folder.u8string()});
@@ -255,13 +269,32 @@ Outcome Program::openAndRun(const std::string &port, bool mustAnswer, millisecon
   return outcome;
 }
 
-bool Program::answersWithin(CameraSp &camera, milliseconds allowance) {
-  const auto until = Clock::now() + allowance;
+bool Program::answers(CameraSp &camera, const Answer &answer, const std::string &port) {
+  const auto until = Clock::now() + answer.allowance;
   for (;;) {
     if (cameraAnswers(camera, o.model)) return true;
-    if (interrupts.interrupted() || Clock::now() + kAnswerRetry > until) return false;
+    if (interrupts.interrupted() || camera.isLinkLost() || Clock::now() + kAnswerRetry > until) break;
     std::this_thread::sleep_for(kAnswerRetry);
   }
+  if (!answer.plug) return false;
+  milliseconds pause = waits.answerBackoff;
+  for (int doublings = 0; !camera.isLinkLost(); ++doublings) {
+    console.message(port + ": 摄像头未应答，" + pauseText(pause) + "后再问");
+    if (!pauseWhilePlugged(pause, *answer.plug)) return false;
+    if (cameraAnswers(camera, o.model)) return true;
+    if (doublings < kBackoffDoublings) pause *= 2;
+  }
+  return false;
+}
+
+// False when the camera was unplugged or the run interrupted meanwhile.
+bool Program::pauseWhilePlugged(milliseconds pause, const Hub::Plug &plug) {
+  const auto until = Clock::now() + pause;
+  while (Clock::now() < until) {
+    if (!plug.present() || interrupts.interrupted()) return false;
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  return plug.present() && !interrupts.interrupted();
 }
 
 void Program::print(const Report &r) {
@@ -289,8 +322,7 @@ void Program::summary(const std::vector<Report> &reports) {
     console.message(r.port + "  " + (ok ? "成功" : "失败 (" + std::to_string(r.outcome.code) + ")") + "  " +
                     secondsText(r.seconds));
   }
-  console.message(std::to_string(reports.size()) + " 个端口：" + std::to_string(good) + " 个成功，" +
-                  std::to_string(reports.size() - good) + " 个失败");
+  console.message(summaryLine(reports.size(), "个端口", good));
 }
 
 }  // namespace

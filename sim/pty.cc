@@ -55,8 +55,11 @@ PublishedPort::PublishedPort(const std::string &folder, const std::string &name,
 
 PublishedPort::~PublishedPort() { ::unlink(path_.c_str()); }
 
+// The link is made under a hidden name and renamed into place: a listing never
+// sees a half-made port, and the port's own name never names a missing device.
 void PublishedPort::retarget(const std::string &target) {
-  std::string tmp = path_ + ".new";
+  const size_t slash = path_.find_last_of('/');
+  const std::string tmp = path_.substr(0, slash + 1) + "." + path_.substr(slash + 1) + ".new";
   ::unlink(tmp.c_str());
   if (::symlink(target.c_str(), tmp.c_str()) != 0) fail("symlink " + tmp);
   if (::rename(tmp.c_str(), path_.c_str()) != 0) fail("rename " + path_);

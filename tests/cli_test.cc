@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -75,6 +76,7 @@ class CliProcess {
     }
   }
   void signal(int sig) { kill(pid_, sig); }
+  pid_t pid() const { return pid_; }
   // The exit code; -1 when it did not end within the limit (then killed).
   int wait(std::chrono::milliseconds limit = 60s) {
     const auto until = std::chrono::steady_clock::now() + limit;
@@ -88,17 +90,20 @@ class CliProcess {
   }
   std::string out() const { return readText(out_); }
   std::string err() const { return readText(err_); }
-  // Waits until standard output holds text.
-  bool outHas(const std::string &text, std::chrono::milliseconds limit = 20s) const {
+  // Waits until standard output (or error) holds text.
+  bool outHas(const std::string &text, std::chrono::milliseconds limit = 20s) const { return has(out_, text, limit); }
+  bool errHas(const std::string &text, std::chrono::milliseconds limit = 20s) const { return has(err_, text, limit); }
+
+ private:
+  static bool has(const std::string &file, const std::string &text, std::chrono::milliseconds limit) {
     const auto until = std::chrono::steady_clock::now() + limit;
-    while (out().find(text) == std::string::npos) {
+    while (readText(file).find(text) == std::string::npos) {
       if (std::chrono::steady_clock::now() > until) return false;
       std::this_thread::sleep_for(20ms);
     }
     return true;
   }
 
- private:
   pid_t pid_ = -1;
   bool exited_ = false;
   std::string out_, err_;
@@ -117,7 +122,7 @@ class CliTest : public ::testing::Test {
     fs::create_directories(sysfs);
   }
 
-  sim::CameraSim &startSim(const std::string &name, sim::Model model = sim::Model::pell) {
+  sim::CameraSim::Options simOptions(const std::string &name, sim::Model model = sim::Model::pell) const {
     sim::CameraSim::Options o;
     o.model = model;
     o.address = model == sim::Model::orlo ? 0xEE : model == sim::Model::kolva ? 3 : model == sim::Model::dongxiaoDynamic ? 2 : 1;
@@ -125,7 +130,10 @@ class CliTest : public ::testing::Test {
     o.publishName = name;
     o.rebootSilenceMs = 100;
     o.restartSilenceMs = 200;
-    sims[name] = std::make_unique<sim::CameraSim>(o);
+    return o;
+  }
+  sim::CameraSim &startSim(const std::string &name, sim::Model model = sim::Model::pell) {
+    sims[name] = std::make_unique<sim::CameraSim>(simOptions(name, model));
     sims[name]->withState([](sim::CameraState &s) {
       s.uploads.rawIdleMs = 2500;  // beyond the 2 s the tool waits after the query
       s.uploads.checkMs = 20;
@@ -466,6 +474,127 @@ TEST_F(CliTest, WatchServesNewCameras) {
   size_t servedA = 0;
   for (const json &line : jsonLines(again.out())) servedA += line["port"] == port("a");
   EXPECT_EQ(servedA, 2u) << again.out();
+}
+
+size_t linesOf(const std::string &out, const std::string &port) {
+  size_t count = 0;
+  for (const json &line : jsonLines(out)) count += line["port"] == port;
+  return count;
+}
+
+// A figure of /proc/PID/status ("Threads", "VmSize" in kB).
+long procStatus(pid_t pid, const std::string &field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+  return -1;
+}
+
+// Waits until a figure another process updates is at most a bound.
+bool settlesAtMost(pid_t pid, const std::string &field, long bound, std::chrono::milliseconds limit = 10s) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (procStatus(pid, field) > bound) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+// A hub that runs for weeks, in short: four cameras plugged and unplugged
+// over and over. Each plug is served exactly once, and the hub's threads and
+// address space stay flat: a finished port thread is joined and forgotten.
+TEST_F(CliTest, WatchSoakPlugsAndUnplugs) {
+  std::map<std::string, std::string> env = environment();
+  env["CAMERA_CLI_WATCH_POLL_MS"] = "100";
+  CliProcess process({"--watch", "--json", "-q", "heartbeat"}, env);
+  ASSERT_TRUE(process.errHas("等待摄像头接入"));
+  const long idleThreads = procStatus(process.pid(), "Threads");
+  const std::vector<std::string> names = {"c0", "c1", "c2", "c3"};
+  std::vector<size_t> plugs(names.size(), 0);
+  std::atomic<bool> stalled{false};
+  // Plugs a camera, waits for its line, unplugs it and stays away for three polls.
+  auto cycle = [&](const std::string &name, size_t plugged) {
+    sim::CameraSim camera(simOptions(name));
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (linesOf(process.out(), port(name)) < plugged) {
+      if (std::chrono::steady_clock::now() > until) {
+        stalled = true;
+        return;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+  };
+  auto round = [&](std::chrono::steady_clock::time_point end) {
+    std::vector<std::thread> cameras;
+    for (size_t i = 0; i < names.size(); ++i)
+      cameras.emplace_back([&, i] {
+        do {
+          cycle(names[i], ++plugs[i]);
+          std::this_thread::sleep_for(300ms);
+        } while (!stalled && std::chrono::steady_clock::now() < end);
+      });
+    for (std::thread &t : cameras) t.join();
+  };
+  round(std::chrono::steady_clock::now() + 2s);  // warms the allocator up
+  ASSERT_FALSE(stalled) << process.err();
+  ASSERT_TRUE(settlesAtMost(process.pid(), "Threads", idleThreads)) << idleThreads;
+  const long warmSize = procStatus(process.pid(), "VmSize");
+  round(std::chrono::steady_clock::now() + 14s);
+  ASSERT_FALSE(stalled) << process.err();
+  EXPECT_TRUE(settlesAtMost(process.pid(), "Threads", idleThreads)) << procStatus(process.pid(), "Threads");
+  // A thread kept after its run holds its 8 MB stack: the dozens here would show.
+  EXPECT_LT(procStatus(process.pid(), "VmSize") - warmSize, 48 * 1024) << warmSize;
+  process.signal(SIGINT);
+  EXPECT_EQ(process.wait(10s), 130) << process.err();
+  size_t total = 0;
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(linesOf(process.out(), port(names[i])), plugs[i]) << names[i];
+    EXPECT_GE(plugs[i], 10u) << names[i];
+    total += plugs[i];
+  }
+  for (const json &line : jsonLines(process.out())) EXPECT_EQ(line["ok"], true) << line;
+  std::printf("%zu plugs served\n", total);
+}
+
+// A camera that misses its boot allowance is asked again while it stays
+// plugged, after growing pauses; once it answers it is served, once.
+TEST_F(CliTest, WatchAsksASlowCameraAgain) {
+  std::map<std::string, std::string> env = environment();
+  env["CAMERA_CLI_BOOT_ALLOWANCE_MS"] = "600";
+  env["CAMERA_CLI_ANSWER_BACKOFF_MS"] = "200";
+  sim::CameraSim &camera = startSim("a");
+  camera.injectFault(sim::Fault::silence, -1);
+  CliProcess process({"--watch", "--json", "heartbeat"}, env);
+  EXPECT_TRUE(process.errHas(port("a") + ": 摄像头未应答，0.2 秒后再问")) << process.err();
+  EXPECT_TRUE(process.errHas(port("a") + ": 摄像头未应答，0.4 秒后再问")) << process.err();
+  EXPECT_EQ(process.out(), "");
+  camera.clearFaults();
+  ASSERT_TRUE(process.outHas(port("a"), 10s)) << process.err();
+  std::this_thread::sleep_for(1500ms);
+  process.signal(SIGINT);
+  EXPECT_EQ(process.wait(10s), 130) << process.err();
+  const std::vector<json> lines = jsonLines(process.out());
+  ASSERT_EQ(lines.size(), 1u) << process.out();
+  EXPECT_EQ(lines[0]["ok"], true);
+}
+
+// A camera replugged while the run of its last plug is still waiting for an
+// answer is served at once: the new plug does not wait for the old run.
+TEST_F(CliTest, WatchServesAReplugAtOnce) {
+  std::map<std::string, std::string> env = environment();
+  env["CAMERA_CLI_BOOT_ALLOWANCE_MS"] = "30000";
+  env["CAMERA_CLI_WATCH_POLL_MS"] = "100";
+  startSim("a").setReading(false);  // a camera that hangs
+  CliProcess process({"--watch", "--json", "heartbeat"}, env);
+  std::this_thread::sleep_for(1s);  // its run has opened the port and waits for an answer
+  sims.erase("a");
+  std::this_thread::sleep_for(500ms);
+  startSim("a");
+  const auto replugged = std::chrono::steady_clock::now();
+  ASSERT_TRUE(process.outHas("\"ok\":true", 20s)) << process.err();
+  EXPECT_LT(std::chrono::steady_clock::now() - replugged, 5s);
+  process.signal(SIGINT);
+  EXPECT_EQ(process.wait(10s), 1) << process.err();  // the first plug never answered
 }
 
 // Every bad entry: a message, exit code 2, nothing on standard output and no

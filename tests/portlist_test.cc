@@ -1,6 +1,9 @@
 // The port listing against a fixture tree: no test lists this machine's ports.
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <iterator>
 
@@ -34,12 +37,42 @@ TEST_F(PortListTest, VirtualPortsFirstThenDevicesSortedPlaceholdersLeftOut) {
   fs::create_symlink("/dev/null", virt / "camera-b");
   fs::create_symlink("/dev/null", virt / "camera-a");
   fs::create_symlink(root / "missing", virt / "stale");
+  fs::create_symlink("/dev/null", virt / ".camera-c.new");  // a simulator's link before its rename
   testsupport::FixturePorts::writeFile(virt / "plain-file", "x");
 
   std::vector<std::string> names;
   for (const auto &p : list()) names.push_back(p.portName);
   EXPECT_EQ(names, (std::vector<std::string>{(virt / "camera-a").string(), (virt / "camera-b").string(),
                                              "ttyFIXTUREACM0", "ttyFIXTURES0", "ttyFIXTUREUSB0", "ttyFIXTUREUSB1"}));
+}
+
+// The simulator makes its link under a hidden name and renames it into place,
+// also when it republishes over a new pseudo-terminal: at no moment does the
+// folder hold a listable name that is not the port's own.
+TEST_F(PortListTest, SimulatorLinkAppearsOnlyUnderItsOwnName) {
+  const int events = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(events, 0);
+  ASSERT_GE(inotify_add_watch(events, virt.c_str(), IN_CREATE | IN_MOVED_TO), 0);
+  {
+    sim::CameraSim::Options o = testsupport::fastOptions();
+    o.publishFolder = virt.string();
+    o.publishName = "camera";
+    sim::CameraSim camera(o);
+    camera.hangUp();
+    camera.reopen();
+  }
+  std::vector<std::string> created, renamedTo;
+  alignas(inotify_event) char buffer[4096];
+  for (ssize_t got; (got = read(events, buffer, sizeof buffer)) > 0;)
+    for (char *at = buffer; at < buffer + got;) {
+      const auto *event = reinterpret_cast<const inotify_event *>(at);
+      (event->mask & IN_CREATE ? created : renamedTo).push_back(event->name);
+      at += sizeof(inotify_event) + event->len;
+    }
+  close(events);
+  EXPECT_EQ(renamedTo, (std::vector<std::string>{"camera", "camera"}));
+  ASSERT_EQ(created.size(), 2u);
+  for (const std::string &name : created) EXPECT_EQ(name[0], '.') << name;
 }
 
 struct ListedPort {

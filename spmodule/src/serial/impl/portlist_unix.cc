@@ -51,6 +51,7 @@ bool isPrivateFolder(const std::string &dir) {
 void appendVirtualPorts(const std::string &dir, std::vector<SerialPortEntry> &out) {
   if (dir.empty() || !isPrivateFolder(dir)) return;
   for (const std::string &name : entriesOf(dir)) {
+    if (name[0] == '.') continue;  // a link still being published
     std::string path = dir + "/" + name;
     struct stat link {}, target {};
     if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) continue;

@@ -6,17 +6,20 @@ namespace cli {
 
 Console::Console(bool progressBlock) : block_(progressBlock) {}
 
-void Console::writeLine(std::FILE *stream, const std::string &line) {
+bool Console::writeLine(std::FILE *stream, const std::string &line) {
   eraseBlock();
   std::fwrite(line.data(), 1, line.size(), stream);
   std::fputc('\n', stream);
-  std::fflush(stream);
+  const bool written = std::fflush(stream) == 0 && !std::ferror(stream);
   drawBlock();
+  return written;
 }
 
 void Console::result(const std::string &line) {
   std::lock_guard<std::mutex> lock(mutex_);
-  writeLine(stdout, line);
+  if (outputGone_ || writeLine(stdout, line)) return;
+  outputGone_ = true;
+  if (closed_) closed_();
 }
 
 void Console::message(const std::string &line) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -19,7 +20,10 @@ class Console {
   // progressBlock: standard error is a terminal, so progress lines update in place.
   explicit Console(bool progressBlock);
 
+  // Once standard output is closed (the reader of a pipe went away), results
+  // are dropped and closed runs once, under the console's lock.
   void result(const std::string &line);
+  void onOutputClosed(std::function<void()> closed) { closed_ = std::move(closed); }
   void message(const std::string &line);
   // The progress line of a port: replaced in the block, or a line of its own.
   void progress(const std::string &port, const std::string &text);
@@ -28,11 +32,14 @@ class Console {
   bool progressBlock() const { return block_; }
 
  private:
-  void writeLine(std::FILE *stream, const std::string &line);
+  // False when the stream no longer takes what is written.
+  bool writeLine(std::FILE *stream, const std::string &line);
   void eraseBlock();
   void drawBlock();
 
   const bool block_;
+  std::function<void()> closed_;
+  bool outputGone_ = false;
   std::mutex mutex_;
   std::vector<std::pair<std::string, std::string>> lines_;  // port, text
   size_t drawn_ = 0;

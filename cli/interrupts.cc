@@ -3,27 +3,37 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 
 #include "camera/camerasp.h"
+#include "cli/options.h"
 
 namespace cli {
 
 namespace {
 
-// Set in the handler, read by the watcher thread: a lock-free atomic is safe
-// in both places (a volatile sig_atomic_t is not, across threads).
-std::atomic<bool> signalled{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
+// Counted in the handler, read by the watcher thread: a lock-free atomic is
+// safe in both places (a volatile sig_atomic_t is not, across threads).
+std::atomic<int> signals{0};
+std::atomic<bool> outputGone{false};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free counter");
 
-extern "C" void onSignal(int) { signalled.store(true, std::memory_order_relaxed); }
+extern "C" void onSignal(int) { signals.fetch_add(1, std::memory_order_relaxed); }
 
 constexpr std::chrono::milliseconds kWatchInterval{20};
 
 }  // namespace
 
-Interrupts::Interrupts() {
+Interrupts::Interrupts(std::function<void()> atSecond) : atSecond_(std::move(atSecond)) {
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
+#ifdef SIGHUP
+  std::signal(SIGHUP, onSignal);
+#endif
+#ifdef SIGPIPE
+  // A write to a closed pipe fails instead (EPIPE); the console tells us.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
   watcher_ = std::thread([this] { watch(); });
 }
 
@@ -32,9 +42,9 @@ Interrupts::~Interrupts() {
   watcher_.join();
 }
 
-void Interrupts::add(CameraSp &camera) {
+void Interrupts::add(CameraSp &camera, std::function<void()> stopping) {
   std::lock_guard<std::mutex> lock(mutex_);
-  running_.insert(&camera);
+  running_[&camera] = std::move(stopping);
   if (interrupted_) camera.requestStop();
 }
 
@@ -43,15 +53,26 @@ void Interrupts::remove(CameraSp &camera) {
   running_.erase(&camera);
 }
 
+void Interrupts::interrupt() { outputGone.store(true, std::memory_order_relaxed); }
+
 void Interrupts::watch() {
   while (!ending_) {
     std::this_thread::sleep_for(kWatchInterval);
-    if (!signalled.load(std::memory_order_relaxed)) continue;
+    const int count = signals.load(std::memory_order_relaxed);
+    if (count == 0 && !outputGone.load(std::memory_order_relaxed)) continue;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!interrupted_) {
+      interrupted_ = true;
+      for (auto &[camera, stopping] : running_)
+        if (stopping) stopping();
+    }
+    if (count >= 2) {
+      if (atSecond_) atSecond_();
+      std::_Exit(exitcode::interrupted);
+    }
     // Asked again on every pass: a request made between two operations is
     // dropped when the next one starts.
-    std::lock_guard<std::mutex> lock(mutex_);
-    interrupted_ = true;
-    for (CameraSp *camera : running_) camera->requestStop();
+    for (auto &[camera, stopping] : running_) camera->requestStop();
   }
 }
 

@@ -67,7 +67,9 @@ class Program {
       : o(std::move(options)),
         console(!o.quiet && stderrIsTerminal()),
         trace(std::move(trace)),
-        waits(waitsFromEnvironment()) {
+        waits(waitsFromEnvironment()),
+        interrupts([this] { endingAtOnce(); }) {
+    console.onOutputClosed([this] { interrupts.interrupt(); });
     camera::setTaggedLogSink([this](const std::string &tag, const std::string &line) {
       const std::string port = tag.empty() ? "-" : tag;
       if (this->trace) this->trace->line(port, line);
@@ -86,6 +88,9 @@ class Program {
   Outcome openAndRun(const std::string &port, const Answer &answer, PortProgress &progress);
   bool answers(CameraSp &camera, const Answer &answer, const std::string &port);
   bool pauseWhilePlugged(milliseconds pause, const Hub::Plug &plug);
+  void stopping(const std::string &port, const PortProgress &progress);
+  void endingAtOnce();
+  milliseconds rawReceiveIdle() const;
   void print(const Report &report);
   void summary(const std::vector<Report> &reports);
 
@@ -93,6 +98,8 @@ class Program {
   Console console;
   std::unique_ptr<Trace> trace;
   const Waits waits;
+  // Set when an interrupt stopped an upload: its camera still takes the line's bytes as data for a while.
+  std::atomic<bool> uploadStopped{false};
   Interrupts interrupts;
 };
 
@@ -247,7 +254,7 @@ Outcome Program::openAndRun(const std::string &port, const Answer &answer, PortP
   camera->setProgressCallback(
       [&progress](const std::string &kind, uint64_t done, uint64_t total) { progress.report(kind, done, total); });
 
-  interrupts.add(*camera);
+  interrupts.add(*camera, [this, &port, &progress] { stopping(port, progress); });
   Outcome outcome;
   try {
     if (answer.required && !answers(*camera, answer, port))
@@ -295,6 +302,27 @@ bool Program::pauseWhilePlugged(milliseconds pause, const Hub::Plug &plug) {
     std::this_thread::sleep_for(milliseconds(20));
   }
   return plug.present() && !interrupts.interrupted();
+}
+
+// An upload stopped in its data keeps the line quiet until the camera ends
+// its raw receive; anything else stops within a moment.
+void Program::stopping(const std::string &port, const PortProgress &progress) {
+  if (!progress.uploading()) {
+    console.message(port + ": 正在停止…");
+    return;
+  }
+  uploadStopped = true;
+  console.message(port + ": 正在停止，等待摄像头空闲 " + pauseText(rawReceiveIdle()) + "…");
+}
+
+void Program::endingAtOnce() {
+  console.message(uploadStopped ? "再次中断，立即退出。摄像头仍把线路上的字节当作上传数据，下次上传请至少等待 " +
+                                      pauseText(rawReceiveIdle()) + "。"
+                                : "再次中断，立即退出。");
+}
+
+milliseconds Program::rawReceiveIdle() const {
+  return waits.rawReceiveIdle.count() > 0 ? waits.rawReceiveIdle : CameraSp::kCameraRawReceiveIdle;
 }
 
 void Program::print(const Report &r) {

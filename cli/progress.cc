@@ -71,6 +71,11 @@ std::string PortProgress::reached() const {
   return std::string(kindText(kind_)) + " " + sizeText(done_) + " / " + sizeText(total_);
 }
 
+bool PortProgress::uploading() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return running_ && kind_ == "upload";
+}
+
 uint64_t PortProgress::resumedAt() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return kind_ == "upload" ? first_ : 0;

@@ -27,6 +27,8 @@ class PortProgress {
   void finish();
   // "1.2 MB / 2.0 MB" of the last transfer; empty when none ran.
   std::string reached() const;
+  // Whether an upload's data is on its way to the camera now.
+  bool uploading() const;
   // The offset the last upload began at (0: from the start).
   uint64_t resumedAt() const;
 

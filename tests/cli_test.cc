@@ -50,23 +50,35 @@ std::vector<json> jsonLines(const std::string &text) {
 // One run of the program, its standard output and error in files.
 class CliProcess {
  public:
-  CliProcess(const std::vector<std::string> &args, const std::map<std::string, std::string> &env) {
+  // closedOutput: standard output is a pipe nobody reads (as "| head -1" after its line).
+  CliProcess(const std::vector<std::string> &args, const std::map<std::string, std::string> &env,
+             bool closedOutput = false) {
     static int runs = 0;
     const std::string stem = "cli-run-" + std::to_string(++runs);
     out_ = stem + ".out";
     err_ = stem + ".err";
+    int pipeEnds[2] = {-1, -1};
+    if (closedOutput && pipe(pipeEnds) != 0) ADD_FAILURE() << "pipe";
     pid_ = fork();
     if (pid_ == 0) {
-      const int out = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int out = closedOutput ? pipeEnds[1] : open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       const int err = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(out, 1);
       dup2(err, 2);
+      if (closedOutput) {
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+      }
       for (const auto &[name, value] : env) setenv(name.c_str(), value.c_str(), 1);
       std::vector<char *> argv{const_cast<char *>(CAMERA_CLI_PATH)};
       for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
       argv.push_back(nullptr);
       execv(CAMERA_CLI_PATH, argv.data());
       _exit(127);
+    }
+    if (closedOutput) {
+      close(pipeEnds[0]);
+      close(pipeEnds[1]);
     }
   }
   ~CliProcess() {
@@ -442,6 +454,55 @@ TEST_F(CliTest, InterruptDuringUploadsThenResume) {
   ASSERT_EQ(resumed.lines().size(), 1u);
   EXPECT_GT(resumed.lines()[0]["result"]["resumedAt"].get<uint64_t>(), 0u);
   a.withState([&](sim::CameraState &s) { EXPECT_EQ(s.uploads.firmware.received, file); });
+}
+
+// SIGHUP (the session closed) stops an upload as Ctrl-C does: at once each
+// port says it stops and how long the camera's line stays quiet, then how
+// far it came; exit 130.
+TEST_F(CliTest, HangUpStopsLikeAnInterrupt) {
+  sim::CameraSim &a = startSim("a");
+  testsupport::writeFile("fw.bin", testsupport::testFile(1 << 20, 6));
+  CliProcess process({"-p", port("a"), "--json", "upload", "firmware", "fw.bin"}, environment());
+  const auto until = std::chrono::steady_clock::now() + 20s;
+  while (a.bytesReceived() < 100000 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
+  process.signal(SIGHUP);
+  // Said while the line is still kept quiet (2.5 s here).
+  EXPECT_TRUE(process.errHas(port("a") + ": 正在停止，等待摄像头空闲 2.5 秒…", 2s)) << process.err();
+  EXPECT_EQ(process.wait(20s), 130) << process.err();
+  const std::vector<json> lines = jsonLines(process.out());
+  ASSERT_EQ(lines.size(), 1u) << process.out();
+  EXPECT_EQ(lines[0]["error"].get<std::string>().rfind("已中断，已完成上传 ", 0), 0u) << lines[0];
+}
+
+// A second interrupt ends the run at once, not after the quiet time, and
+// says how long the camera must be left before the next upload.
+TEST_F(CliTest, ASecondInterruptEndsAtOnce) {
+  sim::CameraSim &a = startSim("a");
+  testsupport::writeFile("fw.bin", testsupport::testFile(1 << 20, 7));
+  std::map<std::string, std::string> env = environment();
+  env["CAMERA_CLI_RAW_RECEIVE_IDLE_MS"] = "30000";
+  CliProcess process({"-p", port("a"), "--json", "upload", "firmware", "fw.bin"}, env);
+  const auto until = std::chrono::steady_clock::now() + 20s;
+  while (a.bytesReceived() < 100000 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
+  process.signal(SIGINT);
+  ASSERT_TRUE(process.errHas("正在停止，等待摄像头空闲 30 秒…", 5s)) << process.err();
+  process.signal(SIGINT);
+  EXPECT_EQ(process.wait(10s), 130) << process.err();
+  EXPECT_NE(process.err().find("再次中断，立即退出。摄像头仍把线路上的字节当作上传数据，下次上传请至少等待 30 秒。"),
+            std::string::npos)
+      << process.err();
+}
+
+// Standard output closed by its reader (camera-cli --watch --json ... | head -1):
+// SIGPIPE does not kill the hub; the first failed write ends the run as an
+// interrupt does.
+TEST_F(CliTest, AClosedOutputEndsTheRunLikeAnInterrupt) {
+  startSim("a");
+  std::map<std::string, std::string> env = environment();
+  env["CAMERA_CLI_WATCH_POLL_MS"] = "100";
+  CliProcess process({"--watch", "--json", "heartbeat"}, env, true);
+  EXPECT_EQ(process.wait(20s), 130) << process.err();
+  EXPECT_NE(process.err().find("1 次接入"), std::string::npos) << process.err();
 }
 
 // --watch serves each camera once per appearance: one already listed, one

@@ -1,5 +1,6 @@
 #include "cli/cameraports.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace cli {
@@ -17,14 +18,16 @@ void useListingRootsFromEnvironment() {
   serial::setListingRoots(environment("CAMERA_CLI_SYSFS_ROOT"), environment("CAMERA_CLI_PORT_FOLDER"));
 }
 
-bool isCameraPort(const serial::SerialPortEntry &entry) {
-  return entry.kind == serial::PortKind::usbAdapter || entry.kind == serial::PortKind::simulatedCamera;
+bool isCameraPort(const serial::SerialPortEntry &entry, const std::vector<std::string> &usbIds) {
+  if (entry.kind == serial::PortKind::simulatedCamera) return true;
+  return entry.kind == serial::PortKind::usbAdapter &&
+         (usbIds.empty() || std::find(usbIds.begin(), usbIds.end(), entry.vidPid) != usbIds.end());
 }
 
-std::vector<serial::SerialPortEntry> cameraPorts() {
+std::vector<serial::SerialPortEntry> cameraPorts(const std::vector<std::string> &usbIds) {
   std::vector<serial::SerialPortEntry> ports;
   for (serial::SerialPortEntry &entry : serial::listSerialPorts())
-    if (isCameraPort(entry)) ports.push_back(std::move(entry));
+    if (isCameraPort(entry, usbIds)) ports.push_back(std::move(entry));
   return ports;
 }
 

@@ -15,9 +15,11 @@ namespace cli {
 // simulators' virtual-port folder), each the real one when unset.
 void useListingRootsFromEnvironment();
 
-bool isCameraPort(const serial::SerialPortEntry &entry);
+// usbIds: the adapters a station uses ("1a86:7523"); empty: every USB
+// adapter. Simulated cameras are camera ports whatever it holds.
+bool isCameraPort(const serial::SerialPortEntry &entry, const std::vector<std::string> &usbIds);
 // The listed ports that are camera ports, in the listing's order.
-std::vector<serial::SerialPortEntry> cameraPorts();
+std::vector<serial::SerialPortEntry> cameraPorts(const std::vector<std::string> &usbIds);
 
 // The picture folder name of a port: the last part of its name ("ttyUSB0",
 // "COM7", "camera-sim"), with every character but ASCII letters, digits, "-",

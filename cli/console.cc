@@ -1,10 +1,56 @@
 #include "cli/console.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
 
 namespace cli {
 
-Console::Console(bool progressBlock) : block_(progressBlock) {}
+namespace {
+
+// East Asian wide characters take two columns of a terminal.
+bool isWide(uint32_t c) {
+  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF && c != 0x303F) ||
+         (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+         (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+// The columns a UTF-8 line takes.
+size_t displayColumns(const std::string &utf8) {
+  size_t columns = 0;
+  for (size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const size_t length = lead < 0x80 ? 1 : lead >> 5 == 0x6 ? 2 : lead >> 4 == 0xE ? 3 : lead >> 3 == 0x1E ? 4 : 1;
+    uint32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t k = 1; k < length && i + k < utf8.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    columns += isWide(c) ? 2 : 1;
+    i += length;
+  }
+  return columns;
+}
+
+}  // namespace
+
+Console::Console(bool progressBlock, std::function<int()> columns)
+    : block_(progressBlock), columns_(std::move(columns)) {}
+
+int Console::terminalColumns() {
+#ifdef _WIN32
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info))
+    return info.srWindow.Right - info.srWindow.Left + 1;
+#else
+  winsize size{};
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+#endif
+  return 80;
+}
 
 bool Console::writeLine(std::FILE *stream, const std::string &line) {
   eraseBlock();
@@ -57,11 +103,16 @@ void Console::eraseBlock() {
   drawn_ = 0;
 }
 
+// A line exactly as wide as the terminal takes one row: the newline after it
+// moves on from the last column.
 void Console::drawBlock() {
   if (!block_ || lines_.empty()) return;
-  for (const auto &line : lines_) std::fprintf(stderr, "%s\n", line.second.c_str());
+  const size_t columns = static_cast<size_t>(std::max(columns_ ? columns_() : 80, 1));
+  for (const auto &line : lines_) {
+    std::fprintf(stderr, "%s\n", line.second.c_str());
+    drawn_ += std::max<size_t>(1, (displayColumns(line.second) + columns - 1) / columns);
+  }
   std::fflush(stderr);
-  drawn_ = lines_.size();
 }
 
 }  // namespace cli

@@ -3,7 +3,8 @@
 // Standard error carries messages, progress and the summary. Every line is
 // written whole under one lock, so the lines of ports worked at once never
 // mix. On a terminal, progress is a block of updating lines, one per port,
-// kept below the other lines.
+// kept below the other lines; a line wider than the terminal takes the rows
+// it wraps over, and the block is erased by rows.
 #pragma once
 
 #include <cstdio>
@@ -17,8 +18,12 @@ namespace cli {
 
 class Console {
  public:
-  // progressBlock: standard error is a terminal, so progress lines update in place.
-  explicit Console(bool progressBlock);
+  // progressBlock: standard error is a terminal, so progress lines update in
+  // place. columns: the terminal's width now (asked at each drawing).
+  explicit Console(bool progressBlock, std::function<int()> columns = terminalColumns);
+
+  // The width of standard error's terminal; 80 when it cannot be read.
+  static int terminalColumns();
 
   // Once standard output is closed (the reader of a pipe went away), results
   // are dropped and closed runs once, under the console's lock.
@@ -42,7 +47,8 @@ class Console {
   bool outputGone_ = false;
   std::mutex mutex_;
   std::vector<std::pair<std::string, std::string>> lines_;  // port, text
-  size_t drawn_ = 0;
+  const std::function<int()> columns_;
+  size_t drawn_ = 0;  // rows on the terminal
 };
 
 }  // namespace cli

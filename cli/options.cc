@@ -3,10 +3,13 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "camera/cameramodel.h"
+#include "camera/cameraversion.h"
 #include "camera/operatorinput.h"
 
 namespace cli {
@@ -21,8 +24,8 @@ constexpr uint32_t kMaxBaud = 4000000;
 // The command line as CLI11 reads it: every value still text, checked afterwards
 // with the operator-input rules and Chinese messages.
 struct Raw {
-  std::vector<std::string> ports;
-  bool allPorts = false, watch = false, json = false, yes = false, quiet = false, verbose = false;
+  std::vector<std::string> ports, usb;
+  bool allPorts = false, watch = false, json = false, yes = false, quiet = false, verbose = false, version = false;
   std::string baud, address, model = "pell", output, trace;
   std::string property;
   std::vector<std::string> values;
@@ -33,7 +36,109 @@ struct Raw {
   bool baudGiven = false, addressGiven = false;
 };
 
-Refusal usage(const std::string &message) { return Refusal{exitcode::usage, message}; }
+Refusal usage(const std::string &message) { return Refusal{exitcode::usage, message, {}}; }
+
+const char kHelpFooter[] = R"(示例：
+  camera-cli ports                                    列出端口及其描述
+  camera-cli -p /dev/ttyUSB0 info                     读取版本、模型信息和序列号
+  camera-cli --all-ports --json upload firmware fw.bin > result.jsonl
+  camera-cli --watch --usb 1a86:7523 --json take >> station.jsonl
+  camera-cli -m dx-dt -p COM7 upload app app.tar      V1 应用升级
+  camera-cli -p COM7 reset --yes                      恢复出厂设置
+
+退出码（多个端口时取各端口中最大的）：
+  0    每个端口上命令都成功
+  1    某个端口上摄像头失败或拒绝（也包括升级后摄像头未恢复应答）
+  2    用法错误（未知的选项、型号或命令，数值超出范围，文件缺失或为空……），在打开任何端口之前报告
+  3    端口无法打开，摄像头未应答（--all-ports、--watch），或连接断开
+  130  被中断（Ctrl-C、SIGTERM、SIGHUP，或标准输出被关闭）；中断的上传下次续传)";
+
+// The help's own words, in Chinese: CLI11's labels and group names.
+std::shared_ptr<CLI::Formatter> chineseFormatter() {
+  auto formatter = std::make_shared<CLI::Formatter>();
+  const std::pair<const char *, const char *> labels[] = {
+      {"Usage", "用法"},        {"OPTIONS", "选项"},    {"SUBCOMMAND", "命令"}, {"SUBCOMMANDS", "命令"},
+      {"Positionals", "参数"}, {"REQUIRED", "（必需）"}, {"Needs", "需要"},     {"Excludes", "不能与"}};
+  for (const auto &[key, text] : labels) formatter->label(key, text);
+  formatter->column_width(34);
+  return formatter;
+}
+
+std::string versionText() {
+  return std::string("camera-cli ") + CAMERA_CLI_VERSION + "\n摄像头层 " + camera::cameraLayerVersion();
+}
+
+// The edit distance of two option names (insertions, deletions, changes and
+// swaps of neighbours each count one).
+size_t editDistance(const std::string &a, const std::string &b) {
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i)
+    for (size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  return d[a.size()][b.size()];
+}
+
+// "-x", "--name", "--name=value"; a negative number is a value.
+bool looksLikeOption(const std::string &arg) {
+  return arg.size() > 1 && arg[0] == '-' && !std::isdigit(static_cast<unsigned char>(arg[1]));
+}
+
+// The known option nearest to what was typed, when one is near: a few
+// letters off, or the start of it.
+std::string nearestOption(const CLI::App &app, const std::string &typed) {
+  const std::string name = typed.substr(0, typed.find('='));
+  std::vector<std::string> known;
+  auto collect = [&known](const CLI::App &from) {
+    for (const CLI::Option *option : from.get_options()) {
+      for (const std::string &l : option->get_lnames()) known.push_back("--" + l);
+      for (const std::string &s : option->get_snames()) known.push_back("-" + s);
+    }
+  };
+  collect(app);
+  for (const CLI::App *sub : app.get_subcommands([](const CLI::App *) { return true; })) collect(*sub);
+  std::string best;
+  size_t bestDistance = 3;
+  for (const std::string &option : known) {
+    const size_t distance = option.rfind(name, 0) == 0 && name.size() > 2 ? 1 : editDistance(name, option);
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = option;
+    }
+  }
+  return best;
+}
+
+std::optional<std::string> usbIdOf(const std::string &text) {
+  std::string id = text;
+  std::transform(id.begin(), id.end(), id.begin(), [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); });
+  const bool shaped = id.size() == 9 && id[4] == ':' && std::all_of(id.begin(), id.end(), [](char c) {
+                        return c == ':' || std::isxdigit(static_cast<unsigned char>(c));
+                      });
+  if (!shaped || std::count(id.begin(), id.end(), ':') != 1) return std::nullopt;
+  return id;
+}
+
+// The folder pictures go to, made now and written once, so that a folder
+// that cannot take them is a usage error before any port opens.
+std::optional<Refusal> outputFolderRefusal(const std::string &folder) {
+  const std::filesystem::path path = std::filesystem::u8path(folder.empty() ? "." : folder);
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+  if (error || !std::filesystem::is_directory(path, error)) return usage("无法创建图片目录 " + folder);
+  const std::filesystem::path probe = path / ".camera-cli-probe";
+  bool written = false;
+  {
+    std::ofstream out(probe, std::ios::binary);
+    written = out && (out << 'x') && out.flush();
+  }
+  std::filesystem::remove(probe, error);
+  if (!written) return usage("图片目录 " + (folder.empty() ? std::string(".") : folder) + " 不可写");
+  return std::nullopt;
+}
 
 // A byte entry or its refusal, naming what was typed.
 std::optional<uint8_t> byteOf(const std::string &what, const std::string &text, bool hex, std::optional<Refusal> &error) {
@@ -120,6 +225,8 @@ std::optional<Refusal> checkCommand(const Raw &raw, Options &o) {
       if (!raw.yes) return usage("恢复出厂设置需要 --yes 确认");
       break;
     case Command::fetch:
+      if (auto refused = outputFolderRefusal(raw.output)) return refused;
+      [[fallthrough]];
     case Command::remove:
       if (raw.id.empty()) return usage("命令 " + o.commandName + " 需要图片 ID" + (o.command == Command::remove ? " 或 all" : ""));
       if (o.command == Command::remove && raw.id == "all") {
@@ -152,6 +259,9 @@ std::optional<Refusal> checkCommand(const Raw &raw, Options &o) {
       }
       break;
     }
+    case Command::take:
+      if (auto refused = outputFolderRefusal(raw.output)) return refused;
+      break;
     default:
       break;
   }
@@ -183,6 +293,12 @@ std::optional<Refusal> checkGlobal(const Raw &raw, Options &o) {
       return usage("端口 " + raw.ports[i] + " 给了两次");
   }
   if (!raw.ports.empty() && raw.allPorts) return usage("--port 与 --all-ports 不能同时使用");
+  if (!raw.ports.empty() && !raw.usb.empty()) return usage("--usb 限定自动找到的端口，不能与 --port 同时使用");
+  for (const std::string &text : raw.usb) {
+    const std::optional<std::string> id = usbIdOf(text);
+    if (!id) return usage("USB 标识 \"" + text + "\" 无效，请写成 VID:PID，各 4 位十六进制（如 1a86:7523）");
+    o.usbIds.push_back(*id);
+  }
   if (!raw.ports.empty() && raw.watch) return usage("--watch 自己找端口，不能与 --port 同时使用");
   if (raw.watch && raw.allPorts) return usage("--watch 与 --all-ports 不能同时使用");
   if (o.command == Command::ports && raw.watch) return usage("命令 ports 不能与 --watch 同时使用");
@@ -203,6 +319,9 @@ std::optional<Refusal> checkGlobal(const Raw &raw, Options &o) {
 Parsed parseCommandLine(const std::vector<std::string> &args) {
   Raw raw;
   CLI::App app{"摄像头命令行工具：在一个或多个串口上测试、配置和升级摄像头", "camera-cli"};
+  app.option_defaults()->group("选项");
+  app.formatter(chineseFormatter());
+  app.footer(kHelpFooter);
   // Inherited by the commands, so set before they are added: "/x" is a path, never an option.
   app.set_help_flag("-h,--help", "显示本帮助并退出");
   app.allow_windows_style_options(false);
@@ -212,6 +331,9 @@ Parsed parseCommandLine(const std::vector<std::string> &args) {
       ->type_name("PORT")
       ->allow_extra_args(false);
   app.add_flag("--all-ports", raw.allPorts, "列出的每个 USB 串口适配器和模拟摄像头");
+  app.add_option("--usb", raw.usb, "只用这种 USB 适配器（VID:PID，可重复）：限定 --all-ports、--watch 和自动选择的端口")
+      ->type_name("VID:PID")
+      ->allow_extra_args(false);
   CLI::Option *baud = app.add_option("-b,--baud", raw.baud, "波特率（默认：型号的波特率）")->type_name("RATE");
   CLI::Option *address = app.add_option("-a,--address", raw.address, "从机地址 0–255，十进制或 0x 十六进制（默认：型号建议的地址）")->type_name("ADDR");
   app.add_option("-m,--model", raw.model, "pell | orlo | dx | kolva | dx-dt，或代码 0–4（默认 pell）")->type_name("MODEL");
@@ -222,6 +344,7 @@ Parsed parseCommandLine(const std::vector<std::string> &args) {
   app.add_flag("--yes", raw.yes, "确认恢复出厂设置和删除全部图片");
   app.add_flag("-q,--quiet", raw.quiet, "不显示进度");
   app.add_flag("-v,--verbose", raw.verbose, "在标准错误上显示摄像头层的诊断行及其端口");
+  app.add_flag("--version", raw.version, "显示版本并退出");
 
   struct Entry {
     const char *name;
@@ -247,28 +370,30 @@ Parsed parseCommandLine(const std::vector<std::string> &args) {
   std::map<CLI::App *, const Entry *> byApp;
   for (const Entry &entry : entries) {
     CLI::App *sub = app.add_subcommand(entry.name, entry.help);
+    sub->group("命令");
+    sub->set_help_flag("-h,--help", "显示本帮助并退出")->group("选项");
     byApp[sub] = &entry;
     switch (entry.command) {
       case Command::get:
-        sub->add_option("PROPERTY", raw.property, "属性 ID");
+        sub->add_option("PROPERTY", raw.property, "属性 ID")->type_name("");
         break;
       case Command::set:
-        sub->add_option("PROPERTY", raw.property, "属性 ID");
-        sub->add_option("VALUE", raw.values, "字节值");
+        sub->add_option("PROPERTY", raw.property, "属性 ID")->type_name("");
+        sub->add_option("VALUE", raw.values, "字节值 0–255，可多个")->type_name("");
         break;
       case Command::sn:
         sub->add_option("--set", raw.sn, "要写入的序列号")->type_name("SN")->each([&raw](const std::string &) { raw.snSet = true; });
         break;
       case Command::door:
-        sub->add_option("STATE", raw.door, "open | close");
+        sub->add_option("STATE", raw.door, "open | close")->type_name("");
         break;
       case Command::fetch:
       case Command::remove:
-        sub->add_option("ID", raw.id, "图片 ID");
+        sub->add_option("ID", raw.id, "图片 ID")->type_name("");
         break;
       case Command::upload:
-        sub->add_option("KIND", raw.uploadKind, "firmware | app | model");
-        sub->add_option("FILE", raw.file, "文件");
+        sub->add_option("KIND", raw.uploadKind, "firmware | app | model")->type_name("");
+        sub->add_option("FILE", raw.file, "文件")->type_name("");
         sub->add_option("--name", raw.name, "模型名称，或 V1 应用升级发给摄像头的文件名")
             ->type_name("NAME")
             ->each([&raw](const std::string &) { raw.nameGiven = true; });
@@ -285,18 +410,27 @@ Parsed parseCommandLine(const std::vector<std::string> &args) {
   try {
     app.parse(reversed);
   } catch (const CLI::CallForHelp &) {
-    return Parsed{std::nullopt, Refusal{exitcode::ok, app.help()}};
+    const std::vector<CLI::App *> named = app.get_subcommands();
+    return Parsed{std::nullopt, Refusal{exitcode::ok, named.empty() ? app.help() : named.front()->help(), {}}};
   } catch (const CLI::ParseError &e) {
     return Parsed{std::nullopt, usage(std::string("命令行有误：") + e.what() + "（camera-cli --help 列出用法）")};
   }
+  if (raw.version) return Parsed{std::nullopt, Refusal{exitcode::ok, versionText(), {}}};
 
+  const std::vector<std::string> left = app.remaining();
+  const auto unknown = std::find_if(left.begin(), left.end(), looksLikeOption);
+  if (unknown != left.end()) {
+    const std::string nearest = nearestOption(app, *unknown);
+    return Parsed{std::nullopt, usage("未知的选项 \"" + *unknown + "\"" +
+                                      (nearest.empty() ? "" : "，是否要用 " + nearest + "？") +
+                                      "（camera-cli --help 列出选项）")};
+  }
   if (app.get_subcommands().empty()) {
-    const std::vector<std::string> left = app.remaining();
     if (left.empty()) return Parsed{std::nullopt, usage("缺少命令（camera-cli --help 列出命令）")};
     return Parsed{std::nullopt, usage("未知的命令 \"" + left.front() + "\"（camera-cli --help 列出命令）")};
   }
-  if (!app.remaining().empty())
-    return Parsed{std::nullopt, usage("多余的参数 \"" + app.remaining().front() + "\"（camera-cli --help 列出用法）")};
+  if (!left.empty())
+    return Parsed{std::nullopt, usage("多余的参数 \"" + left.front() + "\"（camera-cli --help 列出用法）")};
   raw.baudGiven = baud->count() > 0;
   raw.addressGiven = address->count() > 0;
   Options o;
@@ -305,9 +439,13 @@ Parsed parseCommandLine(const std::vector<std::string> &args) {
       o.command = entry->command;
       o.commandName = entry->name;
     }
-  if (auto refused = checkGlobal(raw, o)) return Parsed{std::nullopt, *refused};
-  if (auto refused = checkCommand(raw, o)) return Parsed{std::nullopt, *refused};
-  return Parsed{o, Refusal{exitcode::ok, {}}};
+  std::optional<Refusal> refused = checkGlobal(raw, o);
+  if (!refused) refused = checkCommand(raw, o);
+  if (refused) {
+    refused->commandName = o.commandName;
+    return Parsed{std::nullopt, *refused};
+  }
+  return Parsed{o, Refusal{exitcode::ok, {}, {}}};
 }
 
 }  // namespace cli

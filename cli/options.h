@@ -15,6 +15,9 @@ enum class UploadKind { firmware, app, model };
 
 struct Options {
   std::vector<std::string> ports;
+  // --usb: the adapters --all-ports and --watch take ("1a86:7523", lower
+  // case); empty: every USB adapter.
+  std::vector<std::string> usbIds;
   bool allPorts = false;
   bool watch = false;
   bool json = false;
@@ -45,18 +48,21 @@ struct Options {
   uint64_t fileSize = 0;
 };
 
-// A usage error: what to tell, and the exit code (2, or 0 after --help).
+// A usage error: what to tell, and the exit code (2, or 0 after --help and
+// --version, whose texts go to standard output).
 struct Refusal {
   int exitCode;
   std::string message;
+  std::string commandName;  // the command named before the error; empty: none
 };
 
 struct Parsed {
   std::optional<Options> options;
-  Refusal refusal{0, {}};
+  Refusal refusal{0, {}, {}};
 };
 
-// args: the arguments after the program name, as UTF-8.
+// args: the arguments after the program name, as UTF-8. Reads no port; may
+// create the output folder (a folder that cannot be made is refused here).
 Parsed parseCommandLine(const std::vector<std::string> &args);
 
 // The exit codes of the program.

@@ -121,6 +121,18 @@ std::string summaryLine(size_t count, const char *what, size_t good) {
          " 个失败";
 }
 
+// A usage error as --json tells it: one line of the results' shape, on no port.
+std::string usageLine(const std::string &command, const std::string &error) {
+  const nlohmann::json line{{"port", nullptr},
+                            {"command", command.empty() ? nlohmann::json(nullptr) : nlohmann::json(command)},
+                            {"ok", false},
+                            {"result", nullptr},
+                            {"error", error},
+                            {"errorKind", "usage"},
+                            {"seconds", 0}};
+  return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 std::string portList(const std::vector<serial::SerialPortEntry> &ports) {
   std::string text;
   for (const auto &entry : ports) text += "\n  " + entry.portName + "  " + serial::describePort(entry);
@@ -131,7 +143,7 @@ int Program::run() {
   if (o.command == Command::ports) return listPorts();
   if (o.watch) return watch();
   if (!o.ports.empty()) return runPorts(o.ports, false);
-  const std::vector<serial::SerialPortEntry> listed = cameraPorts();
+  const std::vector<serial::SerialPortEntry> listed = cameraPorts(o.usbIds);
   if (listed.empty()) {
     console.message("没有列出摄像头端口（USB 串口适配器或模拟摄像头），未打开任何端口；可用 --port 指定端口");
     return exitcode::noPort;
@@ -140,7 +152,9 @@ int Program::run() {
   for (const auto &entry : listed) names.push_back(entry.portName);
   if (o.allPorts) return runPorts(names, true);
   if (listed.size() > 1) {
-    console.message("列出了多个摄像头端口，请用 --port 选择，或用 --all-ports 全部操作：" + portList(listed));
+    const std::string refusal = "列出了多个摄像头端口，请用 --port 选择，或用 --all-ports 全部操作：";
+    if (o.json) console.result(usageLine(o.commandName, refusal + portList(listed)));
+    console.message(refusal + portList(listed));
     return exitcode::usage;
   }
   return runPorts(names, false);
@@ -148,7 +162,7 @@ int Program::run() {
 
 int Program::listPorts() {
   for (const serial::SerialPortEntry &entry : serial::listSerialPorts()) {
-    const bool usable = isCameraPort(entry);
+    const bool usable = isCameraPort(entry, o.usbIds);
     const std::string description = serial::describePort(entry);
     if (o.json) {
       const nlohmann::json kinds[] = {"other", "usb", "simulated"};
@@ -200,7 +214,7 @@ int Program::watch() {
     });
     while (!interrupts.interrupted()) {
       std::vector<std::string> listed;
-      for (const auto &entry : cameraPorts()) listed.push_back(entry.portName);
+      for (const auto &entry : cameraPorts(o.usbIds)) listed.push_back(entry.portName);
       hub.look(listed);
       const auto next = Clock::now() + waits.watchPoll;
       while (!interrupts.interrupted() && Clock::now() < next) std::this_thread::sleep_for(milliseconds(20));
@@ -357,21 +371,28 @@ void Program::summary(const std::vector<Report> &reports) {
 
 int runProgram(const std::vector<std::string> &args) {
   const Parsed parsed = parseCommandLine(args);
+  // A usage error: on standard error, and with --json also as a result line.
+  // --json counts wherever it stands, the command line not being read.
+  auto refuse = [&args](const std::string &command, const std::string &message) {
+    if (std::find(args.begin(), args.end(), "--json") != args.end())
+      std::printf("%s\n", usageLine(command, message).c_str());
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return exitcode::usage;
+  };
   if (!parsed.options) {
-    std::FILE *stream = parsed.refusal.exitCode == exitcode::ok ? stdout : stderr;
-    std::fprintf(stream, "%s\n", parsed.refusal.message.c_str());
-    return parsed.refusal.exitCode;
+    const Refusal &refusal = parsed.refusal;
+    if (refusal.exitCode != exitcode::ok) return refuse(refusal.commandName, refusal.message);
+    std::printf("%s\n", refusal.message.c_str());
+    return refusal.exitCode;
   }
+  const Options &o = *parsed.options;
   useListingRootsFromEnvironment();
   std::unique_ptr<Trace> trace;
-  if (!parsed.options->traceFile.empty()) {
-    trace = Trace::open(parsed.options->traceFile);
-    if (!trace) {
-      std::fprintf(stderr, "无法写入跟踪文件 %s\n", parsed.options->traceFile.c_str());
-      return exitcode::usage;
-    }
+  if (!o.traceFile.empty()) {
+    trace = Trace::open(o.traceFile);
+    if (!trace) return refuse(o.commandName, "无法写入跟踪文件 " + o.traceFile);
   }
-  return Program(*parsed.options, std::move(trace)).run();
+  return Program(o, std::move(trace)).run();
 }
 
 }  // namespace cli

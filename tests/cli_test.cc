@@ -24,6 +24,7 @@
 
 #include "camera/protocol.h"
 #include "sim/camerasim.h"
+#include "support/fixtureports.h"
 #include "support/testfiles.h"
 
 namespace {
@@ -371,6 +372,13 @@ TEST_F(CliTest, WhichPort) {
   EXPECT_EQ(two.code, 2);
   EXPECT_NE(two.err.find(port("a")), std::string::npos) << two.err;
   EXPECT_NE(two.err.find(port("b")), std::string::npos) << two.err;
+  // With --json the refusal is a result line too, on no port.
+  const Result twoJson = run({"--json", "heartbeat"});
+  EXPECT_EQ(twoJson.code, 2);
+  ASSERT_EQ(twoJson.lines().size(), 1u) << twoJson.out;
+  EXPECT_EQ(twoJson.lines()[0]["port"], nullptr);
+  EXPECT_EQ(twoJson.lines()[0]["errorKind"], "usage");
+  EXPECT_NE(twoJson.lines()[0]["error"].get<std::string>().find(port("b")), std::string::npos);
   EXPECT_EQ(requestsSeen(), 0u);
 
   // --all-ports: a camera that does not answer is skipped with exit code 3.
@@ -658,6 +666,58 @@ TEST_F(CliTest, WatchServesAReplugAtOnce) {
   EXPECT_EQ(process.wait(10s), 1) << process.err();  // the first plug never answered
 }
 
+// --usb names the adapters a station uses: --all-ports takes those (and the
+// simulated cameras) and never the barcode scanner on the same machine.
+TEST_F(CliTest, UsbIdsNameTheAdapters) {
+  testsupport::FixturePorts machine{fs::current_path() / "machine"};
+  machine.addFixtureMachine();
+  machine.addAdapter({"ttyFIXTUREUSB2", "usb1/1-4", "1-4:1.0/ttyFIXTUREUSB2", "1234", "5678", "Barcode Scanner",
+                      "Scan Co", nullptr});
+  std::map<std::string, std::string> env = environment();
+  env["CAMERA_CLI_SYSFS_ROOT"] = machine.sysfs().string();
+  env["CAMERA_CLI_PORT_FOLDER"] = machine.virt().string();
+  auto portsOf = [&env](const std::vector<std::string> &args) {
+    CliProcess process(args, env);
+    EXPECT_EQ(process.wait(), 3) << process.err();  // the fixture's devices do not open
+    std::vector<std::string> ports;
+    for (const json &line : jsonLines(process.out())) ports.push_back(line["port"]);
+    std::sort(ports.begin(), ports.end());
+    return ports;
+  };
+  EXPECT_EQ(portsOf({"--all-ports", "--usb", "1A86:7523", "--usb", "0403:6001", "--json", "heartbeat"}),
+            (std::vector<std::string>{"ttyFIXTUREUSB0", "ttyFIXTUREUSB1"}));
+  EXPECT_EQ(portsOf({"--usb", "0483:5740", "--json", "heartbeat"}), (std::vector<std::string>{"ttyFIXTUREACM0"}));
+  CliProcess listed({"--usb", "1a86:7523", "--json", "ports"}, env);
+  EXPECT_EQ(listed.wait(), 0);
+  std::map<std::string, bool> camera;
+  for (const json &line : jsonLines(listed.out())) camera[line["port"]] = line["result"]["camera"];
+  EXPECT_EQ(camera, (std::map<std::string, bool>{{"ttyFIXTUREACM0", false},
+                                                 {"ttyFIXTURES0", false},
+                                                 {"ttyFIXTUREUSB0", false},
+                                                 {"ttyFIXTUREUSB1", true},
+                                                 {"ttyFIXTUREUSB2", false}}));
+}
+
+// --version names the program's and the camera layer's versions; the help,
+// of the program and of a command, is Chinese throughout and ends with
+// examples and the exit codes.
+TEST_F(CliTest, VersionAndHelp) {
+  const Result version = run({"--version"});
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out.rfind("camera-cli 0.", 0), 0u) << version.out;
+  EXPECT_NE(version.out.find("\n摄像头层 0."), std::string::npos) << version.out;
+  for (const std::vector<std::string> &args : {std::vector<std::string>{"--help"}, {"upload", "--help"}}) {
+    const Result help = run(args);
+    SCOPED_TRACE(args.front());
+    EXPECT_EQ(help.code, 0);
+    for (const char *text : {"用法", "选项:", "示例：", "退出码", "130  被中断", "--json"})
+      EXPECT_NE(help.out.find(text), std::string::npos) << text;
+    for (const char *scaffold : {"Usage", "OPTIONS", "Options", "SUBCOMMAND", "Subcommands", "Positionals", "TEXT",
+                                 "REQUIRED"})
+      EXPECT_EQ(help.out.find(scaffold), std::string::npos) << scaffold << "\n" << help.out;
+  }
+}
+
 // Every bad entry: a message, exit code 2, nothing on standard output and no
 // request on any camera.
 TEST_F(CliTest, BadEntries) {
@@ -709,6 +769,15 @@ TEST_F(CliTest, BadEntries) {
       {{"-p", port("k"), "-m", "kolva", "pictures"}, "没有图片列表"},
       {{"--watch", "-p", a, "heartbeat"}, "--watch"},
       {{"-p", a, "--trace", "folder", "heartbeat"}, "无法写入跟踪文件"},
+      {{"-p", a, "--jsn", "heartbeat"}, "未知的选项 \"--jsn\"，是否要用 --json？"},
+      {{"-p", a, "heartbeat", "--yse"}, "未知的选项 \"--yse\"，是否要用 --yes？"},
+      {{"-p", a, "--verb", "heartbeat"}, "未知的选项 \"--verb\"，是否要用 --verbose？"},
+      {{"-p", a, "--frobnicate", "heartbeat"}, "未知的选项 \"--frobnicate\"（"},
+      {{"-p", a, "-o", "fw.bin/pictures", "take"}, "无法创建图片目录 fw.bin/pictures"},
+      {{"-p", a, "-o", "fw.bin", "fetch", "1"}, "无法创建图片目录 fw.bin"},
+      {{"--usb", "1a86", "--all-ports", "heartbeat"}, "USB 标识 \"1a86\" 无效"},
+      {{"--usb", "1a86:75g3", "--watch", "heartbeat"}, "USB 标识 \"1a86:75g3\" 无效"},
+      {{"-p", a, "--usb", "1a86:7523", "heartbeat"}, "不能与 --port 同时使用"},
   };
   for (const auto &[args, message] : rows) {
     std::string line;
@@ -718,6 +787,18 @@ TEST_F(CliTest, BadEntries) {
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
+    // With --json: the same refusal, and one result line on no port.
+    std::vector<std::string> withJson = args;
+    withJson.insert(withJson.begin(), "--json");
+    const Result j = run(withJson);
+    EXPECT_EQ(j.code, 2);
+    EXPECT_NE(j.err.find(message), std::string::npos) << j.err;
+    const std::vector<json> lines = j.lines();
+    ASSERT_EQ(lines.size(), 1u) << j.out;
+    EXPECT_EQ(lines[0]["port"], nullptr);
+    EXPECT_EQ(lines[0]["ok"], false);
+    EXPECT_EQ(lines[0]["errorKind"], "usage");
+    EXPECT_NE(lines[0]["error"].get<std::string>().find(message), std::string::npos) << lines[0];
   }
   EXPECT_EQ(requestsSeen(), 0u);
 }

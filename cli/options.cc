@@ -11,58 +11,27 @@
 #include "camera/cameramodel.h"
 #include "camera/cameraversion.h"
 #include "camera/operatorinput.h"
+#include "cli/commandline.h"
 
 namespace cli {
 
 namespace {
 
-// The simulator's names of the five models, and their codes.
-const std::map<std::string, int> kModelNames = {{"pell", 0},  {"orlo", 1},  {"dx", 2},  {"kolva", 3}, {"dx-dt", 4},
-                                                 {"0", 0},     {"1", 1},     {"2", 2},   {"3", 3},     {"4", 4}};
+// A model by its name (kModelWords, the simulator's names) or its code.
+std::optional<int> modelCodeOf(const std::string &text) {
+  for (size_t code = 0; code < kModelWords.size(); ++code)
+    if (text == kModelWords[code] || text == std::to_string(code)) return static_cast<int>(code);
+  return std::nullopt;
+}
+
+std::string modelWordsText() {
+  std::string text;
+  for (const std::string &word : kModelWords) text += (text.empty() ? "" : "、") + word;
+  return text + " 或 0–" + std::to_string(kModelWords.size() - 1);
+}
 constexpr uint32_t kMaxBaud = 4000000;
 
-// The command line as CLI11 reads it: every value still text, checked afterwards
-// with the operator-input rules and Chinese messages.
-struct Raw {
-  std::vector<std::string> ports, usb;
-  bool allPorts = false, watch = false, json = false, yes = false, quiet = false, verbose = false, version = false;
-  std::string baud, address, model = "pell", output, trace;
-  std::string property;
-  std::vector<std::string> values;
-  std::string sn;
-  bool snSet = false;
-  std::string door, id, uploadKind, file, name;
-  bool nameGiven = false;
-  bool baudGiven = false, addressGiven = false;
-};
-
 Refusal usage(const std::string &message) { return Refusal{exitcode::usage, message, {}}; }
-
-const char kHelpFooter[] = R"(示例：
-  camera-cli ports                                    列出端口及其描述
-  camera-cli -p /dev/ttyUSB0 info                     读取版本、模型信息和序列号
-  camera-cli --all-ports --json upload firmware fw.bin > result.jsonl
-  camera-cli --watch --usb 1a86:7523 --json take >> station.jsonl
-  camera-cli -m dx-dt -p COM7 upload app app.tar      V1 应用升级
-  camera-cli -p COM7 reset --yes                      恢复出厂设置
-
-退出码（多个端口时取各端口中最大的）：
-  0    每个端口上命令都成功
-  1    某个端口上摄像头失败或拒绝（也包括升级后摄像头未恢复应答）
-  2    用法错误（未知的选项、型号或命令，数值超出范围，文件缺失或为空……），在打开任何端口之前报告
-  3    端口无法打开，摄像头未应答（--all-ports、--watch），或连接断开
-  130  被中断（Ctrl-C、SIGTERM、SIGHUP，或标准输出被关闭）；中断的上传下次续传)";
-
-// The help's own words, in Chinese: CLI11's labels and group names.
-std::shared_ptr<CLI::Formatter> chineseFormatter() {
-  auto formatter = std::make_shared<CLI::Formatter>();
-  const std::pair<const char *, const char *> labels[] = {
-      {"Usage", "用法"},        {"OPTIONS", "选项"},    {"SUBCOMMAND", "命令"}, {"SUBCOMMANDS", "命令"},
-      {"Positionals", "参数"}, {"REQUIRED", "（必需）"}, {"Needs", "需要"},     {"Excludes", "不能与"}};
-  for (const auto &[key, text] : labels) formatter->label(key, text);
-  formatter->column_width(34);
-  return formatter;
-}
 
 std::string versionText() {
   return std::string("camera-cli ") + CAMERA_CLI_VERSION + "\n摄像头层 " + camera::cameraLayerVersion();
@@ -269,9 +238,9 @@ std::optional<Refusal> checkCommand(const Raw &raw, Options &o) {
 }
 
 std::optional<Refusal> checkGlobal(const Raw &raw, Options &o) {
-  const auto model = kModelNames.find(raw.model);
-  if (model == kModelNames.end()) return usage("未知的摄像头型号 \"" + raw.model + "\"（pell、orlo、dx、kolva、dx-dt 或 0–4）");
-  o.model = model->second;
+  const std::optional<int> model = modelCodeOf(raw.model);
+  if (!model) return usage("未知的摄像头型号 \"" + raw.model + "\"（" + modelWordsText() + "）");
+  o.model = *model;
   const camera::CameraModel &row = camera::cameraModelFor(o.model);
   o.baud = row.baudRate;
   if (raw.baudGiven) {
@@ -317,92 +286,9 @@ std::optional<Refusal> checkGlobal(const Raw &raw, Options &o) {
 }  // namespace
 
 Parsed parseCommandLine(const std::vector<std::string> &args) {
-  Raw raw;
-  CLI::App app{"摄像头命令行工具：在一个或多个串口上测试、配置和升级摄像头", "camera-cli"};
-  app.option_defaults()->group("选项");
-  app.formatter(chineseFormatter());
-  app.footer(kHelpFooter);
-  // Inherited by the commands, so set before they are added: "/x" is a path, never an option.
-  app.set_help_flag("-h,--help", "显示本帮助并退出");
-  app.allow_windows_style_options(false);
-  app.fallthrough();
-  app.require_subcommand(0, 1);
-  app.add_option("-p,--port", raw.ports, "要操作的端口；可重复给出多个")
-      ->type_name("PORT")
-      ->allow_extra_args(false);
-  app.add_flag("--all-ports", raw.allPorts, "列出的每个 USB 串口适配器和模拟摄像头");
-  app.add_option("--usb", raw.usb, "只用这种 USB 适配器（VID:PID，可重复）：限定 --all-ports、--watch 和自动选择的端口")
-      ->type_name("VID:PID")
-      ->allow_extra_args(false);
-  CLI::Option *baud = app.add_option("-b,--baud", raw.baud, "波特率（默认：型号的波特率）")->type_name("RATE");
-  CLI::Option *address = app.add_option("-a,--address", raw.address, "从机地址 0–255，十进制或 0x 十六进制（默认：型号建议的地址）")->type_name("ADDR");
-  app.add_option("-m,--model", raw.model, "pell | orlo | dx | kolva | dx-dt，或代码 0–4（默认 pell）")->type_name("MODEL");
-  app.add_option("-o,--output", raw.output, "图片目录：每个端口一个子目录（默认：当前目录）")->type_name("DIR");
-  app.add_flag("--json", raw.json, "每个端口每个命令一行 JSON（JSON Lines）");
-  app.add_option("--trace", raw.trace, "把每个端口的通信逐行解码写入文件")->type_name("FILE");
-  app.add_flag("--watch", raw.watch, "等待摄像头接入，对每个新摄像头执行命令，直到中断");
-  app.add_flag("--yes", raw.yes, "确认恢复出厂设置和删除全部图片");
-  app.add_flag("-q,--quiet", raw.quiet, "不显示进度");
-  app.add_flag("-v,--verbose", raw.verbose, "在标准错误上显示摄像头层的诊断行及其端口");
-  app.add_flag("--version", raw.version, "显示版本并退出");
-
-  struct Entry {
-    const char *name;
-    Command command;
-    const char *help;
-  };
-  const Entry entries[] = {
-      {"ports", Command::ports, "列出端口及其描述"},
-      {"heartbeat", Command::heartbeat, "心跳"},
-      {"info", Command::info, "版本、模型信息、序列号（Kolva：其版本应答）"},
-      {"get", Command::get, "按 ID (0–255) 读取属性"},
-      {"set", Command::set, "写属性：ID 和字节值 0–255"},
-      {"sn", Command::sn, "读取序列号；--set SN 写入"},
-      {"door", Command::door, "模拟开门 open 或关门 close"},
-      {"reboot", Command::reboot, "重启摄像头"},
-      {"reset", Command::reset, "恢复出厂设置（需要 --yes）"},
-      {"take", Command::take, "拍照并保存图片"},
-      {"pictures", Command::pictures, "列出摄像头存储的图片"},
-      {"fetch", Command::fetch, "取回图片 ID"},
-      {"delete", Command::remove, "删除图片 ID，或 delete all（需要 --yes）"},
-      {"upload", Command::upload, "upload firmware|app|model FILE [--name NAME]"},
-  };
-  std::map<CLI::App *, const Entry *> byApp;
-  for (const Entry &entry : entries) {
-    CLI::App *sub = app.add_subcommand(entry.name, entry.help);
-    sub->group("命令");
-    sub->set_help_flag("-h,--help", "显示本帮助并退出")->group("选项");
-    byApp[sub] = &entry;
-    switch (entry.command) {
-      case Command::get:
-        sub->add_option("PROPERTY", raw.property, "属性 ID")->type_name("");
-        break;
-      case Command::set:
-        sub->add_option("PROPERTY", raw.property, "属性 ID")->type_name("");
-        sub->add_option("VALUE", raw.values, "字节值 0–255，可多个")->type_name("");
-        break;
-      case Command::sn:
-        sub->add_option("--set", raw.sn, "要写入的序列号")->type_name("SN")->each([&raw](const std::string &) { raw.snSet = true; });
-        break;
-      case Command::door:
-        sub->add_option("STATE", raw.door, "open | close")->type_name("");
-        break;
-      case Command::fetch:
-      case Command::remove:
-        sub->add_option("ID", raw.id, "图片 ID")->type_name("");
-        break;
-      case Command::upload:
-        sub->add_option("KIND", raw.uploadKind, "firmware | app | model")->type_name("");
-        sub->add_option("FILE", raw.file, "文件")->type_name("");
-        sub->add_option("--name", raw.name, "模型名称，或 V1 应用升级发给摄像头的文件名")
-            ->type_name("NAME")
-            ->each([&raw](const std::string &) { raw.nameGiven = true; });
-        break;
-      default:
-        break;
-    }
-  }
-
+  CommandLine line;
+  Raw &raw = line.raw;
+  CLI::App &app = line.app;
   // Set after the commands are added, so that they do not inherit it: a word
   // that is no command is left over and named below.
   app.allow_extras();
@@ -431,13 +317,13 @@ Parsed parseCommandLine(const std::vector<std::string> &args) {
   }
   if (!left.empty())
     return Parsed{std::nullopt, usage("多余的参数 \"" + left.front() + "\"（camera-cli --help 列出用法）")};
-  raw.baudGiven = baud->count() > 0;
-  raw.addressGiven = address->count() > 0;
+  raw.baudGiven = line.baud->count() > 0;
+  raw.addressGiven = line.address->count() > 0;
   Options o;
-  for (const auto &[sub, entry] : byApp)
-    if (sub->parsed()) {
-      o.command = entry->command;
-      o.commandName = entry->name;
+  for (const CommandLine::Named &named : line.commands)
+    if (named.app->parsed()) {
+      o.command = named.entry->command;
+      o.commandName = named.entry->name;
     }
   std::optional<Refusal> refused = checkGlobal(raw, o);
   if (!refused) refused = checkCommand(raw, o);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -41,9 +42,10 @@ std::string readText(const std::string &path) {
   return text.str();
 }
 
+// The complete lines: a program still running may be writing the last one.
 std::vector<json> jsonLines(const std::string &text) {
   std::vector<json> lines;
-  std::istringstream in(text);
+  std::istringstream in(text.substr(0, text.rfind('\n') + 1));
   for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
   return lines;
 }
@@ -608,11 +610,19 @@ TEST_F(CliTest, WatchSoakPlugsAndUnplugs) {
   ASSERT_FALSE(stalled) << process.err();
   ASSERT_TRUE(settlesAtMost(process.pid(), "Threads", idleThreads)) << idleThreads;
   const long warmSize = procStatus(process.pid(), "VmSize");
-  round(std::chrono::steady_clock::now() + 14s);
+  // CLI_SOAK_SECONDS: a longer run, for the figures in the README.
+  const char *soak = std::getenv("CLI_SOAK_SECONDS");
+  const long warmRss = procStatus(process.pid(), "VmRSS");
+  const auto soakStart = std::chrono::steady_clock::now();
+  round(soakStart + std::chrono::seconds(soak ? std::atol(soak) : 14));
   ASSERT_FALSE(stalled) << process.err();
   EXPECT_TRUE(settlesAtMost(process.pid(), "Threads", idleThreads)) << procStatus(process.pid(), "Threads");
   // A thread kept after its run holds its 8 MB stack: the dozens here would show.
-  EXPECT_LT(procStatus(process.pid(), "VmSize") - warmSize, 48 * 1024) << warmSize;
+  const long endSize = procStatus(process.pid(), "VmSize"), endRss = procStatus(process.pid(), "VmRSS");
+  EXPECT_LT(endSize - warmSize, 48 * 1024) << warmSize;
+  std::printf("soak %.0f s: VmSize %ld -> %ld kB, VmRSS %ld -> %ld kB, threads idle %ld\n",
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - soakStart).count(), warmSize, endSize,
+              warmRss, endRss, idleThreads);
   process.signal(SIGINT);
   EXPECT_EQ(process.wait(10s), 130) << process.err();
   size_t total = 0;

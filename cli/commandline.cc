@@ -2,6 +2,7 @@
 
 namespace cli {
 
+const char kProgramVersion[] = CAMERA_CLI_VERSION;
 const char kProgramSummary[] = "摄像头命令行工具：在一个或多个串口上测试、配置和升级摄像头";
 
 const std::vector<CommandEntry> kCommands = {

@@ -51,6 +51,7 @@ extern const std::vector<ExitCode> kExitCodes;
 // The names -m takes, in model-code order.
 extern const std::vector<std::string> kModelWords;
 extern const char kProgramSummary[];
+extern const char kProgramVersion[];  // the project version
 
 // Built whole at construction; the options write into raw.
 class CommandLine {

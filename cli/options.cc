@@ -34,7 +34,7 @@ constexpr uint32_t kMaxBaud = 4000000;
 Refusal usage(const std::string &message) { return Refusal{exitcode::usage, message, {}}; }
 
 std::string versionText() {
-  return std::string("camera-cli ") + CAMERA_CLI_VERSION + "\n摄像头层 " + camera::cameraLayerVersion();
+  return std::string("camera-cli ") + kProgramVersion + "\n摄像头层 " + camera::cameraLayerVersion();
 }
 
 // The edit distance of two option names (insertions, deletions, changes and

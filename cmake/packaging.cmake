@@ -1,11 +1,15 @@
 # What `cmake --install` puts where, and the Debian package CPack builds from
 # it (scripts/package): the tool, camera-cli and the simulator in bin/, the
-# desktop entry and the icon where desktops look for them.
+# desktop entry and the icon where desktops look for them, camera-cli's
+# manual page and bash completion.
 include(GNUInstallDirs)
 
 install(TARGETS camera-tool camera-cli camera-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES packaging/camera-tool.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/camera-tool.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${CAMERA_CLI_MANUAL} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CAMERA_CLI_COMPLETION} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+        RENAME camera-cli)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME camera-tool)

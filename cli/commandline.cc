@@ -92,7 +92,7 @@ CommandLine::CommandLine() : app(kProgramSummary, "camera-cli") {
   app.allow_windows_style_options(false);
   app.fallthrough();
   app.require_subcommand(0, 1);
-  app.add_option("-p,--port", raw.ports, "要操作的端口；可重复给出多个")
+  app.add_option("-p,--port", raw.ports, "要操作的端口；可重复给出多个；PORT@MODEL[:ADDR] 为该端口指定型号和地址")
       ->type_name("PORT")
       ->allow_extra_args(false);
   app.add_flag("--all-ports", raw.allPorts, "列出的每个 USB 串口适配器和模拟摄像头");

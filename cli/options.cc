@@ -255,11 +255,26 @@ std::optional<Refusal> checkGlobal(const Raw &raw, Options &o) {
     if (!address) return error;
     o.address = *address;
   }
-  for (size_t i = 0; i < raw.ports.size(); ++i) {
-    if (raw.ports[i].empty()) return usage("--port 不能为空");
-    if (std::find(raw.ports.begin(), raw.ports.begin() + static_cast<std::ptrdiff_t>(i), raw.ports[i]) !=
-        raw.ports.begin() + static_cast<std::ptrdiff_t>(i))
-      return usage("端口 " + raw.ports[i] + " 给了两次");
+  for (const std::string &given : raw.ports) {
+    const size_t at = given.rfind('@');
+    const std::string name = given.substr(0, at);
+    if (name.empty()) return usage("--port 不能为空");
+    if (std::find(o.ports.begin(), o.ports.end(), name) != o.ports.end()) return usage("端口 " + name + " 给了两次");
+    o.ports.push_back(name);
+    if (at == std::string::npos) continue;
+    const std::string spec = given.substr(at + 1), modelText = spec.substr(0, spec.find(':'));
+    const std::optional<int> portModel = modelCodeOf(modelText);
+    if (!portModel)
+      return usage("端口 " + name + " 的摄像头型号 \"" + modelText + "\" 未知（" + modelWordsText() + "）");
+    const camera::CameraModel &portRow = camera::cameraModelFor(*portModel);
+    PortCamera camera{*portModel, static_cast<uint8_t>(portRow.proposedAddress), raw.baudGiven ? o.baud : portRow.baudRate};
+    if (spec.find(':') != std::string::npos) {
+      std::optional<Refusal> error;
+      const std::optional<uint8_t> portAddress = byteOf("端口 " + name + " 的从机地址", spec.substr(spec.find(':') + 1), true, error);
+      if (!portAddress) return error;
+      camera.address = *portAddress;
+    }
+    o.portCameras[name] = camera;
   }
   if (!raw.ports.empty() && raw.allPorts) return usage("--port 与 --all-ports 不能同时使用");
   if (!raw.ports.empty() && !raw.usb.empty()) return usage("--usb 限定自动找到的端口，不能与 --port 同时使用");
@@ -271,7 +286,6 @@ std::optional<Refusal> checkGlobal(const Raw &raw, Options &o) {
   if (!raw.ports.empty() && raw.watch) return usage("--watch 自己找端口，不能与 --port 同时使用");
   if (raw.watch && raw.allPorts) return usage("--watch 与 --all-ports 不能同时使用");
   if (o.command == Command::ports && raw.watch) return usage("命令 ports 不能与 --watch 同时使用");
-  o.ports = raw.ports;
   o.allPorts = raw.allPorts;
   o.watch = raw.watch;
   o.json = raw.json;
@@ -284,6 +298,16 @@ std::optional<Refusal> checkGlobal(const Raw &raw, Options &o) {
 }
 
 }  // namespace
+
+Options Options::forPort(const std::string &port) const {
+  Options options = *this;
+  const auto own = portCameras.find(port);
+  if (own == portCameras.end()) return options;
+  options.model = own->second.model;
+  options.address = own->second.address;
+  options.baud = own->second.baud;
+  return options;
+}
 
 Parsed parseCommandLine(const std::vector<std::string> &args) {
   CommandLine line;
@@ -327,6 +351,13 @@ Parsed parseCommandLine(const std::vector<std::string> &args) {
     }
   std::optional<Refusal> refused = checkGlobal(raw, o);
   if (!refused) refused = checkCommand(raw, o);
+  // The command as each port's own model takes it.
+  for (const auto &[port, camera] : o.portCameras) {
+    if (refused) break;
+    Options scratch = o.forPort(port);
+    scratch.values.clear();
+    refused = checkCommand(raw, scratch);
+  }
   if (refused) {
     refused->commandName = o.commandName;
     return Parsed{std::nullopt, *refused};

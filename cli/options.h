@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,8 +14,16 @@ namespace cli {
 enum class Command { ports, heartbeat, info, get, set, sn, door, reboot, reset, take, pictures, fetch, remove, upload };
 enum class UploadKind { firmware, app, model };
 
+// The camera of a port named with -p PORT@MODEL[:ADDRESS], in place of -m and -a.
+struct PortCamera {
+  int model;
+  uint8_t address;  // the model's when not given
+  uint32_t baud;    // -b, or the model's
+};
+
 struct Options {
-  std::vector<std::string> ports;
+  std::vector<std::string> ports;  // the names, without @MODEL
+  std::map<std::string, PortCamera> portCameras;
   // --usb: the adapters --all-ports and --watch take ("1a86:7523", lower
   // case); empty: every USB adapter.
   std::vector<std::string> usbIds;
@@ -46,6 +55,9 @@ struct Options {
   std::string file;
   std::string name;  // the model name, or the V1 update's file name
   uint64_t fileSize = 0;
+
+  // These options with the port's own camera, when it was named with one.
+  Options forPort(const std::string &port) const;
 };
 
 // A usage error: what to tell, and the exit code (2, or 0 after --help and

@@ -86,7 +86,7 @@ class Program {
   int watch();
   Report runPort(const std::string &port, const Answer &answer);
   Outcome openAndRun(const std::string &port, const Answer &answer, PortProgress &progress);
-  bool answers(CameraSp &camera, const Answer &answer, const std::string &port);
+  bool answers(CameraSp &camera, int model, const Answer &answer, const std::string &port);
   bool pauseWhilePlugged(milliseconds pause, const Hub::Plug &plug);
   void stopping(const std::string &port, const PortProgress &progress);
   void endingAtOnce();
@@ -242,14 +242,15 @@ Report Program::runPort(const std::string &port, const Answer &answer) {
 }
 
 Outcome Program::openAndRun(const std::string &port, const Answer &answer, PortProgress &progress) {
+  const Options portOptions = o.forPort(port);
   std::unique_ptr<CameraSp> camera;
   try {
-    camera = std::make_unique<CameraSp>(port, o.baud);
+    camera = std::make_unique<CameraSp>(port, portOptions.baud);
   } catch (const std::exception &e) {
     return Outcome{exitcode::noPort, nullptr, {}, std::string("无法打开端口：") + e.what()};
   }
-  const camera::CameraModel &model = camera::cameraModelFor(o.model);
-  camera->setSlaveAddress(o.address);
+  const camera::CameraModel &model = camera::cameraModelFor(portOptions.model);
+  camera->setSlaveAddress(portOptions.address);
   if (model.extraAdd) camera->setOriginPicCmdExtraAdd(*model.extraAdd);
   if (trace) camera->setTrafficObserver(trace->tap(port, model.extraAdd.value_or(0)));
   if (waits.rawReceiveIdle.count() > 0) {
@@ -271,10 +272,11 @@ Outcome Program::openAndRun(const std::string &port, const Answer &answer, PortP
   interrupts.add(*camera, [this, &port, &progress] { stopping(port, progress); });
   Outcome outcome;
   try {
-    if (answer.required && !answers(*camera, answer, port))
+    if (answer.required && !answers(*camera, portOptions.model, answer, port))
       outcome = Outcome{exitcode::noPort, nullptr, {}, "摄像头未应答，已跳过此端口"};
     else
-      outcome = runCommand(*camera, CommandContext{o, progress, waits, interrupts.interrupted(), folder.u8string()});
+      outcome = runCommand(*camera,
+                           CommandContext{portOptions, progress, waits, interrupts.interrupted(), folder.u8string()});
   } catch (const serial::IOException &e) {
     outcome = Outcome{exitcode::noPort, nullptr, {}, std::string("串口连接已断开：") + e.what()};
   } catch (const serial::PortNotOpenedException &e) {
@@ -290,10 +292,10 @@ Outcome Program::openAndRun(const std::string &port, const Answer &answer, PortP
   return outcome;
 }
 
-bool Program::answers(CameraSp &camera, const Answer &answer, const std::string &port) {
+bool Program::answers(CameraSp &camera, int model, const Answer &answer, const std::string &port) {
   const auto until = Clock::now() + answer.allowance;
   for (;;) {
-    if (cameraAnswers(camera, o.model)) return true;
+    if (cameraAnswers(camera, model)) return true;
     if (interrupts.interrupted() || camera.isLinkLost() || Clock::now() + kAnswerRetry > until) break;
     std::this_thread::sleep_for(kAnswerRetry);
   }
@@ -302,7 +304,7 @@ bool Program::answers(CameraSp &camera, const Answer &answer, const std::string 
   for (int doublings = 0; !camera.isLinkLost(); ++doublings) {
     console.message(port + ": 摄像头未应答，" + pauseText(pause) + "后再问");
     if (!pauseWhilePlugged(pause, *answer.plug)) return false;
-    if (cameraAnswers(camera, o.model)) return true;
+    if (cameraAnswers(camera, model)) return true;
     if (doublings < kBackoffDoublings) pause *= 2;
   }
   return false;

@@ -676,6 +676,39 @@ TEST_F(CliTest, WatchServesAReplugAtOnce) {
   EXPECT_EQ(process.wait(10s), 1) << process.err();  // the first plug never answered
 }
 
+// A hub of mixed models in one run: -p PORT@MODEL[:ADDRESS] gives a port its
+// own camera model and slave address in place of -m and -a.
+TEST_F(CliTest, EachPortItsOwnModel) {
+  startSim("p");
+  startSim("o", sim::Model::orlo);  // at 0xEE, the Orlo's proposed address
+  startSim("k", sim::Model::kolva);
+  const Result mixed = run({"-p", port("p"), "-p", port("o") + "@orlo", "-p", port("k") + "@kolva:3", "--json", "info"});
+  EXPECT_EQ(mixed.code, 0) << mixed.err;
+  std::map<std::string, json> byPort;
+  for (const json &line : mixed.lines()) byPort[line["port"]] = line;
+  ASSERT_EQ(byPort.size(), 3u) << mixed.out;
+  for (const auto &[name, line] : byPort) EXPECT_EQ(line["ok"], true) << line;
+  EXPECT_TRUE(byPort[port("k")]["result"].contains("version")) << byPort[port("k")];
+  EXPECT_TRUE(byPort[port("o")]["result"].contains("appVersion")) << byPort[port("o")];
+
+  // The address given is the one used: no Orlo answers at 5.
+  sims["o"]->clearRequests();
+  const Result elsewhere = run({"-p", port("o") + "@orlo:5", "--json", "-q", "heartbeat"});
+  EXPECT_EQ(elsewhere.code, 1) << elsewhere.err;
+  ASSERT_FALSE(sims["o"]->requests().empty());
+  for (const sim::Request &request : sims["o"]->requests()) EXPECT_EQ(request.address, 5);
+
+  // A command one of the models does not speak is refused before any port opens.
+  for (auto &[name, camera] : sims) camera->clearRequests();
+  const Result refused = run({"-p", port("p"), "-p", port("k") + "@kolva", "heartbeat"});
+  EXPECT_EQ(refused.code, 2);
+  EXPECT_NE(refused.err.find("Kolva 摄像头不支持命令 heartbeat"), std::string::npos) << refused.err;
+  const Result unknown = run({"-p", port("p") + "@foo", "heartbeat"});
+  EXPECT_EQ(unknown.code, 2);
+  EXPECT_NE(unknown.err.find("摄像头型号 \"foo\" 未知"), std::string::npos) << unknown.err;
+  EXPECT_EQ(requestsSeen(), 0u);
+}
+
 // --usb names the adapters a station uses: --all-ports takes those (and the
 // simulated cameras) and never the barcode scanner on the same machine.
 TEST_F(CliTest, UsbIdsNameTheAdapters) {

@@ -62,11 +62,13 @@ std::function<void(const CaseRun &, const std::vector<json> &)> oneLine(
   };
 }
 
-// A usage error: said on standard error, nothing on standard output, and the
-// port never opened.
+// A usage error: said on standard error, one result line on no port (these
+// runs all ask for --json), and the port never opened.
 std::function<void(const CaseRun &, const std::vector<json> &)> refused(const std::string &message) {
   return [message](const CaseRun &run, const std::vector<json> &lines) {
-    EXPECT_TRUE(lines.empty()) << run.output;
+    ASSERT_EQ(lines.size(), 1u) << run.output;
+    EXPECT_EQ(lines[0]["port"], nullptr);
+    EXPECT_EQ(lines[0]["errorKind"], "usage");
     EXPECT_NE(run.errors.find(message), std::string::npos) << run.errors;
     EXPECT_EQ(run.sim->bytesReceived(), 0u);
   };

@@ -18,6 +18,8 @@ struct HeartbeatWait {
 constexpr HeartbeatWait kFirmwareHeartbeatWait{40, std::chrono::milliseconds(3000)};
 // After an application upload every 2 s for about 16 s.
 constexpr HeartbeatWait kAppHeartbeatWait{8, std::chrono::milliseconds(2000)};
+// After a reboot or a factory reset every 2 s for about 60 s.
+constexpr HeartbeatWait kRebootHeartbeatWait{30, std::chrono::milliseconds(2000)};
 
 // Sleeps for the interval; false when the wait was stopped meanwhile.
 using HeartbeatPause = std::function<bool(std::chrono::milliseconds)>;

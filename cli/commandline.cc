@@ -127,6 +127,10 @@ CommandLine::CommandLine() : app(kProgramSummary, "camera-cli") {
       case Command::sn:
         sub->add_option("--set", raw.sn, "要写入的序列号")->type_name("SN")->each([this](const std::string &) { raw.snSet = true; });
         break;
+      case Command::reboot:
+      case Command::reset:
+        sub->add_flag("--wait", raw.wait, "等待摄像头重启后再次应答");
+        break;
       case Command::door:
         sub->add_option("STATE", raw.door, choices(entry))->type_name("");
         break;

@@ -22,6 +22,7 @@ struct Raw {
   std::vector<std::string> values;
   std::string sn;
   bool snSet = false;
+  bool wait = false;
   std::string door, id, uploadKind, file, name;
   bool nameGiven = false;
   bool baudGiven = false, addressGiven = false;

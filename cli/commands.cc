@@ -250,6 +250,7 @@ Waits waitsFromEnvironment() {
   if (auto ms = environmentMs("CAMERA_CLI_RESTART_INTERVAL_MS")) {
     waits.afterFirmware.interval = milliseconds(*ms);
     waits.afterApp.interval = milliseconds(*ms);
+    waits.afterReboot.interval = milliseconds(*ms);
   }
   if (auto ms = environmentMs("CAMERA_CLI_BOOT_ALLOWANCE_MS")) waits.bootAllowance = milliseconds(*ms);
   if (auto ms = environmentMs("CAMERA_CLI_ANSWER_BACKOFF_MS")) waits.answerBackoff = milliseconds(*ms);

@@ -20,6 +20,7 @@ namespace cli {
 struct Waits {
   HeartbeatWait afterFirmware = kFirmwareHeartbeatWait;
   HeartbeatWait afterApp = kAppHeartbeatWait;
+  HeartbeatWait afterReboot = kRebootHeartbeatWait;  // reboot --wait, reset --wait
   // --watch: how long a camera that appeared is given to answer (its boot).
   std::chrono::milliseconds bootAllowance{15000};
   // --watch: a camera still plugged that did not answer within its boot

@@ -292,6 +292,7 @@ std::optional<Refusal> checkGlobal(const Raw &raw, Options &o) {
   o.yes = raw.yes;
   o.quiet = raw.quiet;
   o.verbose = raw.verbose;
+  o.wait = raw.wait;
   o.outputDir = raw.output;
   o.traceFile = raw.trace;
   return std::nullopt;

@@ -33,6 +33,7 @@ struct Options {
   bool yes = false;
   bool quiet = false;
   bool verbose = false;
+  bool wait = false;  // reboot, reset: until the camera answers again
   int model = 0;  // camera-model code 0 to 4
   uint32_t baud = 0;
   uint8_t address = 0;

@@ -89,6 +89,7 @@ class Program {
   bool answers(CameraSp &camera, int model, const Answer &answer, const std::string &port);
   bool pauseWhilePlugged(milliseconds pause, const Hub::Plug &plug);
   void stopping(const std::string &port, const PortProgress &progress);
+  Outcome waitedForRestart(CameraSp &camera, int model, const std::string &port, Outcome done);
   void endingAtOnce();
   milliseconds rawReceiveIdle() const;
   void print(const Report &report);
@@ -275,8 +276,9 @@ Outcome Program::openAndRun(const std::string &port, const Answer &answer, PortP
     if (answer.required && !answers(*camera, portOptions.model, answer, port))
       outcome = Outcome{exitcode::noPort, nullptr, {}, "摄像头未应答，已跳过此端口"};
     else
-      outcome = runCommand(*camera,
-                           CommandContext{portOptions, progress, waits, interrupts.interrupted(), folder.u8string()});
+      outcome = waitedForRestart(
+          *camera, portOptions.model, port,
+          runCommand(*camera, CommandContext{portOptions, progress, waits, interrupts.interrupted(), folder.u8string()}));
   } catch (const serial::IOException &e) {
     outcome = Outcome{exitcode::noPort, nullptr, {}, std::string("串口连接已断开：") + e.what()};
   } catch (const serial::PortNotOpenedException &e) {
@@ -318,6 +320,24 @@ bool Program::pauseWhilePlugged(milliseconds pause, const Hub::Plug &plug) {
     std::this_thread::sleep_for(milliseconds(20));
   }
   return plug.present() && !interrupts.interrupted();
+}
+
+// reboot --wait, reset --yes --wait: the camera restarts; the command ends
+// once it answers again, its result telling whether it did.
+Outcome Program::waitedForRestart(CameraSp &camera, int model, const std::string &port, Outcome done) {
+  if (!o.wait || done.code != exitcode::ok) return done;
+  console.message(port + ": 等待摄像头重启后应答…");
+  const bool back = waitForAnswer(
+      waits.afterReboot, [this](milliseconds d) { return pauseUnlessCalledOff(d, interrupts.interrupted()); },
+      [](int, int) {}, [&] { return cameraAnswers(camera, model); });
+  done.result = nlohmann::json{{"cameraBack", back}};
+  if (!back) {
+    done.code = exitcode::failed;
+    done.error = "摄像头重启后未恢复应答";
+  } else {
+    done.text += "，摄像头已恢复应答";
+  }
+  return done;
 }
 
 // An upload stopped in its data keeps the line quiet until the camera ends

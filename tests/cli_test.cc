@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,6 +65,9 @@ class CliProcess {
     if (closedOutput && pipe(pipeEnds) != 0) ADD_FAILURE() << "pipe";
     pid_ = fork();
     if (pid_ == 0) {
+      // A test that dies takes its program with it: a hub left running would
+      // go on serving whatever its folder's links come to name.
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
       const int out = closedOutput ? pipeEnds[1] : open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       const int err = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(out, 1);
@@ -674,6 +678,36 @@ TEST_F(CliTest, WatchServesAReplugAtOnce) {
   EXPECT_LT(std::chrono::steady_clock::now() - replugged, 5s);
   process.signal(SIGINT);
   EXPECT_EQ(process.wait(10s), 1) << process.err();  // the first plug never answered
+}
+
+// reboot --wait and reset --yes --wait end once the camera answers again
+// after its restart; without --wait nothing is asked after the command.
+TEST_F(CliTest, RebootAndResetWaitForTheCamera) {
+  sim::CameraSim &camera = startSim("a");
+  const std::pair<std::vector<std::string>, uint8_t> rows[] = {
+      {{"reboot", "--wait"}, camera::command::kReboot},
+      {{"reset", "--yes", "--wait"}, camera::command::kResetToFactory},
+  };
+  for (const auto &[command, code] : rows) {
+    SCOPED_TRACE(command.front());
+    camera.clearRequests();
+    std::vector<std::string> args = {"-p", port("a"), "--json"};
+    args.insert(args.end(), command.begin(), command.end());
+    const Result r = run(args);
+    EXPECT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(r.lines().size(), 1u) << r.out;
+    EXPECT_EQ(r.lines()[0]["result"], json({{"cameraBack", true}}));
+    EXPECT_NE(r.err.find("等待摄像头重启后应答"), std::string::npos) << r.err;
+    const std::vector<sim::Request> requests = camera.requests();
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests.front().command, code);
+    EXPECT_EQ(requests.back().command, camera::command::kHeartbeat);
+  }
+  camera.clearRequests();
+  const Result once = run({"-p", port("a"), "--json", "reboot"});
+  EXPECT_EQ(once.code, 0) << once.err;
+  EXPECT_EQ(once.lines()[0]["result"], true);
+  EXPECT_EQ(camera.requests().size(), 1u);
 }
 
 // A hub of mixed models in one run: -p PORT@MODEL[:ADDRESS] gives a port its

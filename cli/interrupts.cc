@@ -53,7 +53,11 @@ void Interrupts::remove(CameraSp &camera) {
   running_.erase(&camera);
 }
 
-void Interrupts::interrupt() { outputGone.store(true, std::memory_order_relaxed); }
+// Seen at once, not only at the watcher's next pass: the run may be ending.
+void Interrupts::interrupt() {
+  outputGone.store(true, std::memory_order_relaxed);
+  interrupted_ = true;
+}
 
 void Interrupts::watch() {
   while (!ending_) {
@@ -61,8 +65,9 @@ void Interrupts::watch() {
     const int count = signals.load(std::memory_order_relaxed);
     if (count == 0 && !outputGone.load(std::memory_order_relaxed)) continue;
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!interrupted_) {
-      interrupted_ = true;
+    interrupted_ = true;
+    if (!announced_) {
+      announced_ = true;
       for (auto &[camera, stopping] : running_)
         if (stopping) stopping();
     }

@@ -44,6 +44,7 @@ class Interrupts {
   std::mutex mutex_;
   std::map<CameraSp *, std::function<void()>> running_;
   std::atomic<bool> interrupted_{false};
+  bool announced_ = false;  // under mutex_
   std::atomic<bool> ending_{false};
   std::thread watcher_;
 };

@@ -193,7 +193,9 @@ int Program::runPorts(const std::vector<std::string> &ports, bool mustAnswer) {
   if (reports.size() > 1) summary(reports);
   int code = exitcode::ok;
   for (const Report &report : reports) code = std::max(code, report.outcome.code);
-  return code;
+  // Also when the interrupt came after the last port: its results may not
+  // have reached a reader that went away.
+  return interrupts.interrupted() ? exitcode::interrupted : code;
 }
 
 // A camera is served once per appearance (a plug): a port stays served while

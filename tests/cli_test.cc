@@ -517,6 +517,10 @@ TEST_F(CliTest, AClosedOutputEndsTheRunLikeAnInterrupt) {
   CliProcess process({"--watch", "--json", "heartbeat"}, env, true);
   EXPECT_EQ(process.wait(20s), 130) << process.err();
   EXPECT_NE(process.err().find("1 次接入"), std::string::npos) << process.err();
+  // Ports named: the results did not reach their reader, so not exit 0.
+  startSim("b");
+  CliProcess named({"-p", port("a"), "-p", port("b"), "--json", "heartbeat"}, env, true);
+  EXPECT_EQ(named.wait(20s), 130) << named.err();
 }
 
 // --watch serves each camera once per appearance: one already listed, one

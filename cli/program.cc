@@ -1,10 +1,10 @@
 #include "cli/program.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <atomic>
 #include <nlohmann/json.hpp>
 #include <thread>
 

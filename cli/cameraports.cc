@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "cli/devicenames.h"
+
 namespace cli {
 
 namespace {
@@ -37,7 +39,7 @@ std::string portFolderName(const std::string &portName) {
     if (!safe) c = '_';
   }
   if (name.empty() || name.find_first_not_of('.') == std::string::npos) return "port";
-  return name;
+  return besideDeviceNames(name);
 }
 
 }  // namespace cli

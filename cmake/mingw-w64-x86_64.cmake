@@ -3,12 +3,11 @@
 # compiler's shared runtime (libgcc_s_seh-1, libstdc++-6, libwinpthread-1), as
 # Qt's DLLs do, so one C++ runtime serves the whole program; the DLLs are
 # shipped beside the executables and found through WINEPATH under Wine.
-#   cmake -S . -B build/mingw -G Ninja \
-#     -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCAMERA_WINDOWS_TESTS=ON
-# With Qt for Windows (scripts/lib/windowsqt.sh builds it) the window tool is
-# configured through Qt's own wrapper, which chain-loads this file:
+# The build is configured through the wrapper of Qt for Windows
+# (scripts/lib/windowsqt.sh builds it), which chain-loads this file:
 #   <qt>/bin/qt-cmake -S . -B build/windows -G Ninja \
-#     -DQT_CHAINLOAD_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+#     -DQT_CHAINLOAD_TOOLCHAIN_FILE=$PWD/cmake/mingw-w64-x86_64.cmake
+# Qt's own build uses this file as its toolchain.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

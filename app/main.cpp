@@ -1,7 +1,10 @@
 #include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 
 #include "app/mainwindow.h"
 #include "app/qttranslations.h"
+#include "app/workingfolder.h"
 #include "windowlayer/sessionlog.h"
 
 int main(int argc, char *argv[]) {
@@ -16,6 +19,9 @@ int main(int argc, char *argv[]) {
   {
     MainWindow window;
     window.show();
+    const QString notice = unwritableWorkingFolderNotice();
+    if (!notice.isEmpty())
+      QTimer::singleShot(0, &window, [&window, notice] { QMessageBox::warning(&window, QStringLiteral("工作目录"), notice); });
     code = app.exec();
   }
   return code;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "cli/devicenames.h"
+
 namespace cli {
 
 namespace {
@@ -40,7 +42,7 @@ std::string portFolderName(const std::string &portName) {
     if (!safe) c = '_';
   }
   if (name.empty() || name.find_first_not_of('.') == std::string::npos) return "port";
-  return name;
+  return besideDeviceNames(name);
 }
 
 }  // namespace cli

@@ -23,7 +23,8 @@ std::vector<serial::SerialPortEntry> cameraPorts(const std::vector<std::string> 
 
 // The picture folder name of a port: the last part of its name ("ttyUSB0",
 // "COM7", "camera-sim"), with every character but ASCII letters, digits, "-",
-// "_" and "." made "_"; "port" when nothing usable is left.
+// "_" and "." made "_"; "port" when nothing usable is left. Never a Windows
+// device name: a port "COM7" has its pictures in "COM7_".
 std::string portFolderName(const std::string &portName);
 
 }  // namespace cli

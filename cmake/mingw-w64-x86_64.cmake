@@ -1,8 +1,13 @@
 # Cross-build for 64-bit Windows with Debian's mingw-w64, posix thread model
-# (the win32 model has no std::mutex or std::thread), statically linked so the
-# executables run under Wine without the compiler's DLLs:
-#   cmake -S . -B build/mingw -G Ninja \
-#     -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCAMERA_WINDOWS_TESTS=ON
+# (the win32 model has no std::mutex or std::thread). Everything links the
+# compiler's shared runtime (libgcc_s_seh-1, libstdc++-6, libwinpthread-1), as
+# Qt's DLLs do, so one C++ runtime serves the whole program; the DLLs are
+# shipped beside the executables and found through WINEPATH under Wine.
+# The build is configured through the wrapper of Qt for Windows
+# (scripts/lib/windowsqt.sh builds it), which chain-loads this file:
+#   <qt>/bin/qt-cmake -S . -B build/windows -G Ninja \
+#     -DQT_CHAINLOAD_TOOLCHAIN_FILE=$PWD/cmake/mingw-w64-x86_64.cmake
+# Qt's own build uses this file as its toolchain.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -15,5 +20,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")

@@ -8,7 +8,6 @@
 # HKLM\Software\Wine\Ports to a link the simulator points at its
 # pseudo-terminal.
 
-WINE_PACKAGES=(g++-mingw-w64-x86-64 wine64 wine)
 WINE_COM=COM7
 
 # Processes started with this prefix in their environment: the servers, the
@@ -68,32 +67,49 @@ wine_teardown() {
   done
 }
 
-# wine_cases DRIVER EXE CLI: runs the Wine cases, those of the camera layer
-# (EXE) and those of the program camera-cli (CLI, its .exe); fails when one
-# fails.
-wine_cases() (
-  set -euo pipefail
-  local driver exe cli root prefix link entry target com=${WINE_COM,,}
-  driver=$(realpath "$1")
-  exe=$(realpath "$2")
-  cli=$(realpath "$3")
-  root=$(mktemp -d /tmp/camera-wine.XXXXXX)
-  chmod 700 "$root"
-  prefix=$root/prefix
-  link=$root/ports/$com
+# wine_dll_path DIR...: the folders as a WINEPATH (Windows paths through Z:).
+wine_dll_path() {
+  local dir out=
+  for dir in "$@"; do out+="${out:+;}Z:${dir//\//\\}"; done
+  echo "$out"
+}
+
+# The folders of the compiler's runtime DLLs (libstdc++-6, libgcc_s_seh-1,
+# libwinpthread-1), which every cross-built program links.
+wine_runtime_dirs() {
+  local dll
+  for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
+    dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=$dll)"
+  done | sort -u
+}
+
+# wine_prefix ROOT: a prefix in ROOT/prefix whose only COM or LPT port is
+# WINE_COM, mapped to ROOT/ports/<com>; sets wine_env, wine_link and
+# wine_server_pid (the caller tears it down with wine_teardown).
+wine_prefix() {
+  local root=$1 prefix=$1/prefix com=${WINE_COM,,} entry target
+  wine_link=$root/ports/$com
   mkdir -m 700 "$prefix" "$root/ports"
-  # No display (console programs only), no Mono or Gecko set-up, a C locale
-  # whose file names are UTF-8 and whose ANSI code page is not.
-  wine_env=(env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX="$prefix" WINEDEBUG=-all WINEARCH=win64
-            WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8)
+  # A home of its own: Wine links the user's Pictures, Documents and Desktop
+  # folders to the home's, and writes menu entries there (winemenubuilder is
+  # off all the same). No display (unless WINE_DISPLAY names one), no Mono or
+  # Gecko set-up, a C locale whose file names are UTF-8 and whose ANSI code
+  # page is not.
+  mkdir -m 700 "$root/home"
+  wine_env=(env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_CONFIG_HOME -u XDG_DATA_HOME ${WINE_DISPLAY:+DISPLAY=$WINE_DISPLAY}
+            HOME="$root/home" WINEPREFIX="$prefix" WINEDEBUG=-all WINEARCH=win64
+            WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" LC_ALL=C.UTF-8)
   wine_server_pid=
   wine_server_dirs=()
-  trap 'wine_teardown "$prefix" "$root"' EXIT
 
   # Wine's set-up talks a lot; its words are shown only when it fails.
   wine_start_server
   "${wine_env[@]}" wineboot -i >"$root/wineboot.log" 2>&1 || { cat "$root/wineboot.log"; return 1; }
-  "${wine_env[@]}" wine reg add 'HKLM\Software\Wine\Ports' /v "$WINE_COM" /t REG_SZ /d "$link" /f >/dev/null
+  "${wine_env[@]}" wine reg add 'HKLM\Software\Wine\Ports' /v "$WINE_COM" /t REG_SZ /d "$wine_link" /f >/dev/null
+  # Wine's own dialogs draw with "MS Shell Dlg": a CJK font behind it, for
+  # the Chinese texts of the installer and the file dialogs.
+  "${wine_env[@]}" wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
+    /v "MS Shell Dlg" /t REG_SZ /d "WenQuanYi Micro Hei" /f >/dev/null
   # The mount manager maps the ports when the prefix's services start: restart
   # them so that it reads the mapping, then take away every other one.
   wine_stop_server
@@ -115,7 +131,86 @@ wine_cases() (
       /dev/*) echo "the prefix still maps ${entry##*/} to $target" >&2; return 1 ;;
     esac
   done
-  [ "$(readlink "$prefix/dosdevices/$com")" = "$link" ] || { echo "$WINE_COM is not mapped to $link" >&2; return 1; }
+  [ "$(readlink "$prefix/dosdevices/$com")" = "$wine_link" ] || { echo "$WINE_COM is not mapped to $wine_link" >&2; return 1; }
+}
 
-  "${wine_env[@]}" CAMERA_WINE_CASES="$exe" CAMERA_WINE_CLI="$cli" CAMERA_WINE_PORT_LINK="$link" CAMERA_WINE_COM="$WINE_COM" "$driver"
+# wine_cases DRIVER WINBUILD QT [INSTALLER]: runs the Wine cases from the
+# Windows build WINBUILD (configured against Qt for Windows in QT): those of
+# the camera layer, of the program camera-cli and of the windows; then, given
+# an installer, the installer's case. Fails when one fails.
+wine_cases() (
+  set -euo pipefail
+  local driver build qt installer
+  driver=$(realpath "$1")
+  build=$(realpath "$2")
+  qt=$(realpath "$3")
+  installer=${4:+$(realpath "$4")}
+  root=$(mktemp -d /tmp/camera-wine.XXXXXX)
+  chmod 700 "$root"
+  trap 'wine_teardown "$root/prefix" "$root"' EXIT
+  wine_prefix "$root"
+  # Every case lists the mapped port, as Windows lists a plugged-in adapter.
+  # shellcheck disable=SC2046
+  "${wine_env[@]}" WINEPATH="$(wine_dll_path $(wine_runtime_dirs))" wine "$build/tests/wine/camera-wine-port.exe" "$WINE_COM"
+
+  # The built programs find Qt's DLLs and the runtime through WINEPATH.
+  # shellcheck disable=SC2046
+  "${wine_env[@]}" WINEPATH="$(wine_dll_path "$qt/bin" $(wine_runtime_dirs))" \
+    CAMERA_WINE_CASES="$build/tests/wine/camera-wine-cases.exe" CAMERA_WINE_CLI="$build/cli/camera-cli.exe" \
+    CAMERA_WINE_WINDOWS="$build/tests/wine/camera-wine-windows.exe" \
+    CAMERA_WINE_PORT_LINK="$wine_link" CAMERA_WINE_COM="$WINE_COM" "$driver"
+
+  [ -z "$installer" ] || wine_installer_case "$root/prefix" "$installer"
 )
+
+# wine_installer_case PREFIX INSTALLER: a silent install under Program Files;
+# the installed program, on its own DLLs alone, starts and lists the mapped
+# port (its session log says which port it chose first); the silent
+# uninstall removes what was installed.
+wine_installer_case() {
+  local prefix=$1 installer=$2 dir menu pictures log tool line f
+  dir="$prefix/drive_c/Program Files/Vontrel camera-tool"
+  menu="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/摄像头测试工具"
+  echo "-- installer: silent install"
+  "${wine_env[@]}" wine "$installer" /S
+  for f in camera-tool.exe camera-cli.exe Qt6Core.dll libstdc++-6.dll platforms/qwindows.dll \
+           imageformats/qjpeg.dll translations/qtbase_zh_CN.qm Uninstall.exe; do
+    [ -f "$dir/$f" ] || { echo "the installer did not install $f" >&2; return 1; }
+  done
+  [ -f "$menu/摄像头测试工具.lnk" ] || { echo "no Start-menu entry 摄像头测试工具 in $menu" >&2; ls -R "$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu" >&2; return 1; }
+  pictures=
+  for f in "$prefix"/drive_c/users/*/Pictures/camera-tool; do
+    [ -d "$f" ] && pictures=$f
+  done
+  [ -n "$pictures" ] || { echo "the installer made no Pictures\\camera-tool folder" >&2; return 1; }
+
+  echo "-- installer: the installed program starts and lists $WINE_COM"
+  # On its own platform plugin; without a display Wine's windows are never
+  # drawn, and the tool runs all the same.
+  "${wine_env[@]}" sh -c 'cd "$1" && exec wine "$2"' sh "$pictures" "$dir/camera-tool.exe" >/dev/null 2>&1 &
+  tool=$!
+  line=
+  for _ in $(seq 300); do
+    log=$(find "$prefix/drive_c/users" -path '*/AppData/Local/Vontrel/camera-tool/*.log' 2>/dev/null | head -n 1)
+    [ -n "$log" ] && line=$(grep -m1 'init port:' "$log" || true)
+    [ -n "$line" ] && break
+    kill -0 "$tool" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$tool" 2>/dev/null || true
+  wait "$tool" 2>/dev/null || true
+  [[ $line == *"init port: $WINE_COM"* ]] || { echo "the installed program did not list $WINE_COM: '${line}' (${log:-no session log})" >&2; return 1; }
+
+  echo "-- installer: silent uninstall"
+  "${wine_env[@]}" wine "$dir/Uninstall.exe" /S
+  # The uninstaller runs on from a copy of itself: wait until it is done.
+  for _ in $(seq 300); do
+    [ ! -e "$dir/camera-tool.exe" ] && [ ! -e "$menu" ] && break
+    sleep 0.1
+  done
+  if [ -e "$dir/camera-tool.exe" ] || [ -e "$menu" ]; then
+    echo "the uninstaller left $(find "$dir" "$menu" 2>/dev/null | head -n 5)" >&2
+    return 1
+  fi
+  echo "   installed, started, listed $WINE_COM, uninstalled"
+}

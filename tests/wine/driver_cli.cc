@@ -1,7 +1,8 @@
 // camera-cli.exe under Wine: the cross-built program itself, started in wmain
 // with its arguments in UTF-16, on the prefix's one mapped COM port. Wine
 // lists no ports, so every run names it (--port COMn): heartbeat, info, an
-// upload cut by the camera's hang-up and resumed, and the exit codes 0 to 3.
+// upload cut by the camera's hang-up and resumed, pictures taken and fetched
+// into a folder, and the exit codes 0 to 3.
 // Ctrl-C and --watch are tested on Linux (tests/cli_test.cc).
 #include <algorithm>
 #include <cstdlib>
@@ -92,6 +93,13 @@ Bytes firmwareHeld(const CaseRun &run) {
   return run.sim->withState([](sim::CameraState &s) { return s.uploads.firmware.received; });
 }
 
+// The one picture the camera holds after a take.
+Bytes heldPicture(const CaseRun &run) {
+  return run.sim->withState([](sim::CameraState &s) {
+    return s.originPictures.size() == 1 ? s.originPictures.front().jpeg : Bytes();
+  });
+}
+
 const CliCase kCliCases[] = {
     {"Heartbeat", camera(), nullptr,
      {{{"--json", "heartbeat"}, 0, nullptr,
@@ -142,6 +150,24 @@ const CliCase kCliCases[] = {
                  EXPECT_NE(run.errors.find("处续传"), std::string::npos) << run.errors;
                  EXPECT_NE(run.errors.find("上传 100%"), std::string::npos) << run.errors;
                  expectSameBytes(firmwareHeld(run), binaryPattern(kFirmwareSize), "what the camera holds");
+               })}}},
+    // Pictures into a folder given with -o: the port's folder in it never
+    // takes a Windows device name, which could not be created ("COM7_").
+    {"TakeAndFetchIntoAFolder", camera(), nullptr,
+     {{{"--json", "-o", "图片", "take"}, 0, nullptr,
+       oneLine("take", true,
+               [](const CaseRun &run, const json &line) {
+                 const std::string file = line["result"]["file"];
+                 EXPECT_NE(file.find(wineSettings().com + "_"), std::string::npos) << file;
+                 EXPECT_EQ(line["result"]["bytes"].get<size_t>(), heldPicture(run).size());
+                 expectSameBytes(readFile(run.dir + "/图片/" + wineSettings().com + "_/1.jpg"), heldPicture(run),
+                                 "the picture taken");
+               })},
+      {{"--json", "-o", "取回", "fetch", "1"}, 0, nullptr,
+       oneLine("fetch", true,
+               [](const CaseRun &run, const json &) {
+                 expectSameBytes(readFile(run.dir + "/取回/" + wineSettings().com + "_/1.jpg"), heldPicture(run),
+                                 "the picture fetched");
                })}}},
     {"ACameraThatRefusesIsExitCodeOne", camera(),
      changeState([](sim::CameraState &s) { s.refusedCommands.insert(camera::command::kReboot); }),

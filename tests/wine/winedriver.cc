@@ -220,14 +220,15 @@ std::string caseName(const ::testing::TestParamInfo<WineCase> &info) { return in
 
 const WineSettings &wineSettings() {
   static const WineSettings s{environment("CAMERA_WINE_CASES"), environment("CAMERA_WINE_CLI"),
-                              environment("CAMERA_WINE_PORT_LINK"), environment("CAMERA_WINE_COM")};
+                              environment("CAMERA_WINE_WINDOWS"), environment("CAMERA_WINE_PORT_LINK"),
+                              environment("CAMERA_WINE_COM")};
   return s;
 }
 
 void expectWineRun() {
   const WineSettings &s = wineSettings();
-  ASSERT_FALSE(s.casesExe.empty() || s.cliExe.empty() || s.link.empty() || s.com.empty())
-      << "CAMERA_WINE_CASES, CAMERA_WINE_CLI, CAMERA_WINE_PORT_LINK and CAMERA_WINE_COM must be set "
+  ASSERT_FALSE(s.casesExe.empty() || s.cliExe.empty() || s.windowsExe.empty() || s.link.empty() || s.com.empty())
+      << "CAMERA_WINE_CASES, CAMERA_WINE_CLI, CAMERA_WINE_WINDOWS, CAMERA_WINE_PORT_LINK and CAMERA_WINE_COM must be set "
          "(scripts/lib/wine.sh sets them)";
   const std::string prefix = environment("WINEPREFIX");
   ASSERT_FALSE(prefix.empty()) << "WINEPREFIX must name the prefix made for this run";

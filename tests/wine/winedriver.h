@@ -30,7 +30,7 @@
 // JSON lines, what it printed and what the camera received and holds.
 
 // Set by scripts/test: CAMERA_WINE_CASES (the .exe), CAMERA_WINE_CLI
-// (camera-cli.exe), CAMERA_WINE_PORT_LINK
+// (camera-cli.exe), CAMERA_WINE_WINDOWS (the window cases), CAMERA_WINE_PORT_LINK
 // (the path the prefix's COM port is mapped to: the simulator publishes its
 // pty there), CAMERA_WINE_COM (that COM port's name), and the Wine
 // environment (WINEPREFIX, WINEDEBUG, no DISPLAY).
@@ -127,7 +127,7 @@ void PrintTo(const WineCase &c, std::ostream *out);
 
 // What scripts/test set for the run; fails the test when it is missing.
 struct WineSettings {
-  std::string casesExe, cliExe, link, com;
+  std::string casesExe, cliExe, windowsExe, link, com;
 };
 const WineSettings &wineSettings();
 void expectWineRun();

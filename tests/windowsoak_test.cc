@@ -61,7 +61,7 @@ namespace {
 
 constexpr qint64 kMaxGapMs = 1000;
 constexpr qint64 kMaxCloseMs = 2000;
-constexpr int kRoundSeconds = 10;
+constexpr int kRoundSeconds = 5;  // the suite's 25 s: each of the five models once
 constexpr int kMaxOpenWindows = 8;
 constexpr double kFaultChance = 0.3;
 

@@ -4,7 +4,8 @@
 // limit (8N1: a byte costs 10 bit times) next to the target it must meet.
 //
 //   camera-bench              the whole run, as in the README's table
-//   camera-bench --quick      a tenth of the sizes, no added latency: a smoke run
+//   camera-bench --quick      a tenth of the sizes, no added latency, fewer repeats:
+//                             the smoke run of scripts/test
 //   camera-bench --transfers  the transfer cases alone, at their full size
 //   camera-bench --memory     the peak-memory case alone, at its full size
 //   camera-bench --cli        camera-cli's uploads to one camera and to eight alone
@@ -247,8 +248,18 @@ class ObserverTap {
 };
 
 // Runs of each transfer without the observer and with it, interleaved, at
-// no added latency; their medians are compared.
-constexpr int kObserverRepeats = 3;
+// no added latency, whose medians are compared; and runs of each short
+// exchange, whose median is shown. The quick run takes fewer.
+struct Repeats {
+  int observer;
+  int shortExchange;
+};
+constexpr Repeats kRepeats{3, 9};
+constexpr Repeats kQuickRepeats{1, 3};
+
+// A share above the line's own limit was not measured: the operation did not
+// move its bytes (a tolerance for the clock's and the pauses' rounding).
+constexpr double kMostShare = 1.005;
 
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -268,7 +279,7 @@ struct TransferResult {
   bool ok = true;
 };
 
-TransferResult runTransfer(const Transfer &t, const std::vector<int> &latencies) {
+TransferResult runTransfer(const Transfer &t, const std::vector<int> &latencies, const Repeats &repeats) {
   TransferResult result;
   const auto once = [&](int latency, bool observed) {
     std::fprintf(stderr, "  %s at %u baud, latency %d ms%s\n", t.name.c_str(), t.baud, latency,
@@ -294,7 +305,7 @@ TransferResult runTransfer(const Transfer &t, const std::vector<int> &latencies)
     return Share{lineSeconds(t.payload, t.baud) / std::max(1e-9, run.wall - t.fixedPauses), run.cpu / run.wall};
   };
   std::vector<double> ratios[2], cpus[2];
-  for (int i = 0; i < kObserverRepeats; ++i)
+  for (int i = 0; i < repeats.observer; ++i)
     for (bool observed : {false, true}) {
       const Share s = once(0, observed);
       ratios[observed].push_back(s.ratio);
@@ -326,7 +337,6 @@ std::vector<ShortExchange> shortExchanges() {
 }
 
 constexpr uint32_t kShortBaud = 115200;
-constexpr int kShortRepeats = 9;
 
 struct ShortTimes {
   double seconds = 0;  // median
@@ -334,7 +344,7 @@ struct ShortTimes {
   bool ok = true;
 };
 
-ShortTimes timeShort(const ShortExchange &e, int latency, CameraSp::ReplyCollection mode) {
+ShortTimes timeShort(const ShortExchange &e, int latency, CameraSp::ReplyCollection mode, int repeats) {
   const auto fiftyPictures = [](sim::CameraState &s) {
     for (uint8_t id = 1; id <= 50; ++id) {
       sim::OriginPicture p;
@@ -349,7 +359,7 @@ ShortTimes timeShort(const ShortExchange &e, int latency, CameraSp::ReplyCollect
   cam.setReplyCollection(mode);
   std::vector<double> times;
   ShortTimes result;
-  for (int i = 0; i < kShortRepeats; ++i) {
+  for (int i = 0; i < repeats; ++i) {
     Run run = measure(camera, [&] { return e.operation(cam); });
     result.ok = result.ok && run.ok;
     times.push_back(run.wall);
@@ -434,6 +444,7 @@ bool lineCases(const fs::path &work, bool quick, bool transfersOnly) {
   const uint32_t pictureSize = quick ? 20000 : 200000;
   const uint32_t uploadSize = quick ? 200000 : 2000000;
   const std::vector<int> latencies = quick ? std::vector<int>{0} : std::vector<int>(std::begin(kLatencies), std::end(kLatencies));
+  const Repeats repeats = quick ? kQuickRepeats : kRepeats;
   const std::string uploadPath = (work / "upload.bin").string();
   writeFile(uploadPath, noise(uploadSize, 2));
 
@@ -445,14 +456,14 @@ bool lineCases(const fs::path &work, bool quick, bool transfersOnly) {
               "Without added latency each case runs %d times without and %d times with a traffic observer\n"
               "attached (a queue taken every %d ms and decoded into the monitor's lines), interleaved; the\n"
               "medians are shown, and both must meet the target.\n\n",
-              kObserverRepeats, kObserverRepeats, int(kTakeEvery.count()));
+              repeats.observer, repeats.observer, int(kTakeEvery.count()));
   std::printf("| case | baud | share, 0 ms | observed, 0 ms | share, 1 ms | share, 16 ms | CPU / wall |"
               " observed CPU / wall | target | verdict |\n");
   std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
   std::fflush(stdout);
   for (const Transfer &t : transfers(pictureSize, uploadSize, uploadPath)) {
-    TransferResult r = runTransfer(t, latencies);
-    const auto meets = [&t](const Share &s) { return s.ratio >= t.target && s.cpu <= 0.05; };
+    TransferResult r = runTransfer(t, latencies, repeats);
+    const auto meets = [&t](const Share &s) { return s.ratio >= t.target && s.ratio <= kMostShare && s.cpu <= 0.05; };
     const bool met = r.ok && meets(r.plain) && meets(r.observed);
     allMet = allMet && met;
     std::printf("| %s | %u | %s | %s |", t.name.c_str(), t.baud, shareText(r.plain.ratio).c_str(),
@@ -460,7 +471,9 @@ bool lineCases(const fs::path &work, bool quick, bool transfersOnly) {
     for (size_t i = 0; i < 2; ++i)
       std::printf(" %s |", i < r.latencyRatios.size() ? shareText(r.latencyRatios[i]).c_str() : "-");
     std::printf(" %.1f %% | %.1f %% | >= %.2f, CPU <= 5 %% | %s%s", r.plain.cpu * 100, r.observed.cpu * 100, t.target,
-                verdict(met), r.ok ? "" : " (the operation failed)");
+                verdict(met), !r.ok                                                         ? " (the operation failed)"
+                              : std::max(r.plain.ratio, r.observed.ratio) > kMostShare ? " (not measured)"
+                                                                                        : "");
     if (r.lost) std::printf(" (the observer lost %llu runs)", static_cast<unsigned long long>(r.lost));
     std::printf(" |\n");
     std::fflush(stdout);
@@ -470,7 +483,7 @@ bool lineCases(const fs::path &work, bool quick, bool transfersOnly) {
   std::printf("\nShort exchanges at %u baud: median of %d, against the line time of their bytes. Frame-aware\n"
               "is the tool's reply collection; plain reads up to the read size on every attempt and so waits\n"
               "out the read timeout.\n\n",
-              kShortBaud, kShortRepeats);
+              kShortBaud, repeats.shortExchange);
   std::printf("| case | line time ms | frame-aware ms, 0 / 1 / 16 ms latency | plain ms | plain / frame-aware |"
               " target | verdict |\n");
   std::printf("|---|---|---|---|---|---|---|\n");
@@ -478,17 +491,20 @@ bool lineCases(const fs::path &work, bool quick, bool transfersOnly) {
   for (const ShortExchange &e : shortExchanges()) {
     std::fprintf(stderr, "  %s\n", e.name.c_str());
     std::vector<ShortTimes> aware;
-    for (int latency : latencies) aware.push_back(timeShort(e, latency, CameraSp::ReplyCollection::frameAware));
-    ShortTimes plain = timeShort(e, 0, CameraSp::ReplyCollection::plain);
+    for (int latency : latencies)
+      aware.push_back(timeShort(e, latency, CameraSp::ReplyCollection::frameAware, repeats.shortExchange));
+    ShortTimes plain = timeShort(e, 0, CameraSp::ReplyCollection::plain, repeats.shortExchange);
     const bool ok = plain.ok && std::all_of(aware.begin(), aware.end(), [](const ShortTimes &s) { return s.ok; });
     const double bound = 0.005 + aware[0].line;
-    const bool met = ok && aware[0].seconds <= bound;
+    // Sooner than the line time of its bytes, or no bytes: not measured.
+    const bool measured = aware[0].line > 0 && aware[0].seconds >= aware[0].line;
+    const bool met = ok && measured && aware[0].seconds <= bound;
     allMet = allMet && met;
     std::string awareText;
     for (size_t i = 0; i < aware.size(); ++i) awareText += (i ? " / " : "") + ms(aware[i].seconds);
     std::printf("| %s | %s | %s | %s | %.1f | <= %s ms | %s%s |\n", e.name.c_str(), ms(aware[0].line).c_str(),
                 awareText.c_str(), ms(plain.seconds).c_str(), plain.seconds / aware[0].seconds, ms(bound).c_str(),
-                verdict(met), ok ? "" : " (the operation failed)");
+                verdict(met), !ok ? " (the operation failed)" : !measured ? " (not measured)" : "");
     std::fflush(stdout);
   }
   return allMet;

@@ -5,8 +5,10 @@
 // offscreen platform; a precise 1 ms timer on the interface thread notes the
 // longest time between two of its firings from the press until the work has
 // ended. Message boxes and file dialogs are answered from a timer. Prints a
-// table and exits non-zero when an operation misses the target (20 ms) or
-// does not end.
+// table and exits non-zero when an operation misses the target (20 ms), does
+// not start or end, or was not measured: it moved no byte on the camera's
+// line, or ended sooner than the line time of the bytes it moved.
+// --quick: the uploads' files a tenth of the size (scripts/test runs it so).
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -27,6 +30,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -152,7 +156,10 @@ T *shownWindow(QWidget *main) {
 struct Result {
   QString window, operation, camera;
   double seconds = 0, gapMs = 0;
+  size_t bytes = 0;  // moved on the camera's line, both ways
+  double lineSeconds = 0;  // the line time of the busier direction: no operation is faster
   bool started = false, ended = false;
+  bool measured() const { return bytes > 0 && seconds >= lineSeconds; }
 };
 
 class Bench {
@@ -163,7 +170,7 @@ class Bench {
   }
 
   // The port of camera opened with model's button chosen in the protocol window.
-  void connectTo(const SimProcess &camera, const char *modelButton, const QString &label) {
+  void connectTo(SimProcess &camera, const char *modelButton, const QString &label) {
     if (portOpen()) press(main.get(), "btn_open");
     // The protocol window opens at start-up; later it opens from the 设置 menu.
     bool shown = false;
@@ -173,30 +180,46 @@ class Bench {
     press(protocol, modelButton);
     press(protocol, "btn_confirm");
     waitUntil([&] { return !main->findChild<SetCameraProtocol *>(); }, 5000);
+    // The list is read on a worker; each entry holds its port's name as data.
     auto *ports = find<QComboBox>(main.get(), "sel_ports");
-    ports->setCurrentIndex(ports->findText(QString::fromStdString(camera.portPath())));
+    const QString port = QString::fromStdString(camera.portPath());
+    if (!waitUntil([&] { return ports->findData(port) >= 0; }, 10000)) qFatal("the port list lacks %s", qPrintable(port));
+    ports->setCurrentIndex(ports->findData(port));
     auto *baud = find<QComboBox>(main.get(), "sel_baund");
     baud->setCurrentIndex(baud->findText(QString::number(kBaud)));
     press(main.get(), "btn_open");
     if (!portOpen()) qFatal("the port did not open");
     cameraLabel = label;
+    current = &camera;
   }
 
   // Measures one operation: start presses, running says whether its work still runs.
   void measure(const QString &window, const QString &operation, const std::function<void()> &start,
                const std::function<bool()> &running) {
     Result r{window, operation, cameraLabel};
+    const SimProcess::Counts before = current->counts();
+    const auto moved = [&] {
+      const SimProcess::Counts now = current->counts();
+      return now.received != before.received || now.sent != before.sent;
+    };
     QElapsedTimer clock;
     clock.start();
     gaps.restart();
     start();
-    r.started = running();
+    // Some operations ask first (a box answered from a timer) or start a moment
+    // later; a quick one may be over before the first look.
+    r.started = waitUntil([&] { return running() || moved(); }, 5000);
     r.ended = r.started && waitUntil([&] { return !running(); }, kOperationTimeoutMs);
     r.gapMs = gaps.longestMs();
     r.seconds = double(clock.elapsed()) / 1000;
+    const SimProcess::Counts after = current->counts();
+    const size_t received = after.received - before.received, sent = after.sent - before.sent;
+    r.bytes = received + sent;
+    r.lineSeconds = double(std::max(received, sent)) * 10 / kBaud;
     results.push_back(r);
-    std::printf("  %s / %s: %.2f s, longest gap %.1f ms%s\n", qPrintable(window), qPrintable(operation), r.seconds,
-                r.gapMs, r.started ? "" : " (did not start)");
+    std::printf("  %s / %s: %.2f s (line %.3f s, %zu bytes), longest gap %.1f ms%s\n", qPrintable(window),
+                qPrintable(operation), r.seconds, r.lineSeconds, r.bytes, r.gapMs,
+                r.started ? "" : " (did not start)");
     std::fflush(stdout);
     // Whatever the operation showed goes before the next one.
     waitUntil([] { return false; }, 100);
@@ -213,7 +236,7 @@ class Bench {
     mainOperation(operation, [this, action] { find<QAction>(main.get(), action)->trigger(); });
   }
   void chooseFile(const char *button, const QString &path) {
-    answers.file = path;
+    answers.file = QFileInfo(path).absoluteFilePath();
     press(main.get(), button);
   }
 
@@ -226,6 +249,7 @@ class Bench {
   GapMeter gaps;
   Answerer answers;
   QString cameraLabel;
+  SimProcess *current = nullptr;
 };
 
 // The entry of the context menu of a list window's first line, as the
@@ -307,6 +331,15 @@ void writeFile(const std::string &path, size_t size) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  bool quick = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--quick") == 0) {
+      quick = true;
+    } else {
+      std::fprintf(stderr, "usage: camera-windowbench [--quick]\n");
+      return 2;
+    }
+  }
   // A private folder for the virtual ports, the pictures and the files, and a
   // port listing that sees no device of this machine.
   char folder[] = "/tmp/camera-windowbench-XXXXXX";
@@ -317,6 +350,8 @@ int main(int argc, char **argv) {
   fs::permissions(work / "run", fs::perms::owner_all);
   ::setenv("XDG_RUNTIME_DIR", (work / "run").c_str(), 1);
   ::setenv("XDG_DATA_HOME", (work / "data").c_str(), 1);
+  // Settings too: the file dialogs' remembered folders would lead elsewhere.
+  ::setenv("XDG_CONFIG_HOME", (work / "config").c_str(), 1);
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   fs::current_path(work);
   serial::setListingRoots((work / "no-devices").string(), serial::virtualPortDir());
@@ -329,12 +364,14 @@ int main(int argc, char **argv) {
   auto origin = startCamera(sim::Model::pell, 1, "pell");
   auto v1 = startCamera(sim::Model::dongxiaoDynamic, 2, "dongxiao-dynamic");
   auto kolva = startCamera(sim::Model::kolva, 1, "kolva");
-  writeFile("firmware.bin", 20000);
-  writeFile("app.bin", 20000);
-  writeFile("model.bin", 20000);
+  const size_t uploadSize = quick ? 2000 : 20000;
+  writeFile("firmware.bin", uploadSize);
+  writeFile("app.bin", uploadSize);
+  writeFile("model.bin", uploadSize);
 
   QApplication app(argc, argv);
-  std::printf("camera-windowbench: %u baud, %d ms latency\n", kBaud, kLatencyMs);
+  std::printf("camera-windowbench%s: %u baud, %d ms latency, uploads of %zu bytes\n", quick ? " --quick" : "", kBaud,
+              kLatencyMs, uploadSize);
   bool allMet = true;
   {
     Bench b;
@@ -368,7 +405,11 @@ int main(int argc, char **argv) {
       capture = shownWindow<SetCaptureDegree>(b.main.get());
     }, captureRunning);
     b.measure("陀螺仪抓图角度", "get", [&] { press(capture, "btn_get1"); }, captureRunning);
-    b.measure("陀螺仪抓图角度", "set and read back", [&] { press(capture, "btn_set1"); }, captureRunning);
+    b.measure("陀螺仪抓图角度", "set and read back", [&] {
+      find<QLineEdit>(capture, "et_set1_0")->setText("45");
+      find<QLineEdit>(capture, "et_set1_1")->setText("30");
+      press(capture, "btn_set1");
+    }, captureRunning);
     capture->close();
     QWidget *location = nullptr;
     b.measure("摄像头安装位置", "open (get)", [&] {
@@ -393,14 +434,19 @@ int main(int argc, char **argv) {
     b.mainPress("拍照 (Kolva)", "btn_takepic");
     press(b.main.get(), "btn_open");
 
-    std::printf("\n| window | operation | camera | elapsed s | longest gap ms | target | verdict |\n");
-    std::printf("|---|---|---|---|---|---|---|\n");
+    std::printf("\n| window | operation | camera | elapsed s | line time s | longest gap ms | target | verdict |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
     for (const Result &r : b.results) {
-      const bool met = r.started && r.ended && r.gapMs < kTargetMs;
-      const char *verdict = !r.started ? "did not start" : !r.ended ? "did not end" : met ? "met" : "missed";
+      const bool met = r.started && r.ended && r.measured() && r.gapMs < kTargetMs;
+      const char *verdict = !r.started        ? "did not start"
+                            : !r.ended        ? "did not end"
+                            : !r.measured()   ? "not measured"
+                            : met             ? "met"
+                                              : "missed";
       allMet = allMet && met;
-      std::printf("| %s | %s | %s | %.2f | %.1f | < %.0f ms | %s |\n", qPrintable(r.window), qPrintable(r.operation),
-                  qPrintable(r.camera), r.seconds, r.gapMs, kTargetMs, verdict);
+      std::printf("| %s | %s | %s | %.2f | %.3f | %.1f | < %.0f ms | %s |\n", qPrintable(r.window),
+                  qPrintable(r.operation), qPrintable(r.camera), r.seconds, r.lineSeconds, r.gapMs, kTargetMs,
+                  verdict);
     }
   }
   // In reverse order: a camera's process holds copies of the pipes of those

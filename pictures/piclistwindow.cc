@@ -25,9 +25,6 @@
 
 namespace {
 
-// After deleting all pictures, and after the take box is closed, the list is
-// read again this much later.
-constexpr int kReloadDelayMs = 1000;
 // A reload that found the camera busy is tried again this much later.
 constexpr int kBusyRetryMs = 200;
 // Resolution of the fetch's progress bar (the form's maximum).
@@ -145,7 +142,7 @@ void PicListWindow<Family>::deleteAll() {
         if (outcome.kind != ExchangeOutcome::done || !deleted) return;
         model->clearAll();
         // The timer belongs to the window: closing it within the delay cancels the reload.
-        QTimer::singleShot(kReloadDelayMs, this, [this] { reload(); });
+        QTimer::singleShot(reloadDelay, this, [this] { reload(); });
       });
 }
 
@@ -157,7 +154,7 @@ void PicListWindow<Family>::takePicture() {
         QMessageBox *box = inform(QStringLiteral("拍照"), taken ? QStringLiteral("拍照成功") : QStringLiteral("拍照失败"),
                                   QMessageBox::Yes);
         connect(box, &QMessageBox::finished, this,
-                [this] { QTimer::singleShot(kReloadDelayMs, this, [this] { reload(); }); });
+                [this] { QTimer::singleShot(reloadDelay, this, [this] { reload(); }); });
       });
 }
 

@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 
 #include "pictures/picturefamilies.h"
@@ -33,6 +34,9 @@ class PicListWindow : public QWidget {
   void showPicInfos(const typename Family::Records &records);
   // Fetches the picture of row and opens a viewer on it (one more each time).
   void viewPic(int row);
+  // After "删除全部图片" and after the take box is closed, the list is read
+  // again this much later (1 s); tests shorten it.
+  void setReloadDelay(std::chrono::milliseconds delay) { reloadDelay = delay; }
 
  protected:
   PicListWindow(QWidget *parent, CameraSp *camera);
@@ -69,6 +73,7 @@ class PicListWindow : public QWidget {
   // Asks question in the same way; confirmed runs once the operator says Yes.
   void askFirst(const QString &question, std::function<void()> confirmed);
 
+  std::chrono::milliseconds reloadDelay{1000};
   typename Family::Form *ui;
   typename Family::Model *model = nullptr;
   CameraWork *work;

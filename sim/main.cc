@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "camera/cameramodel.h"
 #include "serial/serial.h"
 #include "sim/camerasim.h"
 
@@ -20,10 +21,11 @@ void onSignal(int) { stopRequested = 1; }
 
 void usage(std::ostream &out) {
   out << "usage: camera-sim [options]\n"
-         "  --address N        slave address the camera answers (default 1)\n"
+         "  --address N        slave address the camera answers (default: the model's, as the tool proposes it)\n"
          "  --model NAME       Pell, Orlo, 动销-静态, Kolva静态, 动销-动态\n"
          "                     (or pell, orlo, dx, kolva, dx-dt, or the code 0-4; default Pell)\n"
-         "  --baud N           pace the line as a real one at N baud (default: unpaced)\n"
+         "  --baud N           pace the line as a real one at N baud (default: the model's baud rate;\n"
+         "                     0: as fast as the pseudo-terminal goes)\n"
          "  --latency-ms N     hold each reply N ms, as a USB adapter's latency timer does\n"
          "  --name NAME        name of the virtual port link (default camera-sim)\n"
          "  --reboot-ms N      silence after a reboot or factory reset (default 3000)\n"
@@ -54,7 +56,8 @@ int main(int argc, char **argv) {
   sim::CameraSim::Options options;
   options.publishFolder = serial::virtualPortDir();
   std::vector<std::pair<sim::Fault, int>> faults;
-  std::optional<int> rawIdleMs, v1ReplyMs;
+  std::optional<int> rawIdleMs, v1ReplyMs, address;
+  std::optional<uint32_t> baud;
 
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -70,7 +73,7 @@ int main(int argc, char **argv) {
       usage(std::cout);
       return 0;
     } else if (arg == "--address" && parseNumber(value(), n) && n >= 0 && n <= 255) {
-      options.address = static_cast<int>(n);
+      address = static_cast<int>(n);
     } else if (arg == "--model") {
       std::string name = value();
       auto model = sim::modelByName(name);
@@ -79,8 +82,8 @@ int main(int argc, char **argv) {
         return 2;
       }
       options.model = *model;
-    } else if (arg == "--baud" && parseNumber(value(), n) && n > 0) {
-      options.baud = static_cast<uint32_t>(n);
+    } else if (arg == "--baud" && parseNumber(value(), n) && n >= 0 && n <= 4000000) {
+      baud = static_cast<uint32_t>(n);
     } else if (arg == "--latency-ms" && parseNumber(value(), n) && n >= 0) {
       options.latencyMs = static_cast<int>(n);
     } else if (arg == "--name") {
@@ -128,6 +131,11 @@ int main(int argc, char **argv) {
     }
   }
 
+  // The camera the tool expects when the operator picks this model.
+  const camera::CameraModel &model = camera::cameraModelFor(static_cast<int>(options.model));
+  options.address = address.value_or(model.proposedAddress);
+  options.baud = baud.value_or(model.baudRate);
+
   struct sigaction sa {};
   sa.sa_handler = onSignal;
   sigaction(SIGINT, &sa, nullptr);
@@ -142,7 +150,8 @@ int main(int argc, char **argv) {
     });
     for (const auto &f : faults) camera.injectFault(f.first, f.second);
     std::cout << "camera-sim: camera at address " << options.address << " on " << camera.portPath() << " ("
-              << camera.slavePath() << ")" << std::endl;
+              << camera.slavePath() << "), "
+              << (options.baud ? std::to_string(options.baud) + " baud" : std::string("unpaced")) << std::endl;
     std::cout << "camera-sim: pick that port in the tool; Ctrl-C stops the camera" << std::endl;
     while (!stopRequested) pause();
   } catch (const std::exception &e) {

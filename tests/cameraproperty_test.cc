@@ -2,11 +2,11 @@
 // beneath them: reply data access and the logged catching of raised kinds.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <stdexcept>
 
 #include "camera/loggedcatch.h"
+#include "camera/protocol.h"
 #include "camera/replydata.h"
 #include "support/cameraanswer.h"
 #include "support/simcamera.h"
@@ -17,8 +17,6 @@ using namespace std::string_literals;
 using testsupport::Bytes;
 using testsupport::CameraAnswer;
 using testsupport::LogCapture;
-using Clock = std::chrono::steady_clock;
-using std::chrono::milliseconds;
 
 TEST(ReplyData, IndexesOnlyTheDataBytes) {
   const Bytes noData{0xAA, 0x5A, 0x01, 0x02, 0, 0, 0, 0, 0x00, 0x00};
@@ -174,10 +172,9 @@ TEST_F(PropertyTest, WritesAndTheirReplies) {
 
 TEST_F(PropertyTest, RefusedWriteEndsAtOnce) {
   sim->withState([](sim::CameraState &s) { s.refusedItems = {0x0F}; });
-  Clock::time_point start = Clock::now();
   EXPECT_FALSE(cam->setCommonProperty(0x0F, {50}, 0x03));
-  // Ten attempts would take 500 ms; the refusal needs one exchange.
-  EXPECT_LT(Clock::now() - start, milliseconds(300));
+  // The refusal needs one exchange, not ten attempts.
+  EXPECT_EQ(requestsFor(camera::command::kWriteItem).size(), 1u);
   EXPECT_FALSE(log.has("setSnFailed"));
   EXPECT_EQ(sim->withState([](sim::CameraState &s) { return s.heaterDuty; }), 40);
 }

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "camera/cameramodel.h"
 #include "camera/protocol.h"
 #include "sim/camerasim.h"
 #include "support/fixtureports.h"
@@ -51,12 +52,13 @@ std::vector<json> jsonLines(const std::string &text) {
   return lines;
 }
 
-// One run of the program, its standard output and error in files.
+// One run of the program (camera-cli unless another is named), its standard
+// output and error in files.
 class CliProcess {
  public:
   // closedOutput: standard output is a pipe nobody reads (as "| head -1" after its line).
   CliProcess(const std::vector<std::string> &args, const std::map<std::string, std::string> &env,
-             bool closedOutput = false) {
+             bool closedOutput = false, const char *program = CAMERA_CLI_PATH) {
     static int runs = 0;
     const std::string stem = "cli-run-" + std::to_string(++runs);
     out_ = stem + ".out";
@@ -77,10 +79,10 @@ class CliProcess {
         close(pipeEnds[1]);
       }
       for (const auto &[name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-      std::vector<char *> argv{const_cast<char *>(CAMERA_CLI_PATH)};
+      std::vector<char *> argv{const_cast<char *>(program)};
       for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
       argv.push_back(nullptr);
-      execv(CAMERA_CLI_PATH, argv.data());
+      execv(program, argv.data());
       _exit(127);
     }
     if (closedOutput) {
@@ -144,7 +146,8 @@ class CliTest : public ::testing::Test {
   sim::CameraSim::Options simOptions(const std::string &name, sim::Model model = sim::Model::pell) const {
     sim::CameraSim::Options o;
     o.model = model;
-    o.address = model == sim::Model::orlo ? 0xEE : model == sim::Model::kolva ? 3 : model == sim::Model::dongxiaoDynamic ? 2 : 1;
+    // Where camera-cli looks for this model (camera-sim's default too).
+    o.address = camera::cameraModelFor(static_cast<int>(model)).proposedAddress;
     o.publishFolder = portFolder;
     o.publishName = name;
     o.rebootSilenceMs = 100;
@@ -334,6 +337,32 @@ TEST_F(CliTest, EveryCommand) {
     row.check(lines[0]["result"]);
   }
   (void)kolva;
+}
+
+// camera-sim started with only a model answers where camera-cli looks for
+// that model, at the model's baud rate: the first commands of a new user work.
+TEST_F(CliTest, TheSimulatorProgramAnswersAtEachModelsAddress) {
+  const std::string runtime = fs::absolute("sim-runtime").string();
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  for (const char *model : {"pell", "orlo", "dx", "kolva", "dx-dt"}) {
+    SCOPED_TRACE(model);
+    CliProcess simulator({"--model", model, "--name", model}, {{"XDG_RUNTIME_DIR", runtime}}, false, CAMERA_SIM_PATH);
+    const uint32_t baud = camera::cameraModelFor(static_cast<int>(*sim::modelByName(model))).baudRate;
+    ASSERT_TRUE(simulator.outHas(std::to_string(baud) + " baud")) << simulator.out() << simulator.err();
+    const std::string link = runtime + "/camera-ports/" + model;
+    std::vector<std::string> commands{"info", "take"};
+    if (std::string(model) != "kolva") commands.push_back("heartbeat");  // Kolva has none
+    for (const std::string &command : commands) {
+      const Result r = run({"-q", "--json", "-m", model, "-p", link, command});
+      EXPECT_EQ(r.code, 0) << command << "\n" << r.out << r.err;
+      const std::vector<json> lines = r.lines();
+      ASSERT_EQ(lines.size(), 1u) << r.out << r.err;
+      EXPECT_EQ(lines[0]["ok"], true) << lines[0];
+    }
+    simulator.signal(SIGTERM);
+    EXPECT_EQ(simulator.wait(10s), 0) << simulator.err();
+  }
 }
 
 TEST_F(CliTest, HumanLinesTraceAndVerbose) {

@@ -23,7 +23,8 @@
 // It prints the number of exchanges, faults and outcomes.
 //
 // CAMERA_SOAK_SEED repeats a run's choices (the printed seed; the line's
-// timing is not repeatable); CAMERA_SOAK_SECONDS changes the budget (120).
+// timing is not repeatable); CAMERA_SOAK_SECONDS changes the budget (25;
+// scripts/soak runs it longer).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -1011,7 +1012,7 @@ uint64_t seedFromEnvironment() {
 
 int budgetSeconds() {
   const char *text = std::getenv("CAMERA_SOAK_SECONDS");
-  return text ? std::atoi(text) : 120;
+  return text ? std::atoi(text) : 25;
 }
 
 // The camera layer's last lines, shown with a violation; thousands of

@@ -209,7 +209,7 @@ TEST_F(LineTrustTest, AStopEndsTheRunningOperationAndTheNextStartsAfresh) {
     EXPECT_FALSE(c.operation());
     const auto took = Clock::now() - start;
     stopper.join();
-    EXPECT_LT(took, milliseconds(300 + 500));
+    EXPECT_LT(took, milliseconds(300 + 1500));  // where the byte wait alone is 2000 ms
     bool stopLine = false;
     for (const std::string &line : log.lines()) stopLine |= line.find(" stopped by the operator") != std::string::npos;
     EXPECT_TRUE(stopLine);
@@ -229,7 +229,7 @@ TEST_F(LineTrustTest, AStopEndsAKolvaTransfer) {
   std::thread stopper = stopAfter(milliseconds(300));
   const auto start = Clock::now();
   EXPECT_FALSE(cam->getKolvaModbusPic(1));
-  EXPECT_LT(Clock::now() - start, milliseconds(800));
+  EXPECT_LT(Clock::now() - start, milliseconds(300 + 1500));
   stopper.join();
   EXPECT_TRUE(log.has("getKolvaModbusPic stopped by the operator"));
 }

@@ -285,7 +285,9 @@ void MainActionsTest::aFailedClearEndsTheRunSilently() {
 
   drive.click("btn_takepic");
   QVERIFY(drive.settled());
-  QTest::qWait(1500);
+  // The run is over (the window idle again): only a box could still come,
+  // within a few of the answerer's looks.
+  QTest::qWait(5 * testsupport::MessageBoxAnswerer::kPeriodMs);
   QCOMPARE(drive.commandsReceived(), std::vector<uint8_t>{kOrigin.clear});
   QCOMPARE(pictureArea()->text(), QString("图片显示区"));
   QVERIFY(boxes->texts().isEmpty());
@@ -326,7 +328,8 @@ void MainActionsTest::aFailedCaptureKeepsTheRunBusyUntilTheList() {
 
   if (storedBefore == 0) {
     QCOMPARE(drive.requestsFor(commands.list).size(), size_t{2});
-    QTest::qWait(1200);  // the worker's passes are over
+    // The run is over (idle): only a box could still come, within a few looks.
+    QTest::qWait(5 * testsupport::MessageBoxAnswerer::kPeriodMs);
     QVERIFY(drive.requestsFor(commands.fetch).empty());
     QCOMPARE(pictureArea()->text(), QString("图片显示区"));
   } else {

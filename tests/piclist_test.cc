@@ -14,7 +14,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest>
+#include <chrono>
 #include <future>
+#include <optional>
 #include <memory>
 #include <thread>
 
@@ -40,6 +42,8 @@ namespace {
 
 using testsupport::Bytes;
 using Lines = QList<QStringList>;
+// The reload delay of the checks that nothing follows: they wait a few times it.
+constexpr std::chrono::milliseconds kShortReload{100};
 
 const QString kMissingText = QStringLiteral("图片不存在或者图片数据错误");
 
@@ -142,7 +146,9 @@ class PicListTest : public QObject {
   // Two pictures in the camera's store; the lines the window should show for them.
   Lines preload(const Family &family);
   // Opens the list window and, with a camera, waits for its first list.
-  QWidget *openList(const Family &family, CameraSp *camera);
+  // reloadDelay: the window's reload delay shortened (else its own, 1 s).
+  QWidget *openList(const Family &family, CameraSp *camera,
+                    std::optional<std::chrono::milliseconds> reloadDelay = std::nullopt);
   // Waits until the window's exchange has ended (its buttons are enabled again).
   bool awaitIdle() const {
     return QTest::qWaitFor([this] { return button("btn_refresh")->isEnabled(); }, 15000);
@@ -208,11 +214,17 @@ Lines PicListTest::preload(const Family &family) {
   return expected;
 }
 
-QWidget *PicListTest::openList(const Family &family, CameraSp *camera) {
-  if (&family == &kOrigin)
-    list = new PicList(nullptr, camera);
-  else
-    list = new PicListV1(nullptr, camera);
+QWidget *PicListTest::openList(const Family &family, CameraSp *camera,
+                              std::optional<std::chrono::milliseconds> reloadDelay) {
+  if (&family == &kOrigin) {
+    auto *origin = new PicList(nullptr, camera);
+    if (reloadDelay) origin->setReloadDelay(*reloadDelay);
+    list = origin;
+  } else {
+    auto *v1 = new PicListV1(nullptr, camera);
+    if (reloadDelay) v1->setReloadDelay(*reloadDelay);
+    list = v1;
+  }
   list->show();
   if (camera && !awaitIdle()) qWarning("the first list did not end");
   return list;
@@ -534,7 +546,8 @@ void PicListTest::deleteAllEmptiesTheListAndReloadsItASecondLater() {
   if (refused) sim->withState([&](sim::CameraState &s) { s.pictureRefusals[f.remove] = 1; });
   openCamera();
   testsupport::MessageBoxAnswerer boxes(QMessageBox::Yes);
-  openList(f, cam.get());
+  // A refused delete: nothing follows, checked over a few reload delays.
+  openList(f, cam.get(), refused ? std::optional(kShortReload) : std::nullopt);
   QCOMPARE(lines().size(), 2);
 
   QTest::mouseClick(button(f.deleteAllButton), Qt::LeftButton);
@@ -549,7 +562,7 @@ void PicListTest::deleteAllEmptiesTheListAndReloadsItASecondLater() {
   if (refused) {
     // Nothing changes, nothing is shown, nothing is read again.
     QCOMPARE(lines(), expected);
-    QTest::qWait(1500);
+    QTest::qWait(3 * kShortReload.count());
     QCOMPARE(requestCount(f.list), size_t{1});
     QCOMPARE(boxes.texts().size(), 1);  // the question only
     return;
@@ -672,7 +685,7 @@ void PicListTest::aBusyCameraIsRefusedAtOnce() {
   const Lines expected = preload(f);
   openCamera();
   testsupport::MessageBoxAnswerer boxes(QMessageBox::Yes);
-  openList(f, cam.get());
+  openList(f, cam.get(), kShortReload);
   QCOMPARE(lines(), expected);
   const size_t sent = sim->requests().size();
   const QString busy = QStringLiteral("摄像头忙，请稍后再试");
@@ -701,7 +714,7 @@ void PicListTest::aBusyCameraIsRefusedAtOnce() {
     QCOMPARE(lines(), expected);
     QVERIFY(!list->findChild<ImgDialog *>());
     // No refresh follows a refused take.
-    QTest::qWait(1200);
+    QTest::qWait(3 * kShortReload.count());
     QCOMPARE(sim->requests().size(), sent);
 
     // Opened while the camera is busy: empty, and says so.
@@ -724,13 +737,13 @@ void PicListTest::withoutACameraTheWindowIsEmptyAndInert() {
   startSim(f);
   preload(f);
   testsupport::MessageBoxAnswerer boxes(QMessageBox::Yes);
-  openList(f, nullptr);
+  openList(f, nullptr, kShortReload);
   QVERIFY(!view()->model());
   for (const char *name : {"btn_refresh", f.takeButton, f.deleteAllButton})
     QTest::mouseClick(button(name), Qt::LeftButton);
   emit view()->customContextMenuRequested(QPoint(5, 5));
   viewPic(f, 0);
-  QTest::qWait(1200);
+  QTest::qWait(3 * kShortReload.count());
   QVERIFY(!shownMenu());
   QVERIFY(!list->findChild<ImgDialog *>());
   QVERIFY(boxes.texts().isEmpty());

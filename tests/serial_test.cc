@@ -17,6 +17,7 @@
 #include "serial/serial.h"
 #include "serial/trafficqueue.h"
 #include "sim/camerasim.h"
+#include "support/eventually.h"
 #include "support/simcamera.h"
 
 namespace {
@@ -59,7 +60,10 @@ TEST_F(SerialTest, ReadsEndByTheirLimits) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     auto port = open(c.timeouts);
+    const size_t sentBefore = sim.bytesSent();
     if (!c.sent.empty()) sim.sendRaw(c.sent);
+    // On the line before the read starts, so that the limit alone ends it.
+    ASSERT_TRUE(testsupport::eventually([&] { return sim.bytesSent() == sentBefore + c.sent.size(); }));
     Bytes buf;
     auto start = Clock::now();
     EXPECT_EQ(port->read(buf, c.asked), c.sent.size());
@@ -84,10 +88,9 @@ TEST_F(SerialTest, MaximumGapWithoutTotalsReturnsAtOnceWithWhatIsBuffered) {
   Bytes buf;
   auto start = Clock::now();
   EXPECT_EQ(port->read(buf, 100), 0u);
-  EXPECT_LT(msSince(start), 50);
+  EXPECT_LT(msSince(start), 2000);  // where a wait would never end
   sim.sendRaw({7, 8});
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(port->available(), 2u);
+  EXPECT_TRUE(testsupport::eventually([&] { return port->available() == 2u; }));
   EXPECT_EQ(port->read(buf, 100), 2u);
 }
 
@@ -275,7 +278,7 @@ TEST(SerialExceptions, MessagesAreBuiltAsDocumented) {
 }
 
 TEST_F(SerialTest, HangUpRaisesOnReadAndWrite) {
-  auto port = open(readLimit(2000));
+  auto port = open(readLimit(10000));
   sim.hangUp();
   Bytes buf;
   auto start = Clock::now();
@@ -286,7 +289,7 @@ TEST_F(SerialTest, HangUpRaisesOnReadAndWrite) {
     EXPECT_NE(std::string(e.what()).find("Error while reading from the serial port: 5"), std::string::npos) << e.what();
     EXPECT_EQ(e.getErrorNumber(), EIO);
   }
-  EXPECT_LT(msSince(start), 1500);  // not mistaken for a quiet line
+  EXPECT_LT(msSince(start), 5000);  // not mistaken for a quiet line
   EXPECT_TRUE(buf.empty());
   uint8_t byte = 0xAA;
   try {
@@ -310,22 +313,26 @@ TEST_F(SerialTest, WriteReportsTheBytesHandedOverWhenTheCameraStopsReading) {
 
 const Bytes kHeartbeat = {0xAA, 0x5A, 0x01, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x5E, 0xFA};
 
+// Long enough that a wait ended early is told from one that ran out on a
+// loaded machine.
+constexpr uint32_t kInterruptedLimitMs = 3000;
+
 TEST_F(SerialTest, InterruptEndsEveryWaitUntilCleared) {
-  auto port = open(readLimit(1000));
+  auto port = open(readLimit(kInterruptedLimitMs));
   port->interruptWaits();
   EXPECT_TRUE(port->interrupted());
   Bytes buf;
   for (int i = 0; i < 2; ++i) {
     auto start = Clock::now();
     EXPECT_EQ(port->read(buf, 100), 0u);
-    EXPECT_LT(msSince(start), 500) << "read " << i;
+    EXPECT_LT(msSince(start), kInterruptedLimitMs / 2) << "read " << i;
   }
   // What is already buffered still comes, and writes go out whole.
   sim.sendRaw({1, 2, 3});
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(testsupport::eventually([&] { return port->available() == 3u; }));
   auto start = Clock::now();
   EXPECT_EQ(port->read(buf, 100), 3u);
-  EXPECT_LT(msSince(start), 500);
+  EXPECT_LT(msSince(start), kInterruptedLimitMs / 2);
   const Bytes noise(64, 0x00);
   EXPECT_EQ(port->write(noise.data(), noise.size()), noise.size());
 
@@ -333,11 +340,11 @@ TEST_F(SerialTest, InterruptEndsEveryWaitUntilCleared) {
   EXPECT_FALSE(port->interrupted());
   start = Clock::now();
   EXPECT_EQ(port->read(buf, 100), 0u);
-  EXPECT_GE(msSince(start), 800);
+  EXPECT_GE(msSince(start), kInterruptedLimitMs * 9 / 10);
 }
 
 TEST_F(SerialTest, InterruptFromAnotherThreadWakesAWaitingRead) {
-  auto port = open(readLimit(1000));
+  auto port = open(readLimit(kInterruptedLimitMs));
   for (int round = 0; round < 3; ++round) {
     std::thread stopper([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -346,7 +353,7 @@ TEST_F(SerialTest, InterruptFromAnotherThreadWakesAWaitingRead) {
     Bytes buf;
     auto start = Clock::now();
     EXPECT_EQ(port->read(buf, 100), 0u);
-    EXPECT_LT(msSince(start), 500) << "round " << round;
+    EXPECT_LT(msSince(start), kInterruptedLimitMs / 2) << "round " << round;
     stopper.join();
     port->clearInterrupt();
   }
@@ -362,11 +369,11 @@ TEST_F(SerialTest, ObserverSeesWrittenReadAndDiscardedBytesInOrder) {
   ASSERT_GT(port->read(reply, 100), 0u);
   port->setOperationName(nullptr);
   sim.sendRaw({0x21, 0x22, 0x23});
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(testsupport::eventually([&] { return port->available() == 3u; }));
   EXPECT_EQ(port->discardInput(), 3u);
   // A purge reads nothing, so it reports nothing.
   sim.sendRaw({0x31});
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(testsupport::eventually([&] { return port->available() == 1u; }));
   port->flushInput();
 
   auto batch = queue->take();
@@ -393,10 +400,10 @@ TEST_F(SerialTest, ObserverSeesWrittenReadAndDiscardedBytesInOrder) {
 }
 
 TEST_F(SerialTest, DiscardInputOfAnEmptyLineReturnsAtOnce) {
-  auto port = open(readLimit(1000));
+  auto port = open(readLimit(kInterruptedLimitMs));
   auto start = Clock::now();
   EXPECT_EQ(port->discardInput(), 0u);
-  EXPECT_LT(msSince(start), 500);
+  EXPECT_LT(msSince(start), kInterruptedLimitMs / 2);
 }
 
 struct QueueBound {

@@ -9,6 +9,7 @@
 
 #include "serial/serial.h"
 #include "sim/camerasim.h"
+#include "support/eventually.h"
 
 namespace {
 
@@ -43,7 +44,9 @@ TEST(SimPacing, RepliesTakeTheirLineTime) {
   }
   ASSERT_EQ(got.size(), kBytes);
   EXPECT_GE(secondsSince(start), 0.9);
-  EXPECT_EQ(camera->bytesSent(), kBytes);
+  // The camera counts a write once it returns, which may be after the tool
+  // has read its bytes.
+  EXPECT_TRUE(testsupport::eventually([&] { return camera->bytesSent() == kBytes; })) << camera->bytesSent();
 }
 
 TEST(SimPacing, TheToolsBytesAreTakenAtLineRate) {
@@ -52,9 +55,7 @@ TEST(SimPacing, TheToolsBytesAreTakenAtLineRate) {
   const Bytes data(kBytes, 0x55);  // no frame start: the camera only counts them
   const auto start = Clock::now();
   ASSERT_EQ(tool.write(data.data(), data.size()), kBytes);
-  while (camera->bytesReceived() < kBytes && secondsSince(start) < 10)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_EQ(camera->bytesReceived(), kBytes);
+  ASSERT_TRUE(testsupport::eventually([&] { return camera->bytesReceived() == kBytes; })) << camera->bytesReceived();
   EXPECT_GE(secondsSince(start), 0.9);
 }
 

@@ -17,7 +17,8 @@
 // sees no device of this machine).
 //
 // CAMERA_SOAK_SEED repeats a run's choices (the timing of the camera's
-// threads aside); CAMERA_SOAK_SECONDS changes the budget (default 50).
+// threads aside); CAMERA_SOAK_SECONDS changes the budget (default 25;
+// scripts/soak runs it longer).
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -60,7 +61,7 @@ namespace {
 
 constexpr qint64 kMaxGapMs = 1000;
 constexpr qint64 kMaxCloseMs = 2000;
-constexpr int kRoundSeconds = 10;
+constexpr int kRoundSeconds = 5;  // the suite's 25 s: each of the five models once
 constexpr int kMaxOpenWindows = 8;
 constexpr double kFaultChance = 0.3;
 
@@ -97,7 +98,7 @@ unsigned soakSeed() {
 int soakSeconds() {
   bool ok = false;
   const int seconds = qEnvironmentVariable("CAMERA_SOAK_SECONDS").toInt(&ok);
-  return ok && seconds > 0 ? seconds : 50;
+  return ok && seconds > 0 ? seconds : 25;
 }
 
 // Enabled for the operator: the action and every menu on its way from the menu bar.

@@ -14,10 +14,13 @@ namespace testsupport {
 
 class MessageBoxAnswerer : public QObject {
  public:
+  // How often shown boxes are looked for.
+  static constexpr int kPeriodMs = 20;
+
   // The button to click; a box without it gets its first button clicked.
   explicit MessageBoxAnswerer(QMessageBox::StandardButton answer = QMessageBox::Ok) : answer_(answer) {
     connect(&timer_, &QTimer::timeout, this, &MessageBoxAnswerer::answerShownBoxes);
-    timer_.start(20);
+    timer_.start(kPeriodMs);
   }
 
   // The texts of the boxes answered, in order.

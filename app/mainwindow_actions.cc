@@ -10,6 +10,7 @@
 // raised, a lost link. Workers touch no widget; they hand back through
 // WindowWorkers.
 #include <QDebug>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -73,10 +74,16 @@ void MainWindow::connectCameraActions() {
                       QStringLiteral("初始化失败"));
   });
 
-  // The progress bar and "取消" sit beside the status bar's text; both show
-  // only while work that has them runs.
+  // The status bar's text shows in label_status, beside the progress bar and
+  // "取消" (the bar itself has no room left for it): the label takes the width
+  // the two leave, and they show only while work that has them runs.
   // Their room is kept while they are hidden, so the picture area keeps its size.
   statusBar()->addPermanentWidget(ui->frame_work, 1);
+  ui->label_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString &text) {
+    ui->label_status->setText(text);
+    ui->label_status->setToolTip(text);
+  });
   for (QWidget *widget : {static_cast<QWidget *>(ui->pb_transfer), static_cast<QWidget *>(ui->btn_cancel)}) {
     QSizePolicy policy = widget->sizePolicy();
     policy.setRetainSizeWhenHidden(true);

@@ -79,6 +79,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
   portChoice = std::make_unique<PortChoice>(ui->sel_ports, this);
   connect(ui->sel_ports, &QComboBox::currentIndexChanged, this,
           [this] { portName = portChoice->chosenPort().toStdString(); });
+  connect(portChoice.get(), &PortChoice::portGone, this, &MainWindow::openPortGone);
 
   connect(ui->btn_open, &QPushButton::clicked, this, &MainWindow::openOrClosePort);
   connect(ui->btn_heartbeat, &QPushButton::clicked, this, &MainWindow::testHeartbeat);
@@ -167,10 +168,10 @@ void MainWindow::updatePortControls() {
            ui->btn_appupdate, ui->btn_firewarepath, ui->btn_firewareupdate, ui->btn_modelinfo, ui->btn_modelpath,
            ui->btn_modelupdate, ui->et_modelname})
     control->setEnabled(open);
-  portChoice->setPolling(!open);
 }
 
 void MainWindow::setControlsEnabled(bool enabled) {
+  workRunning = !enabled;
   for (QWidget *control : std::initializer_list<QWidget *>{
            ui->btn_open, ui->btn_appversion, ui->btn_heartbeat, ui->btn_takepic, ui->btn_appupdate, ui->btn_apppath,
            ui->btn_firewarepath, ui->btn_firewareupdate, ui->rb_heartbeat, ui->btn_test})
@@ -293,6 +294,13 @@ bool MainWindow::closeForLostLink(const QString &error) {
   closePort();
   updatePortControls();
   return true;
+}
+
+void MainWindow::openPortGone(const QString &port) {
+  // Work that runs meets the lost link itself and tells of it.
+  if (!camera || workRunning || port != QString::fromStdString(portName)) return;
+  const QString text = QStringLiteral("串口 %1 已断开").arg(PortChoice::shortName(port));
+  if (closeForLostLink(text)) QMessageBox::warning(this, QString(), text);
 }
 
 void MainWindow::handleLinkLost(const QString &error) {

@@ -105,6 +105,9 @@ class MainWindow : public QMainWindow, public CameraHost {
   void endCamera();
   // Closes the port after the device went away, without a word.
   bool closeForLostLink(const QString &error);
+  // The port list no longer lists port: when it is the open one and no work
+  // runs, the port is closed as for a lost link, and the operator told.
+  void openPortGone(const QString &port);
   // Message boxes over this window; a lost link closes the port.
   OutcomeReport outcomeReport(OutcomeReport::Ran ran);
 
@@ -221,6 +224,8 @@ class MainWindow : public QMainWindow, public CameraHost {
   HeartbeatWait firmwareHeartbeatWait = kFirmwareHeartbeatWait;
   HeartbeatWait appHeartbeatWait = kAppHeartbeatWait;
   CameraSp::LineTimes lineTimes;
+  // Between entering and leaving the busy state.
+  bool workRunning = false;
   // The upload running now; null before and after.
   QPointer<UpdateTask> runningUpload;
   // Repeats the stop request to the running upload until it has ended.

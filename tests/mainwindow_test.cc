@@ -434,6 +434,8 @@ void MainWindowTest::aLostLinkClosesThePortAndItOpensAgainOnceTheCameraIsBack() 
   drive.press("btn_heartbeat");
   QVERIFY(drive.indicator());
 
+  // The exchange, not the port list's reading, is to meet the lost link.
+  drive.window->findChild<PortChoice *>()->setPollInterval(std::chrono::hours(1));
   drive.sim->hangUp();
   drive.press("btn_heartbeat");
   QCOMPARE(boxes->texts(), QStringList{"串口连接已断开"});

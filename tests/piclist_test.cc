@@ -14,11 +14,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <thread>
 
 #include "app/mainwindow.h"
+#include "app/portchoice.h"
 #include "dialogs/setcameraprotocol.h"
 #include "pictures/imgdialog.h"
 #include "pictures/piclist.h"
@@ -788,6 +790,8 @@ void PicListTest::aLostLinkInAListClosesThePort() {
   QVERIFY(awaitIdle());
   QCOMPARE(lines().size(), 2);
 
+  // The exchange, not the port list's reading, is to meet the lost link.
+  mainWindow->findChild<PortChoice *>()->setPollInterval(std::chrono::hours(1));
   sim->hangUp();
   QTest::mouseClick(button("btn_refresh"), Qt::LeftButton);
   QTRY_VERIFY(list.isNull());

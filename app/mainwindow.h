@@ -127,8 +127,11 @@ class MainWindow : public QMainWindow, public CameraHost {
   void queryVersions();
   void queryKolvaVersion();
   void queryModelInfo();
+  // Asks first, with what the restart does below the question (consequence)
+  // and 否 as the default answer.
   void confirmAndRestart(const QString &title, const QString &question, bool (CameraSp::*restart)(),
-                         const QString &status, const QString &doneText, const QString &failedText);
+                         const QString &status, const QString &doneText, const QString &failedText,
+                         const QString &consequence = {});
 
   // Taking a picture (mainwindow_picturerun.cc).
   void takePicture();

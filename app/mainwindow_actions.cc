@@ -71,7 +71,9 @@ void MainWindow::connectCameraActions() {
   connect(ui->actionResetFactory, &QAction::triggered, this, [this] {
     confirmAndRestart(QStringLiteral("确认初始化"), QStringLiteral("是否初始化摄像头？"), &CameraSp::resetToFactory,
                       QStringLiteral("恢复出厂设置…"), QStringLiteral("初始化成功,请稍等10秒待摄像头初始化"),
-                      QStringLiteral("初始化失败"));
+                      QStringLiteral("初始化失败"),
+                      QStringLiteral("初始化会把摄像头的全部设置（图片压缩率、加热丝占空比、陀螺仪抓图角度、方向与开关）"
+                                     "恢复为出厂值，并删除摄像头上存储的全部图片。"));
   });
 
   // The status bar's text shows in label_status, beside the progress bar and
@@ -263,10 +265,15 @@ void MainWindow::queryModelInfo() {
 // Reboot and factory reset.
 
 void MainWindow::confirmAndRestart(const QString &title, const QString &question, bool (CameraSp::*restart)(),
-                                   const QString &status, const QString &doneText, const QString &failedText) {
+                                   const QString &status, const QString &doneText, const QString &failedText,
+                                   const QString &consequence) {
   // The entries stay enabled while no port is open; then there is no camera to ask.
   if (!camera) return;
-  if (QMessageBox::question(this, title, question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) return;
+  // No unless the operator says yes: Return alone does not restart the camera.
+  QMessageBox ask(QMessageBox::Question, title, question, QMessageBox::Yes | QMessageBox::No, this);
+  ask.setDefaultButton(QMessageBox::No);
+  ask.setInformativeText(consequence);
+  if (ask.exec() != QMessageBox::Yes) return;
   // The port may have closed while the question was up.
   if (!camera) return;
   auto restarted = std::make_shared<bool>(false);
@@ -277,6 +284,6 @@ void MainWindow::confirmAndRestart(const QString &title, const QString &question
                 reportShortFailure(outcome);
                 return;
               }
-              QMessageBox::information(this, QString(), *restarted ? doneText : failedText, QMessageBox::Yes);
+              QMessageBox::information(this, QString(), *restarted ? doneText : failedText);
             });
 }

@@ -1,13 +1,22 @@
 // The main window as a technician at the bench sees it, against the simulated
 // camera: every status text readable beside the progress bar while work runs
-// and after it.
+// and after it; questions that could lose something answer 否 to Return and
+// say what they do; results are confirmed with 确定.
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QListView>
+#include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QtTest>
 #include <memory>
 
+#include "app/qttranslations.h"
 #include "camera/protocol.h"
+#include "pictures/piclist.h"
 #include "sim/camerasim.h"
 #include "support/mainwindowdriver.h"
 #include "support/messageboxanswerer.h"
@@ -18,12 +27,53 @@ namespace {
 
 using testsupport::shownInFull;
 
+// A message box as it was shown, before it was answered.
+struct ShownBox {
+  QString text;
+  QString consequence;  // the informative text, when it was readable
+  QString defaultButton;
+  QMessageBox::StandardButtons buttons;
+};
+
+// Answers each box that shows with answer (or its only button), noting how it looked.
+class BoxRecorder : public QObject {
+ public:
+  explicit BoxRecorder(QMessageBox::StandardButton answer) : answer(answer) {
+    connect(&timer, &QTimer::timeout, this, &BoxRecorder::look);
+    timer.start(20);
+  }
+  QList<ShownBox> shown;
+
+ private:
+  void look() {
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+      auto *box = qobject_cast<QMessageBox *>(window);
+      if (!box || !box->isVisible() || box == last) continue;
+      last = box;
+      ShownBox seen{box->text(), {}, {}, box->standardButtons()};
+      if (auto *info = box->findChild<QLabel *>("qt_msgbox_informativelabel"); info && info->isVisible())
+        seen.consequence = info->text();
+      if (QPushButton *preset = box->defaultButton()) seen.defaultButton = preset->text();
+      shown.append(seen);
+      QAbstractButton *button = box->button(answer);
+      if (!button) button = box->buttons().value(0);
+      if (button) button->click();
+    }
+  }
+  QMessageBox::StandardButton answer;
+  QTimer timer;
+  QPointer<QMessageBox> last;
+};
+
+const QString kNo = QStringLiteral("否(&N)");
+
 }  // namespace
 
 class BenchWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase() { QVERIFY(loadQtTranslations(*QCoreApplication::instance())); }
   void init() { boxes = std::make_unique<testsupport::MessageBoxAnswerer>(QMessageBox::Yes); }
   void cleanup() {
     drive.reset();
@@ -32,6 +82,9 @@ class BenchWindowTest : public QObject {
 
   void statusTextShowsBesideTheProgressBar();
   void statusTextStaysReadableAfterTheWork();
+  void factoryResetAnswersNoToReturnAndSaysWhatItErases();
+  void deletingPicturesAnswersNoToReturn();
+  void resultsAreConfirmedWithOk();
 
  private:
   QLabel *status() const { return drive.widget<QLabel>("label_status"); }
@@ -71,6 +124,84 @@ void BenchWindowTest::statusTextStaysReadableAfterTheWork() {
   QVERIFY(drive.startWindowAndOpen());
   drive.press("btn_takepic");
   QTRY_VERIFY(shownInFull(status(), QStringLiteral("拍照失败")));
+}
+
+void BenchWindowTest::factoryResetAnswersNoToReturnAndSaysWhatItErases() {
+  boxes.reset();
+  drive.startSim(sim::Model::pell);
+  QVERIFY(drive.startWindowAndOpen());
+  BoxRecorder no(QMessageBox::No);
+  drive.trigger("actionResetFactory");
+  QTRY_COMPARE(no.shown.size(), 1);
+  const ShownBox &asked = no.shown.front();
+  QCOMPARE(asked.text, QStringLiteral("是否初始化摄像头？"));
+  QCOMPARE(asked.defaultButton, kNo);
+  QVERIFY2(asked.consequence.contains(QStringLiteral("恢复为出厂值")) &&
+               asked.consequence.contains(QStringLiteral("删除摄像头上存储的全部图片")),
+           qPrintable(asked.consequence));
+  QTest::qWait(200);
+  QVERIFY(drive.requestsFor(camera::command::kResetToFactory).empty());
+}
+
+// 删除全部图片 and 删除 of one picture: 否 is the default, and 否 deletes nothing.
+void BenchWindowTest::deletingPicturesAnswersNoToReturn() {
+  drive.startSim(sim::Model::pell);
+  QVERIFY(drive.startWindowAndOpen());
+  drive.press("btn_takepic");
+  boxes.reset();
+  BoxRecorder no(QMessageBox::No);
+  drive.trigger("actionPicInfo");
+  PicList *list = nullptr;
+  QTRY_VERIFY((list = drive.window->findChild<PicList *>()) && list->isVisible());
+  auto *view = list->findChild<QListView *>("listview");
+  QTRY_COMPARE(view->model()->rowCount(), 1);
+
+  QTest::mouseClick(list->findChild<QPushButton *>("btn_delete_all"), Qt::LeftButton);
+  QTRY_COMPARE(no.shown.size(), 1);
+  QCOMPARE(no.shown[0].text, QStringLiteral("确定删除全部图片？"));
+  QCOMPARE(no.shown[0].defaultButton, kNo);
+
+  const QModelIndex line = view->model()->index(0, 0);
+  view->setCurrentIndex(line);
+  emit view->customContextMenuRequested(view->visualRect(line).center());
+  QMenu *menu = nullptr;
+  QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+  for (QAction *action : menu->actions())
+    if (action->text() == QStringLiteral("删除"))
+      QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+  QTRY_COMPARE(no.shown.size(), 2);
+  QVERIFY2(no.shown[1].text.startsWith(QStringLiteral("确定删除图片 ")), qPrintable(no.shown[1].text));
+  QCOMPARE(no.shown[1].defaultButton, kNo);
+  QTest::qWait(200);
+  QVERIFY(drive.requestsFor(camera::command::kOriginDelete).size() == 1);  // the picture run's clearing only
+  QCOMPARE(view->model()->rowCount(), 1);
+}
+
+// The reboot's result in the main window and 拍照 in a picture list.
+void BenchWindowTest::resultsAreConfirmedWithOk() {
+  boxes.reset();
+  drive.startSim(sim::Model::pell);
+  QVERIFY(drive.startWindowAndOpen());
+  BoxRecorder yes(QMessageBox::Yes);
+  drive.trigger("actionPicInfo");
+  PicList *list = nullptr;
+  QTRY_VERIFY((list = drive.window->findChild<PicList *>()) && list->isVisible());
+  auto *take = list->findChild<QPushButton *>("btn_takepic");
+  QTRY_VERIFY(take->isEnabled());
+  QTest::mouseClick(take, Qt::LeftButton);
+  QTRY_COMPARE(yes.shown.size(), 1);
+  QCOMPARE(yes.shown[0].text, QStringLiteral("拍照成功"));
+  QCOMPARE(yes.shown[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  QTRY_VERIFY(take->isEnabled());
+  list->close();
+
+  drive.trigger("actionReboot");
+  QTRY_COMPARE(yes.shown.size(), 3);
+  QCOMPARE(yes.shown[2].text, QStringLiteral("重启摄像头成功，请稍等摄像头进行重启"));
+  QCOMPARE(yes.shown[2].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  QVERIFY(drive.settled());
+  QCOMPARE(QMessageBox(QMessageBox::Information, {}, {}, QMessageBox::Ok).button(QMessageBox::Ok)->text(),
+           QStringLiteral("确定"));
 }
 
 CAMERA_QTEST_MAIN(BenchWindowTest)

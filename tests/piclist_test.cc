@@ -426,14 +426,14 @@ void PicListTest::takeRefreshesOneSecondAfterTheBoxIsClosed() {
   QVERIFY(box->isModal());
   QCOMPARE(box->windowTitle(), QString("拍照"));
   QCOMPARE(box->text(), refused ? QString("拍照失败") : QString("拍照成功"));
-  QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Yes));
+  QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
 
   // Not while the box is open, however long.
   QTest::qWait(1300);
   QCOMPARE(requestCount(f.list), size_t{1});
 
   QElapsedTimer sinceClosed;
-  box->button(QMessageBox::Yes)->click();
+  box->button(QMessageBox::Ok)->click();
   sinceClosed.start();
   QTRY_VERIFY(box.isNull());
   QTest::qWait(200);

@@ -104,7 +104,7 @@ class BenchWindowTest : public QObject {
 };
 
 void BenchWindowTest::statusTextShowsBesideTheProgressBar() {
-  QVERIFY(openPaced(sim::Model::pell));
+  QVERIFY2(openPaced(sim::Model::pell), qPrintable(boxes->texts().join('|')));
   drive.click("btn_takepic");
   // Each step of the run is told while it runs.
   QTRY_VERIFY(shownInFull(status(), QStringLiteral("拍照…")));
@@ -128,9 +128,10 @@ void BenchWindowTest::statusTextStaysReadableAfterTheWork() {
 
 void BenchWindowTest::factoryResetAnswersNoToReturnAndSaysWhatItErases() {
   boxes.reset();
+  BoxRecorder no(QMessageBox::No);
   drive.startSim(sim::Model::pell);
   QVERIFY(drive.startWindowAndOpen());
-  BoxRecorder no(QMessageBox::No);
+  QVERIFY(no.shown.isEmpty());
   drive.trigger("actionResetFactory");
   QTRY_COMPARE(no.shown.size(), 1);
   const ShownBox &asked = no.shown.front();
@@ -180,9 +181,10 @@ void BenchWindowTest::deletingPicturesAnswersNoToReturn() {
 // The reboot's result in the main window and 拍照 in a picture list.
 void BenchWindowTest::resultsAreConfirmedWithOk() {
   boxes.reset();
+  BoxRecorder yes(QMessageBox::Yes);
   drive.startSim(sim::Model::pell);
   QVERIFY(drive.startWindowAndOpen());
-  BoxRecorder yes(QMessageBox::Yes);
+  QVERIFY(yes.shown.isEmpty());
   drive.trigger("actionPicInfo");
   PicList *list = nullptr;
   QTRY_VERIFY((list = drive.window->findChild<PicList *>()) && list->isVisible());

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QMessageBox>
 #include <QSettings>
+#include <QTime>
 #include <QTimer>
 #include <algorithm>
 #include <initializer_list>
@@ -139,6 +140,8 @@ void MainWindow::keepLayoutSteady() {
     label->setWordWrap(true);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   }
+  ui->label_heartbeat->setMinimumWidth(
+      ui->label_heartbeat->fontMetrics().horizontalAdvance(heartbeatText(Heartbeat::silent, QTime(0, 0))));
   ui->tv_appversion->setMinimumHeight(ui->tv_appversion->fontMetrics().lineSpacing() * 3);
   ui->label_modelinfo->setMinimumHeight(ui->label_modelinfo->fontMetrics().lineSpacing() * 2);
   for (QWidget *widget : std::initializer_list<QWidget *>{ui->frame_path, ui->label_apppath, ui->label_firewarepath,
@@ -269,6 +272,13 @@ QString MainWindow::heartbeatStyle(Heartbeat state) {
 void MainWindow::showHeartbeat(Heartbeat state) {
   ui->rb_heartbeat->setChecked(state == Heartbeat::answered);
   ui->rb_heartbeat->setStyleSheet(heartbeatStyle(state));
+  ui->label_heartbeat->setText(heartbeatText(state, QTime::currentTime()));
+}
+
+QString MainWindow::heartbeatText(Heartbeat state, const QTime &at) {
+  if (state == Heartbeat::untested) return {};
+  return (state == Heartbeat::answered ? QStringLiteral("应答 ") : QStringLiteral("无应答 ")) +
+         at.toString(QStringLiteral("HH:mm:ss"));
 }
 
 void MainWindow::clearCameraReadings() {

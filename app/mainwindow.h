@@ -23,6 +23,7 @@
 
 class WindowWorkers;
 class QCloseEvent;
+class QTime;
 class QPushButton;
 class QTimer;
 class TrafficTap;
@@ -57,6 +58,9 @@ class MainWindow : public QMainWindow, public CameraHost {
   enum class Heartbeat { untested, answered, silent };
   // The indicator's colour for a state (grey, green, red).
   static QString heartbeatStyle(Heartbeat state);
+  // The text beside the indicator: "应答 15:04:12", "无应答 15:04:20" (at
+  // the time of the heartbeat), nothing while untested.
+  static QString heartbeatText(Heartbeat state, const QTime &at);
 
   // Enabled state of the controls from whether a port is open.
   void updatePortControls();

@@ -1,7 +1,10 @@
 // The main window as a technician at the bench sees it, against the simulated
 // camera: every status text readable beside the progress bar while work runs
 // and after it; questions that could lose something answer 否 to Return and
-// say what they do; results are confirmed with 确定.
+// say what they do; results are confirmed with 确定; every result in words:
+// the heartbeat with its time, the door notification sent, a capture angle
+// set, a request left unanswered and a reply with a wrong checksum in the
+// monitor.
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -10,12 +13,21 @@
 #include <QListView>
 #include <QMenu>
 #include <QProgressBar>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTime>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 #include <memory>
 
 #include "app/qttranslations.h"
 #include "camera/protocol.h"
+#include "dialogs/doorop.h"
+#include "dialogs/setcapturedegree.h"
+#include "monitor/trafficmodel.h"
+#include "monitor/trafficmonitor.h"
 #include "pictures/piclist.h"
 #include "sim/camerasim.h"
 #include "support/mainwindowdriver.h"
@@ -85,6 +97,10 @@ class BenchWindowTest : public QObject {
   void factoryResetAnswersNoToReturnAndSaysWhatItErases();
   void deletingPicturesAnswersNoToReturn();
   void resultsAreConfirmedWithOk();
+  void theHeartbeatSaysWhetherAndWhenTheCameraAnswered();
+  void theDoorWindowSaysTheNotificationWasSent();
+  void theCaptureAngleWindowSaysWhetherTheSetTook();
+  void theMonitorMarksSilenceAndWrongChecksums();
 
  private:
   QLabel *status() const { return drive.widget<QLabel>("label_status"); }
@@ -204,6 +220,130 @@ void BenchWindowTest::resultsAreConfirmedWithOk() {
   QVERIFY(drive.settled());
   QCOMPARE(QMessageBox(QMessageBox::Information, {}, {}, QMessageBox::Ok).button(QMessageBox::Ok)->text(),
            QStringLiteral("确定"));
+}
+
+void BenchWindowTest::theHeartbeatSaysWhetherAndWhenTheCameraAnswered() {
+  drive.startSim(sim::Model::pell);
+  QVERIFY(drive.startWindowAndOpen());
+  auto *said = drive.widget<QLabel>("label_heartbeat");
+  QVERIFY(said->text().isEmpty());
+  const QRegularExpression answered(QStringLiteral("^应答 (\\d\\d:\\d\\d:\\d\\d)$")),
+      silent(QStringLiteral("^无应答 (\\d\\d:\\d\\d:\\d\\d)$"));
+  auto within = [](const QString &time, const QTime &from, const QTime &to) {
+    const QTime at = QTime::fromString(time, QStringLiteral("HH:mm:ss"));
+    return at.isValid() && at >= QTime(from.hour(), from.minute(), from.second()) && at <= to;
+  };
+
+  QTime before = QTime::currentTime();
+  drive.press("btn_heartbeat");
+  QVERIFY(drive.indicator());
+  QRegularExpressionMatch match = answered.match(said->text());
+  QVERIFY2(match.hasMatch(), qPrintable(said->text()));
+  QVERIFY(within(match.captured(1), before, QTime::currentTime()));
+  QVERIFY(shownInFull(said, said->text()));
+  QVERIFY(testsupport::shownInFull(drive.widget<QPushButton>("btn_heartbeat")));
+
+  drive.sim->injectFault(sim::Fault::silence, -1);
+  before = QTime::currentTime();
+  drive.press("btn_heartbeat");
+  QVERIFY(!drive.indicator());
+  match = silent.match(said->text());
+  QVERIFY2(match.hasMatch(), qPrintable(said->text()));
+  QVERIFY(within(match.captured(1), before, QTime::currentTime()));
+  QVERIFY(shownInFull(said, said->text()));
+
+  // Closing the port forgets it.
+  drive.click("btn_open");
+  QVERIFY(said->text().isEmpty());
+}
+
+void BenchWindowTest::theDoorWindowSaysTheNotificationWasSent() {
+  drive.startSim(sim::Model::pell);
+  QVERIFY(drive.startWindowAndOpen());
+  drive.trigger("actionOpenCloseDoor");
+  DoorOp *door = nullptr;
+  QTRY_VERIFY((door = drive.window->findChild<DoorOp *>()) && door->isVisible());
+  auto *hint = door->findChild<QLabel *>("label_hint");
+  for (const auto &[button, text] : {std::pair{"btn_open", QStringLiteral("已发送开门通知")},
+                                     std::pair{"btn_close", QStringLiteral("已发送关门通知")}}) {
+    auto *press = door->findChild<QPushButton *>(button);
+    QTRY_VERIFY(press->isEnabled());
+    QTest::mouseClick(press, Qt::LeftButton);
+    QTRY_VERIFY2(shownInFull(hint, text), qPrintable(hint->text()));
+  }
+  QTRY_COMPARE(drive.requestsFor(camera::command::kDoor).size(), size_t{2});
+}
+
+// A refused set says so; the next one that the camera takes says 设置成功
+// after its read-back, instead of the older refusal.
+void BenchWindowTest::theCaptureAngleWindowSaysWhetherTheSetTook() {
+  drive.startSim(sim::Model::pell);
+  QVERIFY(drive.startWindowAndOpen());
+  drive.trigger("actionCaptureDegree");
+  SetCaptureDegree *angles = nullptr;
+  QTRY_VERIFY((angles = drive.window->findChild<SetCaptureDegree *>()) && angles->isVisible());
+  auto *hint = angles->findChild<QLabel *>("label_hint");
+  auto *shown = angles->findChild<QLabel *>("label_1");
+  auto *set = angles->findChild<QPushButton *>("btn_set1");
+  QTRY_VERIFY(set->isEnabled() && shown->text() == QStringLiteral("当前陀螺仪抓图角度:30,60"));
+  angles->findChild<QLineEdit *>("et_set1_0")->setText("44");
+  angles->findChild<QLineEdit *>("et_set1_1")->setText("20");
+
+  drive.sim->withState([](sim::CameraState &s) { s.refusedCommands.insert(camera::command::kWriteItem); });
+  QTest::mouseClick(set, Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(set->isEnabled() && hint->text() != QStringLiteral("开始设置，请稍后..."), 10000);
+  QVERIFY2(shownInFull(hint, QStringLiteral("设置失败，请重试")), qPrintable(hint->text()));
+  QCOMPARE(shown->text(), QStringLiteral("当前陀螺仪抓图角度:30,60"));
+
+  drive.sim->withState([](sim::CameraState &s) { s.refusedCommands.clear(); });
+  QTest::mouseClick(set, Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(set->isEnabled() && hint->text() != QStringLiteral("开始设置，请稍后..."), 10000);
+  QVERIFY2(shownInFull(hint, QStringLiteral("设置成功")), qPrintable(hint->text()));
+  QCOMPARE(shown->text(), QStringLiteral("当前陀螺仪抓图角度:44,20"));
+}
+
+void BenchWindowTest::theMonitorMarksSilenceAndWrongChecksums() {
+  drive.startSim(sim::Model::pell);
+  QVERIFY(drive.startWindowAndOpen());
+  drive.trigger("actionTrafficMonitor");
+  TrafficMonitor *monitor = nullptr;
+  QTRY_VERIFY((monitor = drive.window->findChild<TrafficMonitor *>()) && monitor->isVisible());
+  auto *table = monitor->findChild<QTableView *>("tv_traffic");
+  QAbstractItemModel *rows = table->model();
+  const int reading = rows->columnCount() - 1;
+  // The rows whose reading holds text, each marked as an error or not.
+  auto rowsWith = [&](const QString &text) {
+    QList<bool> marked;
+    for (int row = 0; row < rows->rowCount(); ++row)
+      if (rows->index(row, reading).data().toString().contains(text))
+        marked << rows->index(row, 0).data(TrafficModel::errorRole).toBool();
+    return marked;
+  };
+
+  drive.sim->injectFault(sim::Fault::badChecksum, 1);
+  drive.press("btn_heartbeat");
+  QTRY_VERIFY(!rowsWith(QStringLiteral("校验错误")).isEmpty());
+  QCOMPARE(rowsWith(QStringLiteral("校验错误")).front(), true);
+  QVERIFY(rowsWith(QStringLiteral("无应答")).isEmpty());
+
+  // A silent camera: each attempt of the heartbeat is marked, the last once
+  // the line has been quiet a while.
+  drive.sim->injectFault(sim::Fault::silence, -1);
+  const size_t before = drive.requestsFor(camera::command::kHeartbeat).size();
+  drive.press("btn_heartbeat");
+  const int attempts = int(drive.requestsFor(camera::command::kHeartbeat).size() - before);
+  QVERIFY(attempts >= 1);
+  QTRY_VERIFY_WITH_TIMEOUT(rowsWith(QStringLiteral("无应答")).size() >= attempts, 10000);
+  QVERIFY(!rowsWith(QStringLiteral("无应答")).contains(false));
+  // Readable in the window as it opens.
+  for (int row = 0; row < rows->rowCount(); ++row)
+    if (rows->index(row, reading).data().toString().contains(QStringLiteral("无应答"))) {
+      table->scrollTo(rows->index(row, reading));
+      const QRect cell = table->visualRect(rows->index(row, reading));
+      QVERIFY(cell.isValid() && table->viewport()->rect().contains(cell.topLeft()));
+      QVERIFY(cell.width() >= testsupport::textWidth(table, QStringLiteral("无应答 · heartbeat")));
+      break;
+    }
 }
 
 CAMERA_QTEST_MAIN(BenchWindowTest)

@@ -44,7 +44,12 @@ const char *const kModelKey = "camera/model";
 const char *const kAddressKey = "camera/address";
 const char *const kModelNameKey = "camera/modelName";
 
-QString slaveInfo(int32_t address) { return QStringLiteral("当前从机地址:") + QString::number(address); }
+// "当前从机地址:3 · Kolva静态".
+QString slaveInfo(int32_t address, int32_t model) {
+  const QString text = QStringLiteral("当前从机地址:") + QString::number(address);
+  const char *label = camera::cameraModelFor(model).label;
+  return label ? text + QStringLiteral(" · ") + QString::fromUtf8(label) : text;
+}
 
 }  // namespace
 
@@ -90,7 +95,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
           [this] { openPictureList(new PicListV1(this, camera.get())); });
   connectCameraActions();
 
-  ui->label_slaveinfo->setText(slaveInfo(slaveAddress));
+  ui->label_slaveinfo->setText(slaveInfo(slaveAddress, cameraModel));
 
   connect(ui->actionAbout, &QAction::triggered, this, &MainWindow::openAboutWindow);
   // Not ended with the port: the monitor watches whichever camera is open.
@@ -109,6 +114,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
   connect(ui->actionCaptureDegree, &QAction::triggered, this,
           [this] { openSettingsWindow(new SetCaptureDegree(this, camera.get())); });
   ui->btn_test->setVisible(true);
+  // The menus tell why an entry the camera model does not speak is disabled.
+  ui->menu_2->setToolTipsVisible(true);
+  ui->menu_sn->setToolTipsVisible(true);
   keepLayoutSteady();
   ui->et_modelname->setText(remembered.value(kModelNameKey).toString());
   connect(ui->et_modelname, &QLineEdit::textChanged, this,
@@ -171,6 +179,28 @@ void MainWindow::updatePortControls() {
            ui->btn_appupdate, ui->btn_firewarepath, ui->btn_firewareupdate, ui->btn_modelinfo, ui->btn_modelpath,
            ui->btn_modelupdate, ui->et_modelname})
     control->setEnabled(open);
+  applyModelLimits();
+}
+
+void MainWindow::applyModelLimits() {
+  const camera::CameraModel &model = camera::cameraModelFor(cameraModel);
+  const bool spoken = camera::speaksDeviceCommands(model);
+  const QString why = spoken ? QString()
+                             : QStringLiteral("%1 摄像头不支持此操作（它只支持获取版本号、拍照和升级）")
+                                   .arg(QString::fromUtf8(model.label));
+  // What the model does not speak stays disabled whatever else is enabled.
+  const bool idle = !workRunning;
+  for (QWidget *button : {static_cast<QWidget *>(ui->btn_heartbeat), static_cast<QWidget *>(ui->btn_modelinfo)}) {
+    if (!spoken) button->setEnabled(false);
+    else if (camera && idle) button->setEnabled(true);
+    button->setToolTip(why);
+  }
+  for (QAction *action : {ui->actionSnSet, ui->actionPwmHeatSet, ui->actionInstallLocation, ui->actionCaptureDegree,
+                          ui->actionactionPicRateSet, ui->actionOpenCloseDoor, ui->actionReboot,
+                          ui->actionResetFactory}) {
+    action->setEnabled(spoken && idle);
+    action->setToolTip(why.isEmpty() ? action->text() : why);
+  }
 }
 
 void MainWindow::setControlsEnabled(bool enabled) {
@@ -186,6 +216,7 @@ void MainWindow::setControlsEnabled(bool enabled) {
   for (QAction *action : {ui->actionReboot, ui->actionResetFactory, ui->actionOpenCloseDoor, ui->actionPicInfo,
                           ui->actionPicInfoV1})
     action->setEnabled(enabled);
+  applyModelLimits();
 }
 
 void MainWindow::updatePathLabels() {
@@ -210,6 +241,7 @@ void MainWindow::applyCameraModel() {
   }
   if (camera && model.extraAdd) camera->setOriginPicCmdExtraAdd(*model.extraAdd);
   if (model.extraAdd) trafficTap->setOriginExtraAdd(*model.extraAdd);
+  applyModelLimits();
 }
 
 void MainWindow::openOrClosePort() {
@@ -362,7 +394,7 @@ void MainWindow::applyProtocolSettings() {
     const int baud = ui->sel_baund->findText(QString::number(camera::cameraModelFor(cameraModel).baudRate));
     if (baud >= 0) ui->sel_baund->setCurrentIndex(baud);
   }
-  ui->label_slaveinfo->setText(slaveInfo(slaveAddress));
+  ui->label_slaveinfo->setText(slaveInfo(slaveAddress, cameraModel));
   applyCameraModel();
   updatePathLabels();
 }

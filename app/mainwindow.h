@@ -68,6 +68,10 @@ class MainWindow : public QMainWindow, public CameraHost {
   void updatePathLabels();
   // Picture-list menu entries and the camera's extra-add value by camera model.
   void applyCameraModel();
+  // The controls of operations the camera model does not speak disabled, with
+  // a tooltip that says why; enabled again (as far as the port and the busy
+  // state allow) for a model that speaks them.
+  void applyModelLimits();
   // false enters the busy state: nothing that starts a camera exchange can be
   // used. true leaves it, enabling all of those controls.
   void setControlsEnabled(bool enabled);

@@ -172,12 +172,8 @@ void MainWindow::reportShortFailure(const ExchangeOutcome &outcome) {
 // Heartbeat, versions and model information.
 
 void MainWindow::testHeartbeat() {
-  if (!camera) return;
-  // The Kolva camera has no heartbeat frame: its version read shows whether it answers.
-  if (camera::cameraModelFor(cameraModel).versionFlow == camera::VersionFlow::kolva) {
-    statusBar()->showMessage(QStringLiteral("Kolva 摄像头不支持心跳，请用获取版本号检查应答"));
-    return;
-  }
+  // The Kolva camera has no heartbeat frame: its button is disabled then.
+  if (!camera || !camera::speaksDeviceCommands(camera::cameraModelFor(cameraModel))) return;
   auto answered = std::make_shared<bool>(false);
   startWork(QStringLiteral("心跳测试…"), false, [answered](CameraSp &cam) { *answered = cam.testHeartBeat(); },
             [this, answered](const ExchangeOutcome &outcome) {

@@ -46,8 +46,10 @@ SetCameraProtocol::SetCameraProtocol(int *slaveAddress, int *cameraModel, QWidge
     delete item;
   }
   for (QWidget *button : buttons)
-    if (const camera::CameraModel *model = modelOfButton(button->objectName()))
+    if (const camera::CameraModel *model = modelOfButton(button->objectName())) {
       ui->gridLayout->addWidget(button, model->buttonRow, model->buttonColumn);
+      static_cast<QRadioButton *>(button)->setText(QString::fromUtf8(model->label));
+    }
 
   connect(ui->btn_confirm, &QPushButton::clicked, this, &SetCameraProtocol::confirm);
   // A click only proposes an address; the operator may still edit it.

@@ -25,6 +25,7 @@
 #include "app/qttranslations.h"
 #include "camera/protocol.h"
 #include "dialogs/doorop.h"
+#include "dialogs/setcameraprotocol.h"
 #include "dialogs/setcapturedegree.h"
 #include "monitor/trafficmodel.h"
 #include "monitor/trafficmonitor.h"
@@ -33,6 +34,7 @@
 #include "support/mainwindowdriver.h"
 #include "support/messageboxanswerer.h"
 #include "support/qtestmain.h"
+#include "support/qtwidgetclicks.h"
 #include "support/visibletext.h"
 
 namespace {
@@ -101,6 +103,7 @@ class BenchWindowTest : public QObject {
   void theDoorWindowSaysTheNotificationWasSent();
   void theCaptureAngleWindowSaysWhetherTheSetTook();
   void theMonitorMarksSilenceAndWrongChecksums();
+  void whatTheModelDoesNotSpeakIsDisabledAndSaysWhy();
 
  private:
   QLabel *status() const { return drive.widget<QLabel>("label_status"); }
@@ -344,6 +347,47 @@ void BenchWindowTest::theMonitorMarksSilenceAndWrongChecksums() {
       QVERIFY(cell.width() >= testsupport::textWidth(table, QStringLiteral("无应答 · heartbeat")));
       break;
     }
+}
+
+// Kolva speaks only its version query, its picture and the uploads; a model
+// chosen again in the protocol window while the port is open brings the rest back.
+void BenchWindowTest::whatTheModelDoesNotSpeakIsDisabledAndSaysWhy() {
+  drive.startSim(sim::Model::kolva);
+  QVERIFY(drive.startWindowAndOpen());
+  QVERIFY(shownInFull(drive.widget<QLabel>("label_slaveinfo"), QStringLiteral("当前从机地址:3 · Kolva静态")));
+  const QString why = QStringLiteral("Kolva静态 摄像头不支持此操作（它只支持获取版本号、拍照和升级）");
+  const char *const buttons[] = {"btn_heartbeat", "btn_modelinfo"};
+  const char *const actions[] = {"actionSnSet",   "actionPwmHeatSet",    "actionInstallLocation",
+                                 "actionCaptureDegree", "actionactionPicRateSet", "actionOpenCloseDoor",
+                                 "actionReboot",  "actionResetFactory"};
+  for (const char *name : buttons) {
+    QVERIFY2(!drive.enabled(name), name);
+    QCOMPARE(drive.widget<QWidget>(name)->toolTip(), why);
+  }
+  for (const char *name : actions) {
+    QVERIFY2(!drive.action(name)->isEnabled(), name);
+    QCOMPARE(drive.action(name)->toolTip(), why);
+  }
+  QVERIFY(drive.widget<QMenu>("menu_2")->toolTipsVisible());
+  for (const char *name : {"btn_appversion", "btn_takepic", "btn_appupdate", "btn_firewareupdate", "btn_modelupdate"})
+    QVERIFY2(drive.enabled(name), name);
+  // A picture run and back: still as the model has it.
+  drive.press("btn_takepic");
+  for (const char *name : buttons) QVERIFY2(!drive.enabled(name), name);
+  for (const char *name : actions) QVERIFY2(!drive.action(name)->isEnabled(), name);
+
+  drive.trigger("actionaddress");
+  SetCameraProtocol *protocol = drive.protocolWindow();
+  QVERIFY(protocol);
+  testsupport::clickRadioButton(protocol->findChild<QRadioButton *>("rb_pell"));
+  QTest::mouseClick(protocol->findChild<QPushButton *>("btn_confirm"), Qt::LeftButton);
+  QTRY_VERIFY(!drive.window->findChild<SetCameraProtocol *>());
+  QVERIFY(shownInFull(drive.widget<QLabel>("label_slaveinfo"), QStringLiteral("当前从机地址:1 · Pell")));
+  for (const char *name : buttons) {
+    QVERIFY2(drive.enabled(name), name);
+    QVERIFY(drive.widget<QWidget>(name)->toolTip().isEmpty());
+  }
+  for (const char *name : actions) QVERIFY2(drive.action(name)->isEnabled(), name);
 }
 
 CAMERA_QTEST_MAIN(BenchWindowTest)

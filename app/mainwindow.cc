@@ -2,7 +2,9 @@
 
 #include <QDebug>
 #include <QEvent>
+#include <QKeySequence>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QTime>
 #include <QTimer>
@@ -114,6 +116,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
   connect(ui->actionCaptureDegree, &QAction::triggered, this,
           [this] { openSettingsWindow(new SetCaptureDegree(this, camera.get())); });
   ui->btn_test->setVisible(true);
+  setUpKeyboard();
   // The menus tell why an entry the camera model does not speak is disabled.
   ui->menu_2->setToolTipsVisible(true);
   ui->menu_sn->setToolTipsVisible(true);
@@ -182,6 +185,37 @@ void MainWindow::updatePortControls() {
   applyModelLimits();
 }
 
+void MainWindow::setUpKeyboard() {
+  // Alt and the letter open a menu; Chinese titles show the letter in brackets.
+  ui->menu->setTitle(QStringLiteral("设置(&S)"));
+  ui->menu_2->setTitle(QStringLiteral("功能(&F)"));
+  ui->menu_3->setTitle(QStringLiteral("帮助(&H)"));
+  const std::pair<QPushButton *, QKeySequence> buttons[] = {
+      {ui->btn_open, QKeySequence(Qt::CTRL | Qt::Key_O)},
+      {ui->btn_heartbeat, QKeySequence(Qt::CTRL | Qt::Key_H)},
+      {ui->btn_appversion, QKeySequence(Qt::CTRL | Qt::Key_I)},
+      {ui->btn_takepic, QKeySequence(Qt::CTRL | Qt::Key_P)}};
+  for (const auto &[button, keys] : buttons) {
+    button->setShortcut(keys);
+    button->setToolTip(keyTip(button));
+  }
+  // Only one picture list is shown for a model, so they share their keys.
+  const std::pair<QAction *, QKeySequence> actions[] = {
+      {ui->actionTrafficMonitor, QKeySequence(Qt::CTRL | Qt::Key_M)},
+      {ui->actionPicInfo, QKeySequence(Qt::CTRL | Qt::Key_L)},
+      {ui->actionPicInfoV1, QKeySequence(Qt::CTRL | Qt::Key_L)}};
+  for (const auto &[action, keys] : actions) {
+    action->setShortcut(keys);
+    action->setToolTip(action->text() + QStringLiteral(" (") + keys.toString(QKeySequence::NativeText) + ')');
+  }
+}
+
+QString MainWindow::keyTip(const QPushButton *button) const {
+  if (button->shortcut().isEmpty()) return {};
+  const QString what = button == ui->btn_open ? QStringLiteral("打开或关闭串口") : button->text();
+  return what + QStringLiteral(" (") + button->shortcut().toString(QKeySequence::NativeText) + ')';
+}
+
 void MainWindow::applyModelLimits() {
   const camera::CameraModel &model = camera::cameraModelFor(cameraModel);
   const bool spoken = camera::speaksDeviceCommands(model);
@@ -190,10 +224,12 @@ void MainWindow::applyModelLimits() {
                                    .arg(QString::fromUtf8(model.label));
   // What the model does not speak stays disabled whatever else is enabled.
   const bool idle = !workRunning;
-  for (QWidget *button : {static_cast<QWidget *>(ui->btn_heartbeat), static_cast<QWidget *>(ui->btn_modelinfo)}) {
-    if (!spoken) button->setEnabled(false);
-    else if (camera && idle) button->setEnabled(true);
-    button->setToolTip(why);
+  for (QPushButton *button : {ui->btn_heartbeat, ui->btn_modelinfo}) {
+    if (!spoken)
+      button->setEnabled(false);
+    else if (camera && idle)
+      button->setEnabled(true);
+    button->setToolTip(spoken ? keyTip(button) : why);
   }
   for (QAction *action : {ui->actionSnSet, ui->actionPwmHeatSet, ui->actionInstallLocation, ui->actionCaptureDegree,
                           ui->actionactionPicRateSet, ui->actionOpenCloseDoor, ui->actionReboot,

@@ -72,6 +72,11 @@ class MainWindow : public QMainWindow, public CameraHost {
   // a tooltip that says why; enabled again (as far as the port and the busy
   // state allow) for a model that speaks them.
   void applyModelLimits();
+  // The keys of the port, heartbeat, versions, 拍照, the monitor and the
+  // picture lists, shown in the menus and the tooltips; the menus' mnemonics.
+  void setUpKeyboard();
+  // "心跳测试 (Ctrl+H)"; empty for a button without keys.
+  QString keyTip(const QPushButton *button) const;
   // false enters the busy state: nothing that starts a camera exchange can be
   // used. true leaves it, enabling all of those controls.
   void setControlsEnabled(bool enabled);

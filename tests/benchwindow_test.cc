@@ -104,6 +104,7 @@ class BenchWindowTest : public QObject {
   void theCaptureAngleWindowSaysWhetherTheSetTook();
   void theMonitorMarksSilenceAndWrongChecksums();
   void whatTheModelDoesNotSpeakIsDisabledAndSaysWhy();
+  void keysReachThePortTheHeartbeatAndTheWindows();
 
  private:
   QLabel *status() const { return drive.widget<QLabel>("label_status"); }
@@ -385,9 +386,41 @@ void BenchWindowTest::whatTheModelDoesNotSpeakIsDisabledAndSaysWhy() {
   QVERIFY(shownInFull(drive.widget<QLabel>("label_slaveinfo"), QStringLiteral("当前从机地址:1 · Pell")));
   for (const char *name : buttons) {
     QVERIFY2(drive.enabled(name), name);
-    QVERIFY(drive.widget<QWidget>(name)->toolTip().isEmpty());
+    QVERIFY(drive.widget<QWidget>(name)->toolTip() != why);
   }
   for (const char *name : actions) QVERIFY2(drive.action(name)->isEnabled(), name);
+}
+
+void BenchWindowTest::keysReachThePortTheHeartbeatAndTheWindows() {
+  drive.startSim(sim::Model::pell);
+  QVERIFY(drive.startWindow());
+  drive.window->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(drive.window.get()));
+  const std::pair<const char *, QString> tips[] = {{"btn_open", QStringLiteral("打开或关闭串口 (Ctrl+O)")},
+                                                   {"btn_heartbeat", QStringLiteral("心跳测试 (Ctrl+H)")},
+                                                   {"btn_appversion", QStringLiteral("获取版本号 (Ctrl+I)")},
+                                                   {"btn_takepic", QStringLiteral("拍照 (Ctrl+P)")}};
+  for (const auto &[name, tip] : tips) QCOMPARE(drive.widget<QWidget>(name)->toolTip(), tip);
+  QCOMPARE(drive.action("actionTrafficMonitor")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
+  QCOMPARE(drive.action("actionPicInfo")->toolTip(), QStringLiteral("查看排面图片 (Ctrl+L)"));
+  QCOMPARE(drive.widget<QMenu>("menu_2")->title(), QStringLiteral("功能(&F)"));
+
+  QTest::keyClick(drive.window->windowHandle(), Qt::Key_O, Qt::ControlModifier);
+  // A button's keys press it as a click shown on screen, a moment later.
+  QTRY_VERIFY(drive.portOpen());
+  QTest::keyClick(drive.window->windowHandle(), Qt::Key_H, Qt::ControlModifier);
+  QTRY_VERIFY(drive.indicator() && drive.enabled("btn_open"));
+  QVERIFY(drive.settled());
+  QTest::keyClick(drive.window->windowHandle(), Qt::Key_I, Qt::ControlModifier);
+  QTRY_VERIFY(drive.widget<QLabel>("tv_appversion")->text().startsWith(QStringLiteral("SDK版本:")) &&
+              drive.enabled("btn_open"));
+  QVERIFY(drive.settled());
+  QTest::keyClick(drive.window->windowHandle(), Qt::Key_M, Qt::ControlModifier);
+  QTRY_VERIFY(drive.window->findChild<TrafficMonitor *>());
+  drive.window->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(drive.window.get()));
+  QTest::keyClick(drive.window->windowHandle(), Qt::Key_L, Qt::ControlModifier);
+  QTRY_VERIFY(drive.window->findChild<PicList *>());
 }
 
 CAMERA_QTEST_MAIN(BenchWindowTest)

@@ -125,6 +125,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
   connect(ui->et_modelname, &QLineEdit::textChanged, this,
           [](const QString &text) { QSettings().setValue(kModelNameKey, text); });
   rememberWindowSize(this);
+  rememberWindowPosition(this);
 
   updatePortControls();
   updatePathLabels();
@@ -414,6 +415,8 @@ void MainWindow::openSettingsWindow(QWidget *window) {
 void MainWindow::openProtocolWindow() {
   auto *window = new SetCameraProtocol(&slaveAddress, &cameraModel, this);
   showToolWindow(window);
+  // Over the window it belongs to, where the operator looks.
+  centreOn(window, this);
   connect(window, &QObject::destroyed, this, &MainWindow::applyProtocolSettings);
 }
 

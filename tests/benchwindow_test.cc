@@ -105,6 +105,7 @@ class BenchWindowTest : public QObject {
   void theMonitorMarksSilenceAndWrongChecksums();
   void whatTheModelDoesNotSpeakIsDisabledAndSaysWhy();
   void keysReachThePortTheHeartbeatAndTheWindows();
+  void windowsOpenWhereTheyBelong();
 
  private:
   QLabel *status() const { return drive.widget<QLabel>("label_status"); }
@@ -421,6 +422,34 @@ void BenchWindowTest::keysReachThePortTheHeartbeatAndTheWindows() {
   QVERIFY(QTest::qWaitForWindowActive(drive.window.get()));
   QTest::keyClick(drive.window->windowHandle(), Qt::Key_L, Qt::ControlModifier);
   QTRY_VERIFY(drive.window->findChild<PicList *>());
+}
+
+// The protocol window over the main window; the main window's place and the
+// monitor's size as they were left.
+void BenchWindowTest::windowsOpenWhereTheyBelong() {
+  drive.openWindow();
+  SetCameraProtocol *protocol = drive.protocolWindow();
+  QVERIFY(protocol);
+  const QPoint off = protocol->frameGeometry().center() - drive.window->frameGeometry().center();
+  QVERIFY2(off.manhattanLength() <= 4, qPrintable(QString("%1,%2").arg(off.x()).arg(off.y())));
+  drive.closeProtocolWindows();
+
+  drive.window->move(130, 70);
+  const QPoint place = drive.window->pos();
+  drive.trigger("actionTrafficMonitor");
+  TrafficMonitor *monitor = nullptr;
+  QTRY_VERIFY((monitor = drive.window->findChild<TrafficMonitor *>()) && monitor->isVisible());
+  monitor->resize(910, 520);
+  monitor->close();
+  drive.window->close();
+  drive.window.reset();
+
+  drive.openWindow(true);
+  QCOMPARE(drive.window->pos(), place);
+  drive.closeProtocolWindows();
+  drive.trigger("actionTrafficMonitor");
+  QTRY_VERIFY((monitor = drive.window->findChild<TrafficMonitor *>()) && monitor->isVisible());
+  QCOMPARE(monitor->size(), QSize(910, 520));
 }
 
 CAMERA_QTEST_MAIN(BenchWindowTest)

@@ -87,7 +87,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
   portChoice = std::make_unique<PortChoice>(ui->sel_ports, this);
   connect(ui->sel_ports, &QComboBox::currentIndexChanged, this,
           [this] { portName = portChoice->chosenPort().toStdString(); });
-  connect(portChoice.get(), &PortChoice::portGone, this, &MainWindow::openPortGone);
+  // Queued: the port list has finished showing its reading before a message box waits.
+  connect(portChoice.get(), &PortChoice::portGone, this, &MainWindow::openPortGone, Qt::QueuedConnection);
 
   connect(ui->btn_open, &QPushButton::clicked, this, &MainWindow::openOrClosePort);
   connect(ui->btn_heartbeat, &QPushButton::clicked, this, &MainWindow::testHeartbeat);

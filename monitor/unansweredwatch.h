@@ -14,7 +14,8 @@
 
 class UnansweredWatch {
  public:
-  static constexpr int64_t kAnswerWaitUs = 3'000'000;
+  // A request nothing has followed for this long is unanswered.
+  static constexpr int64_t kAnswerWaitUs = 5'000'000;
 
   // lines in the order they moved, with the marks put in; nowWallUs is the
   // wall clock (microseconds since the Unix epoch) as they are taken.

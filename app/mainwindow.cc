@@ -1,6 +1,9 @@
 #include "app/mainwindow.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDebug>
+#include <QAction>
 #include <QEvent>
 #include <QKeySequence>
 #include <QMessageBox>
@@ -149,14 +152,26 @@ MainWindow::~MainWindow() {
 void MainWindow::keepLayoutSteady() {
   // Texts that appear (versions, model information, chosen files) take no
   // width from their neighbours, and their room is kept while they are empty.
-  for (QLabel *label : {ui->tv_appversion, ui->label_modelinfo}) {
+  // What was read can be selected and copied ("复制" in its context menu).
+  const std::pair<QLabel *, const char *> readings[] = {{ui->tv_appversion, "actionCopyVersions"},
+                                                        {ui->label_modelinfo, "actionCopyModelInfo"}};
+  for (const auto &[label, copyName] : readings) {
     label->setWordWrap(true);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    label->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto *copy = new QAction(QStringLiteral("复制"), label);
+    copy->setObjectName(QLatin1String(copyName));
+    connect(copy, &QAction::triggered, label, [label = label] { QApplication::clipboard()->setText(label->text()); });
+    label->addAction(copy);
   }
+  // The versions take the width beside their button, which keeps only its
+  // own, and their room is kept for two lines each: a result moves nothing.
+  ui->btn_appversion->setSizePolicy(QSizePolicy::Maximum, ui->btn_appversion->sizePolicy().verticalPolicy());
   ui->label_heartbeat->setMinimumWidth(
       ui->label_heartbeat->fontMetrics().horizontalAdvance(heartbeatText(Heartbeat::silent, QTime(0, 0))));
-  ui->tv_appversion->setMinimumHeight(ui->tv_appversion->fontMetrics().lineSpacing() * 3);
-  ui->label_modelinfo->setMinimumHeight(ui->label_modelinfo->fontMetrics().lineSpacing() * 2);
+  ui->tv_appversion->setMinimumHeight(ui->tv_appversion->fontMetrics().lineSpacing() * 6);
+  ui->label_modelinfo->setMinimumHeight(ui->label_modelinfo->fontMetrics().lineSpacing() * 3);
   for (QWidget *widget : std::initializer_list<QWidget *>{ui->frame_path, ui->label_apppath, ui->label_firewarepath,
                                                           ui->label_modelpath}) {
     QSizePolicy policy = widget->sizePolicy();

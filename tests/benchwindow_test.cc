@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QListView>
@@ -106,6 +107,7 @@ class BenchWindowTest : public QObject {
   void whatTheModelDoesNotSpeakIsDisabledAndSaysWhy();
   void keysReachThePortTheHeartbeatAndTheWindows();
   void windowsOpenWhereTheyBelong();
+  void versionsAndModelInformationAreReadableAndCopied();
 
  private:
   QLabel *status() const { return drive.widget<QLabel>("label_status"); }
@@ -450,6 +452,37 @@ void BenchWindowTest::windowsOpenWhereTheyBelong() {
   drive.trigger("actionTrafficMonitor");
   QTRY_VERIFY((monitor = drive.window->findChild<TrafficMonitor *>()) && monitor->isVisible());
   QCOMPARE(monitor->size(), QSize(910, 520));
+}
+
+// Every version readable in full, in the room kept for it (the layout does not
+// move), selectable, and 复制 puts the text on the clipboard.
+void BenchWindowTest::versionsAndModelInformationAreReadableAndCopied() {
+  drive.startSim(sim::Model::pell);
+  QVERIFY(drive.startWindowAndOpen());
+  auto *versions = drive.widget<QLabel>("tv_appversion");
+  auto *info = drive.widget<QLabel>("label_modelinfo");
+  const QRect versionsRoom = versions->geometry(), infoRoom = info->geometry();
+  drive.press("btn_appversion");
+  drive.press("btn_modelinfo");
+  QCOMPARE(versions->text(), QStringLiteral("SDK版本:SDK_V2.6.14\n系统版本:SYS_V1.4.2_20231102\nVT-APP版本:VT_APP_V1.8.3"));
+  QVERIFY(info->text().startsWith(QStringLiteral("模型信息:")));
+  QCOMPARE(versions->geometry(), versionsRoom);
+  QCOMPARE(info->geometry(), infoRoom);
+  for (QLabel *label : {versions, info}) {
+    QVERIFY(label->isVisible());
+    QVERIFY2(label->heightForWidth(label->contentsRect().width()) <= label->height(),
+             qPrintable(QString("%1: %2 > %3").arg(label->objectName()).arg(label->heightForWidth(label->width())).arg(label->height())));
+    QVERIFY(label->textInteractionFlags() & Qt::TextSelectableByMouse);
+  }
+  // The widest piece that cannot wrap fits beside the button.
+  for (const QString &piece : versions->text().split(QRegularExpression(QStringLiteral("[\n:]"))))
+    QVERIFY2(testsupport::textWidth(versions, piece) <= versions->contentsRect().width(), qPrintable(piece));
+
+  QApplication::clipboard()->clear();
+  drive.widget<QAction>("actionCopyVersions")->trigger();
+  QCOMPARE(QApplication::clipboard()->text(), versions->text());
+  drive.widget<QAction>("actionCopyModelInfo")->trigger();
+  QCOMPARE(QApplication::clipboard()->text(), info->text());
 }
 
 CAMERA_QTEST_MAIN(BenchWindowTest)

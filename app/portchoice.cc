@@ -95,7 +95,8 @@ void PortChoice::show(std::vector<serial::SerialPortEntry> ports) {
   const bool chosenListed =
       std::any_of(items.begin(), items.end(), [&](const Item &item) { return item.name == chosen; });
   if (firstShown && !chosen.isEmpty() && !chosenListed) {
-    items.push_back({chosen, shortName(chosen) + QStringLiteral(" — 已断开"), chosen + QStringLiteral(" — 已断开"), true});
+    const QString gone = QStringLiteral(" — 已断开");
+    items.push_back({chosen, shortName(chosen) + gone, chosen + gone, true});
     if (!box->itemData(box->currentIndex(), kGoneRole).toBool()) emit portGone(chosen);
   }
 

@@ -1,6 +1,10 @@
 #include "monitor/unansweredwatch.h"
 
+#include <string>
 #include <utility>
+
+#include "camera/protocol.h"
+#include "camera/trafficdecoder.h"
 
 std::vector<camera::TrafficLine> UnansweredWatch::pass(std::vector<camera::TrafficLine> lines, int64_t nowWallUs) {
   std::vector<camera::TrafficLine> out;
@@ -23,8 +27,9 @@ std::vector<camera::TrafficLine> UnansweredWatch::pass(std::vector<camera::Traff
 }
 
 bool UnansweredWatch::awaitsAnswer(const camera::TrafficLine &line) {
+  static const std::string door = camera::commandName(camera::command::kDoor, 0);
   return line.direction == camera::LineDirection::sent && !line.summary && line.command != "raw" &&
-         line.command != "door";
+         line.command != door;
 }
 
 camera::TrafficLine UnansweredWatch::markOf(const camera::TrafficLine &request) {
@@ -34,7 +39,8 @@ camera::TrafficLine UnansweredWatch::markOf(const camera::TrafficLine &request) 
   mark.wallUs = request.wallUs;
   mark.operation = request.operation;
   mark.command = request.command;
-  mark.reading = "无应答 · " + (request.command.empty() ? std::string("请求") : request.command) + " 发出后摄像头没有应答";
+  const std::string what = request.command.empty() ? std::string("请求") : request.command;
+  mark.reading = "无应答 · " + what + " 发出后摄像头没有应答";
   mark.error = true;
   mark.length = 0;
   return mark;

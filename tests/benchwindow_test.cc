@@ -30,6 +30,7 @@
 #include "dialogs/setcapturedegree.h"
 #include "monitor/trafficmodel.h"
 #include "monitor/trafficmonitor.h"
+#include "monitor/traffictap.h"
 #include "pictures/piclist.h"
 #include "sim/camerasim.h"
 #include "support/mainwindowdriver.h"
@@ -279,6 +280,12 @@ void BenchWindowTest::theDoorWindowSaysTheNotificationWasSent() {
     QTRY_VERIFY2(shownInFull(hint, text), qPrintable(hint->text()));
   }
   QTRY_COMPARE(drive.requestsFor(camera::command::kDoor).size(), size_t{2});
+  // Nor does the monitor take the camera's silence after them for a request unanswered.
+  drive.press("btn_heartbeat");
+  TrafficModel &lines = drive.window->findChild<TrafficTap *>()->model();
+  QTRY_VERIFY(lines.rowCount() > 0 && lines.line(lines.rowCount() - 1).direction == camera::LineDirection::received);
+  for (int row = 0; row < lines.rowCount(); ++row)
+    QVERIFY2(lines.line(row).reading.find("无应答") == std::string::npos, lines.line(row).reading.c_str());
 }
 
 // A refused set says so; the next one that the camera takes says 设置成功
@@ -464,14 +471,18 @@ void BenchWindowTest::versionsAndModelInformationAreReadableAndCopied() {
   const QRect versionsRoom = versions->geometry(), infoRoom = info->geometry();
   drive.press("btn_appversion");
   drive.press("btn_modelinfo");
-  QCOMPARE(versions->text(), QStringLiteral("SDK版本:SDK_V2.6.14\n系统版本:SYS_V1.4.2_20231102\nVT-APP版本:VT_APP_V1.8.3"));
+  QCOMPARE(versions->text(),
+           QStringLiteral("SDK版本:SDK_V2.6.14\n系统版本:SYS_V1.4.2_20231102\nVT-APP版本:VT_APP_V1.8.3"));
   QVERIFY(info->text().startsWith(QStringLiteral("模型信息:")));
   QCOMPARE(versions->geometry(), versionsRoom);
   QCOMPARE(info->geometry(), infoRoom);
   for (QLabel *label : {versions, info}) {
     QVERIFY(label->isVisible());
     QVERIFY2(label->heightForWidth(label->contentsRect().width()) <= label->height(),
-             qPrintable(QString("%1: %2 > %3").arg(label->objectName()).arg(label->heightForWidth(label->width())).arg(label->height())));
+             qPrintable(QString("%1: %2 > %3")
+                            .arg(label->objectName())
+                            .arg(label->heightForWidth(label->width()))
+                            .arg(label->height())));
     QVERIFY(label->textInteractionFlags() & Qt::TextSelectableByMouse);
   }
   // The widest piece that cannot wrap fits beside the button.

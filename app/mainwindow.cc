@@ -1,9 +1,15 @@
 #include "app/mainwindow.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDebug>
+#include <QAction>
 #include <QEvent>
+#include <QKeySequence>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
+#include <QTime>
 #include <QTimer>
 #include <algorithm>
 #include <initializer_list>
@@ -43,7 +49,12 @@ const char *const kModelKey = "camera/model";
 const char *const kAddressKey = "camera/address";
 const char *const kModelNameKey = "camera/modelName";
 
-QString slaveInfo(int32_t address) { return QStringLiteral("当前从机地址:") + QString::number(address); }
+// "当前从机地址:3 · Kolva静态".
+QString slaveInfo(int32_t address, int32_t model) {
+  const QString text = QStringLiteral("当前从机地址:") + QString::number(address);
+  const char *label = camera::cameraModelFor(model).label;
+  return label ? text + QStringLiteral(" · ") + QString::fromUtf8(label) : text;
+}
 
 }  // namespace
 
@@ -79,6 +90,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
   portChoice = std::make_unique<PortChoice>(ui->sel_ports, this);
   connect(ui->sel_ports, &QComboBox::currentIndexChanged, this,
           [this] { portName = portChoice->chosenPort().toStdString(); });
+  // Queued: the port list has finished showing its reading before a message box waits.
+  connect(portChoice.get(), &PortChoice::portGone, this, &MainWindow::openPortGone, Qt::QueuedConnection);
 
   connect(ui->btn_open, &QPushButton::clicked, this, &MainWindow::openOrClosePort);
   connect(ui->btn_heartbeat, &QPushButton::clicked, this, &MainWindow::testHeartbeat);
@@ -88,7 +101,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
           [this] { openPictureList(new PicListV1(this, camera.get())); });
   connectCameraActions();
 
-  ui->label_slaveinfo->setText(slaveInfo(slaveAddress));
+  ui->label_slaveinfo->setText(slaveInfo(slaveAddress, cameraModel));
 
   connect(ui->actionAbout, &QAction::triggered, this, &MainWindow::openAboutWindow);
   // Not ended with the port: the monitor watches whichever camera is open.
@@ -107,11 +120,16 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
   connect(ui->actionCaptureDegree, &QAction::triggered, this,
           [this] { openSettingsWindow(new SetCaptureDegree(this, camera.get())); });
   ui->btn_test->setVisible(true);
+  setUpKeyboard();
+  // The menus tell why an entry the camera model does not speak is disabled.
+  ui->menu_2->setToolTipsVisible(true);
+  ui->menu_sn->setToolTipsVisible(true);
   keepLayoutSteady();
   ui->et_modelname->setText(remembered.value(kModelNameKey).toString());
   connect(ui->et_modelname, &QLineEdit::textChanged, this,
           [](const QString &text) { QSettings().setValue(kModelNameKey, text); });
   rememberWindowSize(this);
+  rememberWindowPosition(this);
 
   updatePortControls();
   updatePathLabels();
@@ -134,12 +152,26 @@ MainWindow::~MainWindow() {
 void MainWindow::keepLayoutSteady() {
   // Texts that appear (versions, model information, chosen files) take no
   // width from their neighbours, and their room is kept while they are empty.
-  for (QLabel *label : {ui->tv_appversion, ui->label_modelinfo}) {
+  // What was read can be selected and copied ("复制" in its context menu).
+  const std::pair<QLabel *, const char *> readings[] = {{ui->tv_appversion, "actionCopyVersions"},
+                                                        {ui->label_modelinfo, "actionCopyModelInfo"}};
+  for (const auto &[label, copyName] : readings) {
     label->setWordWrap(true);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    label->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto *copy = new QAction(QStringLiteral("复制"), label);
+    copy->setObjectName(QLatin1String(copyName));
+    connect(copy, &QAction::triggered, label, [label = label] { QApplication::clipboard()->setText(label->text()); });
+    label->addAction(copy);
   }
-  ui->tv_appversion->setMinimumHeight(ui->tv_appversion->fontMetrics().lineSpacing() * 3);
-  ui->label_modelinfo->setMinimumHeight(ui->label_modelinfo->fontMetrics().lineSpacing() * 2);
+  // The versions take the width beside their button, which keeps only its
+  // own, and their room is kept for two lines each: a result moves nothing.
+  ui->btn_appversion->setSizePolicy(QSizePolicy::Maximum, ui->btn_appversion->sizePolicy().verticalPolicy());
+  ui->label_heartbeat->setMinimumWidth(
+      ui->label_heartbeat->fontMetrics().horizontalAdvance(heartbeatText(Heartbeat::silent, QTime(0, 0))));
+  ui->tv_appversion->setMinimumHeight(ui->tv_appversion->fontMetrics().lineSpacing() * 6);
+  ui->label_modelinfo->setMinimumHeight(ui->label_modelinfo->fontMetrics().lineSpacing() * 3);
   for (QWidget *widget : std::initializer_list<QWidget *>{ui->frame_path, ui->label_apppath, ui->label_firewarepath,
                                                           ui->label_modelpath}) {
     QSizePolicy policy = widget->sizePolicy();
@@ -167,10 +199,65 @@ void MainWindow::updatePortControls() {
            ui->btn_appupdate, ui->btn_firewarepath, ui->btn_firewareupdate, ui->btn_modelinfo, ui->btn_modelpath,
            ui->btn_modelupdate, ui->et_modelname})
     control->setEnabled(open);
-  portChoice->setPolling(!open);
+  applyModelLimits();
+}
+
+void MainWindow::setUpKeyboard() {
+  // Alt and the letter open a menu; Chinese titles show the letter in brackets.
+  ui->menu->setTitle(QStringLiteral("设置(&S)"));
+  ui->menu_2->setTitle(QStringLiteral("功能(&F)"));
+  ui->menu_3->setTitle(QStringLiteral("帮助(&H)"));
+  const std::pair<QPushButton *, QKeySequence> buttons[] = {
+      {ui->btn_open, QKeySequence(Qt::CTRL | Qt::Key_O)},
+      {ui->btn_heartbeat, QKeySequence(Qt::CTRL | Qt::Key_H)},
+      {ui->btn_appversion, QKeySequence(Qt::CTRL | Qt::Key_I)},
+      {ui->btn_takepic, QKeySequence(Qt::CTRL | Qt::Key_P)}};
+  for (const auto &[button, keys] : buttons) {
+    button->setShortcut(keys);
+    button->setToolTip(keyTip(button));
+  }
+  // Only one picture list is shown for a model, so they share their keys.
+  const std::pair<QAction *, QKeySequence> actions[] = {
+      {ui->actionTrafficMonitor, QKeySequence(Qt::CTRL | Qt::Key_M)},
+      {ui->actionPicInfo, QKeySequence(Qt::CTRL | Qt::Key_L)},
+      {ui->actionPicInfoV1, QKeySequence(Qt::CTRL | Qt::Key_L)}};
+  for (const auto &[action, keys] : actions) {
+    action->setShortcut(keys);
+    action->setToolTip(action->text() + QStringLiteral(" (") + keys.toString(QKeySequence::NativeText) + ')');
+  }
+}
+
+QString MainWindow::keyTip(const QPushButton *button) const {
+  if (button->shortcut().isEmpty()) return {};
+  const QString what = button == ui->btn_open ? QStringLiteral("打开或关闭串口") : button->text();
+  return what + QStringLiteral(" (") + button->shortcut().toString(QKeySequence::NativeText) + ')';
+}
+
+void MainWindow::applyModelLimits() {
+  const camera::CameraModel &model = camera::cameraModelFor(cameraModel);
+  const bool spoken = camera::speaksDeviceCommands(model);
+  const QString why = spoken ? QString()
+                             : QStringLiteral("%1 摄像头不支持此操作（它只支持获取版本号、拍照和升级）")
+                                   .arg(QString::fromUtf8(model.label));
+  // What the model does not speak stays disabled whatever else is enabled.
+  const bool idle = !workRunning;
+  for (QPushButton *button : {ui->btn_heartbeat, ui->btn_modelinfo}) {
+    if (!spoken)
+      button->setEnabled(false);
+    else if (camera && idle)
+      button->setEnabled(true);
+    button->setToolTip(spoken ? keyTip(button) : why);
+  }
+  for (QAction *action : {ui->actionSnSet, ui->actionPwmHeatSet, ui->actionInstallLocation, ui->actionCaptureDegree,
+                          ui->actionactionPicRateSet, ui->actionOpenCloseDoor, ui->actionReboot,
+                          ui->actionResetFactory}) {
+    action->setEnabled(spoken && idle);
+    action->setToolTip(why.isEmpty() ? action->text() : why);
+  }
 }
 
 void MainWindow::setControlsEnabled(bool enabled) {
+  workRunning = !enabled;
   for (QWidget *control : std::initializer_list<QWidget *>{
            ui->btn_open, ui->btn_appversion, ui->btn_heartbeat, ui->btn_takepic, ui->btn_appupdate, ui->btn_apppath,
            ui->btn_firewarepath, ui->btn_firewareupdate, ui->rb_heartbeat, ui->btn_test})
@@ -182,6 +269,7 @@ void MainWindow::setControlsEnabled(bool enabled) {
   for (QAction *action : {ui->actionReboot, ui->actionResetFactory, ui->actionOpenCloseDoor, ui->actionPicInfo,
                           ui->actionPicInfoV1})
     action->setEnabled(enabled);
+  applyModelLimits();
 }
 
 void MainWindow::updatePathLabels() {
@@ -206,6 +294,7 @@ void MainWindow::applyCameraModel() {
   }
   if (camera && model.extraAdd) camera->setOriginPicCmdExtraAdd(*model.extraAdd);
   if (model.extraAdd) trafficTap->setOriginExtraAdd(*model.extraAdd);
+  applyModelLimits();
 }
 
 void MainWindow::openOrClosePort() {
@@ -268,6 +357,13 @@ QString MainWindow::heartbeatStyle(Heartbeat state) {
 void MainWindow::showHeartbeat(Heartbeat state) {
   ui->rb_heartbeat->setChecked(state == Heartbeat::answered);
   ui->rb_heartbeat->setStyleSheet(heartbeatStyle(state));
+  ui->label_heartbeat->setText(heartbeatText(state, QTime::currentTime()));
+}
+
+QString MainWindow::heartbeatText(Heartbeat state, const QTime &at) {
+  if (state == Heartbeat::untested) return {};
+  return (state == Heartbeat::answered ? QStringLiteral("应答 ") : QStringLiteral("无应答 ")) +
+         at.toString(QStringLiteral("HH:mm:ss"));
 }
 
 void MainWindow::clearCameraReadings() {
@@ -293,6 +389,13 @@ bool MainWindow::closeForLostLink(const QString &error) {
   closePort();
   updatePortControls();
   return true;
+}
+
+void MainWindow::openPortGone(const QString &port) {
+  // Work that runs meets the lost link itself and tells of it.
+  if (!camera || workRunning || port != QString::fromStdString(portName)) return;
+  const QString text = QStringLiteral("串口 %1 已断开").arg(PortChoice::shortName(port));
+  if (closeForLostLink(text)) QMessageBox::warning(this, QString(), text);
 }
 
 void MainWindow::handleLinkLost(const QString &error) {
@@ -328,6 +431,8 @@ void MainWindow::openSettingsWindow(QWidget *window) {
 void MainWindow::openProtocolWindow() {
   auto *window = new SetCameraProtocol(&slaveAddress, &cameraModel, this);
   showToolWindow(window);
+  // Over the window it belongs to, where the operator looks.
+  centreOn(window, this);
   connect(window, &QObject::destroyed, this, &MainWindow::applyProtocolSettings);
 }
 
@@ -344,7 +449,7 @@ void MainWindow::applyProtocolSettings() {
     const int baud = ui->sel_baund->findText(QString::number(camera::cameraModelFor(cameraModel).baudRate));
     if (baud >= 0) ui->sel_baund->setCurrentIndex(baud);
   }
-  ui->label_slaveinfo->setText(slaveInfo(slaveAddress));
+  ui->label_slaveinfo->setText(slaveInfo(slaveAddress, cameraModel));
   applyCameraModel();
   updatePathLabels();
 }

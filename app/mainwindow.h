@@ -23,6 +23,7 @@
 
 class WindowWorkers;
 class QCloseEvent;
+class QTime;
 class QPushButton;
 class QTimer;
 class TrafficTap;
@@ -57,6 +58,9 @@ class MainWindow : public QMainWindow, public CameraHost {
   enum class Heartbeat { untested, answered, silent };
   // The indicator's colour for a state (grey, green, red).
   static QString heartbeatStyle(Heartbeat state);
+  // The text beside the indicator: "应答 15:04:12", "无应答 15:04:20" (at
+  // the time of the heartbeat), nothing while untested.
+  static QString heartbeatText(Heartbeat state, const QTime &at);
 
   // Enabled state of the controls from whether a port is open.
   void updatePortControls();
@@ -64,6 +68,15 @@ class MainWindow : public QMainWindow, public CameraHost {
   void updatePathLabels();
   // Picture-list menu entries and the camera's extra-add value by camera model.
   void applyCameraModel();
+  // The controls of operations the camera model does not speak disabled, with
+  // a tooltip that says why; enabled again (as far as the port and the busy
+  // state allow) for a model that speaks them.
+  void applyModelLimits();
+  // The keys of the port, heartbeat, versions, 拍照, the monitor and the
+  // picture lists, shown in the menus and the tooltips; the menus' mnemonics.
+  void setUpKeyboard();
+  // "心跳测试 (Ctrl+H)"; empty for a button without keys.
+  QString keyTip(const QPushButton *button) const;
   // false enters the busy state: nothing that starts a camera exchange can be
   // used. true leaves it, enabling all of those controls.
   void setControlsEnabled(bool enabled);
@@ -105,6 +118,9 @@ class MainWindow : public QMainWindow, public CameraHost {
   void endCamera();
   // Closes the port after the device went away, without a word.
   bool closeForLostLink(const QString &error);
+  // The port list no longer lists port: when it is the open one and no work
+  // runs, the port is closed as for a lost link, and the operator told.
+  void openPortGone(const QString &port);
   // Message boxes over this window; a lost link closes the port.
   OutcomeReport outcomeReport(OutcomeReport::Ran ran);
 
@@ -124,8 +140,11 @@ class MainWindow : public QMainWindow, public CameraHost {
   void queryVersions();
   void queryKolvaVersion();
   void queryModelInfo();
+  // Asks first, with what the restart does below the question (consequence)
+  // and 否 as the default answer.
   void confirmAndRestart(const QString &title, const QString &question, bool (CameraSp::*restart)(),
-                         const QString &status, const QString &doneText, const QString &failedText);
+                         const QString &status, const QString &doneText, const QString &failedText,
+                         const QString &consequence = {});
 
   // Taking a picture (mainwindow_picturerun.cc).
   void takePicture();
@@ -221,6 +240,8 @@ class MainWindow : public QMainWindow, public CameraHost {
   HeartbeatWait firmwareHeartbeatWait = kFirmwareHeartbeatWait;
   HeartbeatWait appHeartbeatWait = kAppHeartbeatWait;
   CameraSp::LineTimes lineTimes;
+  // Between entering and leaving the busy state.
+  bool workRunning = false;
   // The upload running now; null before and after.
   QPointer<UpdateTask> runningUpload;
   // Repeats the stop request to the running upload until it has ended.

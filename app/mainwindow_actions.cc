@@ -10,6 +10,7 @@
 // raised, a lost link. Workers touch no widget; they hand back through
 // WindowWorkers.
 #include <QDebug>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -70,13 +71,21 @@ void MainWindow::connectCameraActions() {
   connect(ui->actionResetFactory, &QAction::triggered, this, [this] {
     confirmAndRestart(QStringLiteral("确认初始化"), QStringLiteral("是否初始化摄像头？"), &CameraSp::resetToFactory,
                       QStringLiteral("恢复出厂设置…"), QStringLiteral("初始化成功,请稍等10秒待摄像头初始化"),
-                      QStringLiteral("初始化失败"));
+                      QStringLiteral("初始化失败"),
+                      QStringLiteral("初始化会把摄像头的全部设置（图片压缩率、加热丝占空比、陀螺仪抓图角度、方向与开关）"
+                                     "恢复为出厂值，并删除摄像头上存储的全部图片。"));
   });
 
-  // The progress bar and "取消" sit beside the status bar's text; both show
-  // only while work that has them runs.
+  // The status bar's text shows in label_status, beside the progress bar and
+  // "取消" (the bar itself has no room left for it): the label takes the width
+  // the two leave, and they show only while work that has them runs.
   // Their room is kept while they are hidden, so the picture area keeps its size.
   statusBar()->addPermanentWidget(ui->frame_work, 1);
+  ui->label_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString &text) {
+    ui->label_status->setText(text);
+    ui->label_status->setToolTip(text);
+  });
   for (QWidget *widget : {static_cast<QWidget *>(ui->pb_transfer), static_cast<QWidget *>(ui->btn_cancel)}) {
     QSizePolicy policy = widget->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
@@ -163,12 +172,8 @@ void MainWindow::reportShortFailure(const ExchangeOutcome &outcome) {
 // Heartbeat, versions and model information.
 
 void MainWindow::testHeartbeat() {
-  if (!camera) return;
-  // The Kolva camera has no heartbeat frame: its version read shows whether it answers.
-  if (camera::cameraModelFor(cameraModel).versionFlow == camera::VersionFlow::kolva) {
-    statusBar()->showMessage(QStringLiteral("Kolva 摄像头不支持心跳，请用获取版本号检查应答"));
-    return;
-  }
+  // The Kolva camera has no heartbeat frame: its button is disabled then.
+  if (!camera || !camera::speaksDeviceCommands(camera::cameraModelFor(cameraModel))) return;
   auto answered = std::make_shared<bool>(false);
   startWork(QStringLiteral("心跳测试…"), false, [answered](CameraSp &cam) { *answered = cam.testHeartBeat(); },
             [this, answered](const ExchangeOutcome &outcome) {
@@ -256,10 +261,15 @@ void MainWindow::queryModelInfo() {
 // Reboot and factory reset.
 
 void MainWindow::confirmAndRestart(const QString &title, const QString &question, bool (CameraSp::*restart)(),
-                                   const QString &status, const QString &doneText, const QString &failedText) {
+                                   const QString &status, const QString &doneText, const QString &failedText,
+                                   const QString &consequence) {
   // The entries stay enabled while no port is open; then there is no camera to ask.
   if (!camera) return;
-  if (QMessageBox::question(this, title, question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) return;
+  // No unless the operator says yes: Return alone does not restart the camera.
+  QMessageBox ask(QMessageBox::Question, title, question, QMessageBox::Yes | QMessageBox::No, this);
+  ask.setDefaultButton(QMessageBox::No);
+  ask.setInformativeText(consequence);
+  if (ask.exec() != QMessageBox::Yes) return;
   // The port may have closed while the question was up.
   if (!camera) return;
   auto restarted = std::make_shared<bool>(false);
@@ -270,6 +280,6 @@ void MainWindow::confirmAndRestart(const QString &title, const QString &question
                 reportShortFailure(outcome);
                 return;
               }
-              QMessageBox::information(this, QString(), *restarted ? doneText : failedText, QMessageBox::Yes);
+              QMessageBox::information(this, QString(), *restarted ? doneText : failedText);
             });
 }

@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
-#include <QRegularExpressionValidator>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
@@ -96,9 +95,7 @@ void MainWindow::connectUploads() {
     }
     startUpload(modelFile, ui->btn_modelupdate, &MainWindow::newModelTask);
   });
-  // Only the name's characters can be typed; the rest of the rule is checked at the press.
-  ui->et_modelname->setValidator(new QRegularExpressionValidator(
-      QRegularExpression(QStringLiteral("^[A-Za-z0-9_.-]{0,%1}$").arg(camera::kMaxModelName)), ui->et_modelname));
+  // The name stays as typed; the press refuses one outside the rule.
   connect(ui->et_modelname, &QLineEdit::textChanged, this, [this](const QString &text) { modelName = text; });
   uploadStopRepeat = new QTimer(this);
   uploadStopRepeat->setInterval(WorkStop::kStopRepeat);

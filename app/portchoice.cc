@@ -13,11 +13,21 @@ namespace {
 
 // Beside the other remembered choices of the tool, in the platform's own place.
 const char kRememberedPortKey[] = "serial/port";
+// Set on the entry kept for a chosen port that went away.
+constexpr int kGoneRole = Qt::UserRole + 1;
+
+QString withDescription(const QString &name, const std::string &description) {
+  return description.empty() ? name : name + QStringLiteral(" — ") + QString::fromStdString(description);
+}
 
 QString itemText(const serial::SerialPortEntry &entry) {
-  const QString name = QString::fromStdString(entry.portName);
-  const std::string description = serial::describePort(entry);
-  return description.empty() ? name : name + QStringLiteral(" — ") + QString::fromStdString(description);
+  const QString name = PortChoice::shortName(QString::fromStdString(entry.portName));
+  return entry.kind == serial::PortKind::other ? name + QStringLiteral(" — 系统串口")
+                                               : withDescription(name, serial::describePort(entry));
+}
+
+QString itemTooltip(const serial::SerialPortEntry &entry) {
+  return withDescription(QString::fromStdString(entry.portName), serial::describePort(entry));
 }
 
 }  // namespace
@@ -26,10 +36,14 @@ PortChoice::PortChoice(QComboBox *box, QObject *parent)
     : QObject(parent), box(box), workers(WindowWorkers::create(this)) {
   // Every way of opening the drop-down shows its frame.
   box->view()->window()->installEventFilter(this);
-  connect(box, &QComboBox::activated, this, [this](int index) { remember(this->box->itemData(index).toString()); });
+  connect(box, &QComboBox::activated, this, [this](int index) {
+    remember(this->box->itemData(index).toString());
+    dropGoneEntries();
+  });
   connect(box, &QComboBox::currentIndexChanged, this, &PortChoice::showTooltip);
   poll.setInterval(kPollInterval);
   connect(&poll, &QTimer::timeout, this, &PortChoice::readList);
+  poll.start();
   readList();
 }
 
@@ -41,13 +55,6 @@ PortChoice::~PortChoice() {
 QString PortChoice::chosenPort() const { return box->currentData().toString(); }
 
 void PortChoice::remember(const QString &port) { QSettings().setValue(kRememberedPortKey, port); }
-
-void PortChoice::setPolling(bool on) {
-  if (on)
-    poll.start();
-  else
-    poll.stop();
-}
 
 void PortChoice::setPollInterval(std::chrono::milliseconds interval) { poll.setInterval(interval); }
 
@@ -65,36 +72,52 @@ void PortChoice::readList() {
   }
   reading = true;
   workers->start([] { return serial::listSerialPorts(); },
-                 [this](const std::vector<serial::SerialPortEntry> &ports) {
+                 [this](std::vector<serial::SerialPortEntry> ports) {
                    reading = false;
-                   show(ports);
+                   show(std::move(ports));
                    if (!readAgain) return;
                    readAgain = false;
                    readList();
                  });
 }
 
-void PortChoice::show(const std::vector<serial::SerialPortEntry> &ports) {
+void PortChoice::show(std::vector<serial::SerialPortEntry> ports) {
+  std::stable_partition(ports.begin(), ports.end(),
+                        [](const serial::SerialPortEntry &p) { return p.kind != serial::PortKind::other; });
+  struct Item {
+    QString name, text, tooltip;
+    bool gone = false;
+  };
+  std::vector<Item> items;
+  for (const serial::SerialPortEntry &port : ports)
+    items.push_back({QString::fromStdString(port.portName), itemText(port), itemTooltip(port)});
   const QString chosen = chosenPort();
+  const bool chosenListed =
+      std::any_of(items.begin(), items.end(), [&](const Item &item) { return item.name == chosen; });
+  if (firstShown && !chosen.isEmpty() && !chosenListed) {
+    const QString gone = QStringLiteral(" — 已断开");
+    items.push_back({chosen, shortName(chosen) + gone, chosen + gone, true});
+    if (!box->itemData(box->currentIndex(), kGoneRole).toBool()) emit portGone(chosen);
+  }
+
   // Items are updated in place, so that an open drop-down keeps its place
   // and the chosen item stays chosen.
   for (int i = box->count() - 1; i >= 0; --i) {
     const QString name = box->itemData(i).toString();
-    if (std::none_of(ports.begin(), ports.end(),
-                     [&](const serial::SerialPortEntry &p) { return QString::fromStdString(p.portName) == name; }))
+    if (std::none_of(items.begin(), items.end(), [&](const Item &item) { return item.name == name; }))
       box->removeItem(i);
   }
-  for (int i = 0; i < static_cast<int>(ports.size()); ++i) {
-    const QString name = QString::fromStdString(ports[i].portName);
-    const QString text = itemText(ports[i]);
-    const int at = box->findData(name);
+  for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+    const Item &item = items[i];
+    const int at = box->findData(item.name);
     if (at == i) {
-      box->setItemText(i, text);
+      box->setItemText(i, item.text);
     } else {
       if (at >= 0) box->removeItem(at);
-      box->insertItem(i, text, name);
+      box->insertItem(i, item.text, item.name);
     }
-    box->setItemData(i, text, Qt::ToolTipRole);
+    box->setItemData(i, item.tooltip, Qt::ToolTipRole);
+    box->setItemData(i, item.gone, kGoneRole);
   }
 
   if (!firstShown) {
@@ -108,7 +131,16 @@ void PortChoice::show(const std::vector<serial::SerialPortEntry> &ports) {
   showTooltip();
 }
 
-void PortChoice::showTooltip() { box->setToolTip(box->currentText()); }
+void PortChoice::dropGoneEntries() {
+  for (int i = box->count() - 1; i >= 0; --i)
+    if (i != box->currentIndex() && box->itemData(i, kGoneRole).toBool()) box->removeItem(i);
+}
+
+void PortChoice::showTooltip() { box->setToolTip(box->itemData(box->currentIndex(), Qt::ToolTipRole).toString()); }
+
+QString PortChoice::shortName(const QString &port) {
+  return port.mid(port.lastIndexOf(QLatin1Char('/')) + 1);
+}
 
 QString PortChoice::openFailureText(serial::OpenFailure failure, const QString &serialText) {
   QString why;

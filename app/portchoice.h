@@ -1,13 +1,19 @@
-// The main window's port list: each port shown as its name followed by what
-// it is (in the drop-down and as its tooltip), the name itself carried as the
-// item's data (Qt::UserRole), so that only the name reaches the open.
+// The main window's port list: each port shown as its short name (the last
+// part of its path) followed by what it is, "camera-sim-2 — 模拟摄像头",
+// "ttyUSB0 — FT232R USB UART, FTDI"; its tooltip holds the whole name it
+// opens by. The name itself is carried as the item's data (Qt::UserRole), so
+// that only the name reaches the open. Simulated cameras and USB adapters come
+// first, in the listing's order; any other serial device (the machine's own
+// UARTs, its console among them) comes last, as "系统串口".
 //
 // The list is read on a worker, never on the interface thread: once at
-// start-up, each time the drop-down opens, and every pollInterval while
-// polling (the port closed). The operator's choice stays chosen while that
-// port is listed; a port that went away leaves the list. The port last chosen
-// (picked by the operator, or opened) is remembered between runs and chosen
-// again at start-up when it is listed.
+// start-up, each time the drop-down opens, and every pollInterval, the port
+// open or not. The operator's choice stays chosen: a chosen port that went
+// away stays as "ttyUSB0 — 已断开" until the operator chooses another (the
+// list never moves to another device by itself), and portGone tells of it.
+// Other ports that went away leave the list. The port last chosen (picked by
+// the operator, or opened) is remembered between runs and chosen again at
+// start-up when it is listed.
 #pragma once
 
 #include <QObject>
@@ -39,8 +45,6 @@ class PortChoice : public QObject {
   bool listed() const { return firstShown; }
   // The port opened: it is remembered as the last chosen.
   void remember(const QString &port);
-  // While the port is closed the list is polled; while open it is left as it is.
-  void setPolling(bool on);
   // Tests shorten or lengthen it.
   void setPollInterval(std::chrono::milliseconds interval);
 
@@ -48,13 +52,21 @@ class PortChoice : public QObject {
   // failure read from the system's error code (never from the text), with
   // the serial layer's text below it.
   static QString openFailureText(serial::OpenFailure failure, const QString &serialText);
+  // The last part of a port's name: "camera-sim-2", "ttyUSB0", "COM3".
+  static QString shortName(const QString &port);
 
   bool eventFilter(QObject *watched, QEvent *event) override;
 
+ signals:
+  // The chosen port was listed and is no longer: once for each time it goes.
+  void portGone(const QString &port);
+
  private:
   void readList();
-  void show(const std::vector<serial::SerialPortEntry> &ports);
+  void show(std::vector<serial::SerialPortEntry> ports);
   void showTooltip();
+  // Removes the entries of ports gone that are no longer chosen.
+  void dropGoneEntries();
 
   QComboBox *box;
   std::shared_ptr<WindowWorkers> workers;

@@ -33,7 +33,16 @@ struct CameraModel {
   PictureFlow pictureFlow;
   VersionFlow versionFlow;
   AppUpdateKind updateKind;
+  // What the operator calls it (UTF-8), as the protocol window's button reads;
+  // null for a code outside 0 to 4.
+  const char *label = nullptr;
 };
+
+// Whether the model speaks the camera frame's device and property commands
+// (heartbeat, model information, the settings, door, reboot, factory reset).
+// The Kolva camera speaks only its own dialect: its version query, its
+// picture and the uploads.
+inline bool speaksDeviceCommands(const CameraModel &model) { return model.versionFlow != VersionFlow::kolva; }
 
 constexpr int kCameraModelCount = 5;
 // By code, 0 to 4.

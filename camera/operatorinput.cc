@@ -49,6 +49,17 @@ ByteEntry parseByteEntry(const std::string &text, bool hexAllowed) {
   return ByteEntry{static_cast<uint8_t>(value), {}};
 }
 
+ByteEntry parseHexAddress(const std::string &text) {
+  if (text.empty() || text.size() > 2) return refused(kHexAddressRule);
+  unsigned value = 0;
+  for (char c : text) {
+    const int digit = hexDigit(c);
+    if (digit < 0) return refused(kHexAddressRule);
+    value = value * 16 + unsigned(digit);
+  }
+  return ByteEntry{static_cast<uint8_t>(value), {}};
+}
+
 std::string modelNameRefusal(const std::string &name) {
   if (name.empty() || name.size() > kMaxModelName || name.find("..") != std::string::npos) return kModelNameRule;
   for (char c : name) {

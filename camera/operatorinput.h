@@ -20,6 +20,10 @@ struct ByteEntry {
   std::string refusal;  // set exactly when value is not
 };
 ByteEntry parseByteEntry(const std::string &text, bool hexAllowed = false);
+// A slave address typed in hexadecimal without a prefix (the window shows
+// "0x" before the field): one or two hexadecimal digits, either case.
+constexpr const char *kHexAddressRule = "从机地址须为一到两位十六进制数 (0–FF)";
+ByteEntry parseHexAddress(const std::string &text);
 
 // The model name the camera stores its model under: 1 to kMaxModelName ASCII
 // letters, digits, "_", "-" and "."; never ".." (nor so a path separator, a

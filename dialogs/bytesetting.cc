@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
-#include <QRegularExpressionValidator>
 
 #include "camera/camerasp.h"
 #include "camera/operatorinput.h"
@@ -12,8 +11,6 @@
 #include "dialogs/bytelist.h"
 
 void makeByteField(QLineEdit *edit) {
-  edit->setValidator(new QRegularExpressionValidator(
-      QRegularExpression(QStringLiteral("^(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])?$")), edit));
   edit->setPlaceholderText(edit->placeholderText() + QStringLiteral(" (0–255)"));
 }
 

@@ -11,8 +11,9 @@ class CameraSp;
 class QLabel;
 class QLineEdit;
 
-// A field for a byte value the operator types: only whole numbers 0 to 255
-// can be entered, and its placeholder names the range.
+// A field for a byte value the operator types: its placeholder names the
+// range. What is typed stays as typed; the press refuses an entry outside the
+// rule (byteRefusal) instead of sending another value.
 void makeByteField(QLineEdit *edit);
 // Why text cannot be sent as a byte value (camera/operatorinput.h); empty
 // when it can.

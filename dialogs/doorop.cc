@@ -23,8 +23,11 @@ void DoorOp::notify(bool open) {
         camera.opDoor(open);
         return true;
       },
-      [this](const ExchangeOutcome &outcome, bool) {
+      [this, open](const ExchangeOutcome &outcome, bool) {
         enableButtons(true);
+        // The camera does not answer a door notification: sent is all there is to tell.
+        if (outcome.kind == ExchangeOutcome::done)
+          ui->label_hint->setText(open ? QStringLiteral("已发送开门通知") : QStringLiteral("已发送关门通知"));
         tellOutcome(this, ui->label_hint, outcome);
       });
 }

@@ -3,10 +3,10 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QTimer>
 
 #include "camera/cameramodel.h"
+#include "camera/operatorinput.h"
 #include "dialogs/hexspinbox.h"
 #include "ui_setcameraprotocol.h"
 
@@ -27,12 +27,10 @@ SetCameraProtocol::SetCameraProtocol(int *slaveAddress, int *cameraModel, QWidge
   ui->setupUi(this);
   setWindowTitle(QStringLiteral("摄像头设置"));
 
-  // The validator, not the spin box, decides what can be typed: one or two
-  // hexadecimal digits, so the value always fits the frame's address byte.
+  // What is typed stays as typed; confirming refuses an address outside the
+  // rule, so the value stored always fits the frame's address byte.
   auto *spinBox = new HexSpinBox(ui->sb_hex);
   spinBox->setRange(0, 255);
-  spinBox->findChild<QLineEdit *>()->setValidator(
-      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9A-Fa-f]{1,2}$")), spinBox));
   spinBox->setObjectName(kAddressBoxName);
   if (!ui->sb_hex->layout()) {
     auto *layout = new QHBoxLayout(ui->sb_hex);
@@ -48,8 +46,10 @@ SetCameraProtocol::SetCameraProtocol(int *slaveAddress, int *cameraModel, QWidge
     delete item;
   }
   for (QWidget *button : buttons)
-    if (const camera::CameraModel *model = modelOfButton(button->objectName()))
+    if (const camera::CameraModel *model = modelOfButton(button->objectName())) {
       ui->gridLayout->addWidget(button, model->buttonRow, model->buttonColumn);
+      static_cast<QRadioButton *>(button)->setText(QString::fromUtf8(model->label));
+    }
 
   connect(ui->btn_confirm, &QPushButton::clicked, this, &SetCameraProtocol::confirm);
   // A click only proposes an address; the operator may still edit it.
@@ -80,7 +80,16 @@ QRadioButton *SetCameraProtocol::radioButton(const char *name) const {
 }
 
 void SetCameraProtocol::confirm() {
-  *slaveAddress = addressBox()->value();
+  auto *box = static_cast<HexSpinBox *>(addressBox());
+  const QString refused = box->typedRefusal();
+  ui->label_hint->setText(refused);
+  if (!refused.isEmpty()) return;
+  // Editing may not have ended yet (confirmed from the keyboard): the text,
+  // not the value of the last edit, is what the operator chose. An empty
+  // field is 0, as when editing ends.
+  const QString typed = box->findChild<QLineEdit *>()->text().trimmed();
+  box->setValue(typed.isEmpty() ? 0 : *camera::parseHexAddress(typed.toStdString()).value);
+  *slaveAddress = box->value();
   for (const camera::CameraModel &model : camera::kCameraModels)
     if (radioButton(model.button)->isChecked()) *cameraModel = model.code;
   close();

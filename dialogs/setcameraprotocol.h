@@ -22,7 +22,8 @@ class SetCameraProtocol : public QWidget {
   ~SetCameraProtocol() override;
 
  private:
-  // Stores the address and the camera model, then closes the window.
+  // Stores the address and the camera model, then closes the window; an
+  // address outside the rule is refused with its reason and nothing is stored.
   void confirm();
   QSpinBox *addressBox() const;
   QRadioButton *radioButton(const char *name) const;

@@ -79,11 +79,11 @@ void SetCaptureDegree::doGetInfo(bool all, int item) {
 void SetCaptureDegree::run(const QString &status, std::function<void()> whenBusy,
                            std::function<Readings(CameraSp &, const CameraWork::Control &)> steps) {
   if (!work->camera() || work->running()) return;
-  const QString previous = ui->label_hint->text();
   ui->label_hint->setText(status);
   enableButtons(false);
-  work->start(std::move(steps), [this, previous, whenBusy](const ExchangeOutcome &outcome, const Readings &readings) {
-    ui->label_hint->setText(previous);
+  work->start(std::move(steps), [this, whenBusy](const ExchangeOutcome &outcome, const Readings &readings) {
+    // What the hint says is this work's outcome, never an older one.
+    ui->label_hint->setText(outcome.kind == ExchangeOutcome::done ? readings.told : QString());
     enableButtons(true);
     if (outcome.kind == ExchangeOutcome::busy && whenBusy) {
       whenBusy();
@@ -163,15 +163,17 @@ void SetCaptureDegree::setGyroscope() {
   writeThenRead(4, {uint8_t(ui->cb_open->isChecked() ? 1 : 0)});
 }
 
-// The write's result is not shown: the read shows what the camera holds. A
-// write refused (the camera busy) sent nothing, so nothing is read either.
+// The read after the write shows what the camera holds; the hint says
+// whether the camera took the value. A write refused (the camera busy) sent
+// nothing, so nothing is read either.
 void SetCaptureDegree::writeThenRead(int item, std::vector<uint8_t> value) {
   run(QStringLiteral("开始设置，请稍后..."), nullptr,
       [item, value = std::move(value)](CameraSp &cam, const CameraWork::Control &control) {
-        cam.setCommonProperty(propertyOf(item), value, camera::command::kWriteItem);
+        const bool written = cam.setCommonProperty(propertyOf(item), value, camera::command::kWriteItem);
         Readings readings;
         readings.item = item;
         if (control.pause(std::chrono::milliseconds(500))) readItem(cam, item, readings.values);
+        readings.told = written ? QStringLiteral("设置成功") : QStringLiteral("设置失败，请重试");
         return readings;
       });
 }

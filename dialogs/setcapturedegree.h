@@ -6,6 +6,7 @@
 // than what was typed and no other exchange lands between the two.
 #pragma once
 
+#include <QString>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -36,14 +37,15 @@ class SetCaptureDegree : public QWidget {
     std::array<std::vector<uint8_t>, 4> values;
     bool all = false;
     int item = 0;
+    QString told;  // what the status line says once the work is done
   };
 
   // Starts one background read and returns at once: everything when all is
   // set, else the item (1 angles, 2 direction, 3 property 12, 4 gyroscope).
   void doGetInfo(bool all, int item);
   // Runs steps on a worker with the buttons disabled and status in the
-  // status line, then gives the line its text back and displays what they
-  // read. A busy camera runs whenBusy, or is told in the status line when
+  // status line, then shows in the line what the steps told (told, or the
+  // outcome when they did not end as done) and displays what they read. A busy camera runs whenBusy, or is told in the status line when
   // there is none.
   void run(const QString &status, std::function<void()> whenBusy,
            std::function<Readings(CameraSp &, const CameraWork::Control &)> steps);

@@ -17,6 +17,7 @@
 #include "monitor/traffictap.h"
 #include "ui_trafficmonitor.h"
 #include "windowlayer/sessionlog.h"
+#include "windowlayer/windowsize.h"
 
 namespace {
 
@@ -92,6 +93,7 @@ TrafficMonitor *TrafficMonitor::showFor(TrafficTap &tap, QWidget *parent) {
     monitor = new TrafficMonitor(tap, parent);
     monitor->setWindowFlag(Qt::Window);
     monitor->setAttribute(Qt::WA_DeleteOnClose);
+    rememberWindowSize(monitor);
   }
   monitor->show();
   monitor->raise();

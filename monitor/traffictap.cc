@@ -1,5 +1,7 @@
 #include "monitor/traffictap.h"
 
+#include <QDateTime>
+
 #include "windowlayer/sessionlog.h"
 
 TrafficTap::TrafficTap(QObject *parent)
@@ -16,7 +18,8 @@ void TrafficTap::portOpened(const QString &port, uint32_t baudRate) {
 
 void TrafficTap::portClosed() {
   poll();
-  publish(builder_.note(serial::trafficClockUs(), "串口已关闭"));
+  publish(unanswered_.pass(builder_.note(serial::trafficClockUs(), "串口已关闭"),
+                           QDateTime::currentMSecsSinceEpoch() * 1000));
 }
 
 void TrafficTap::poll() {
@@ -34,6 +37,7 @@ void TrafficTap::poll() {
   for (const serial::TrafficQueue::Entry &e : batch.entries)
     add(builder_.add(serial::TrafficRun{e.direction, e.timestampUs, e.bytes.data(), e.bytes.size(), e.operation}));
   add(builder_.quiet(serial::trafficClockUs()));
+  lines = unanswered_.pass(std::move(lines), QDateTime::currentMSecsSinceEpoch() * 1000);
   if (!lines.empty() || builder_.openRun()) publish(std::move(lines));
 }
 

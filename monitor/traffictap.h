@@ -1,7 +1,8 @@
 // The main window's tap on the line: the traffic observer it hands to every
 // CameraSp it creates, and what becomes of the runs that observer keeps. Every
 // kPollMs the runs are taken from the queue (on the interface thread, never
-// the line's), turned into lines, written to the session log and appended to
+// the line's), turned into lines (requests the camera left unanswered marked
+// so, UnansweredWatch), written to the session log and appended to
 // the model the monitor windows show. It outlives the ports, so the lines of
 // one port session follow those of the last.
 #pragma once
@@ -14,6 +15,7 @@
 
 #include "camera/trafficlines.h"
 #include "monitor/trafficmodel.h"
+#include "monitor/unansweredwatch.h"
 #include "serial/trafficqueue.h"
 
 class TrafficTap : public QObject {
@@ -44,6 +46,7 @@ class TrafficTap : public QObject {
 
   std::shared_ptr<serial::TrafficQueue> queue_;
   camera::TrafficLineBuilder builder_;
+  UnansweredWatch unanswered_;
   TrafficModel model_;
   QTimer timer_;
   quint64 lost_ = 0;

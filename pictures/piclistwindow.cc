@@ -152,7 +152,7 @@ void PicListWindow<Family>::takePicture() {
       [](CameraSp &cam, const CameraWork::Control &) { return Family::capture(cam); },
       [this](const ExchangeOutcome &, bool taken) {
         QMessageBox *box = inform(QStringLiteral("拍照"), taken ? QStringLiteral("拍照成功") : QStringLiteral("拍照失败"),
-                                  QMessageBox::Yes);
+                                  QMessageBox::Ok);
         connect(box, &QMessageBox::finished, this,
                 [this] { QTimer::singleShot(reloadDelay, this, [this] { reload(); }); });
       });
@@ -233,6 +233,8 @@ QMessageBox *PicListWindow<Family>::inform(const QString &title, const QString &
 template <typename Family>
 void PicListWindow<Family>::askFirst(const QString &question, std::function<void()> confirmed) {
   auto *box = new QMessageBox(QMessageBox::Question, QString(), question, QMessageBox::Yes | QMessageBox::No, this);
+  // Deleting is what the operator asks for, never what Return does.
+  box->setDefaultButton(QMessageBox::No);
   box->setAttribute(Qt::WA_DeleteOnClose);
   connect(box, &QMessageBox::finished, this, [confirmed = std::move(confirmed)](int answer) {
     if (answer == QMessageBox::Yes) confirmed();

@@ -61,11 +61,15 @@ TEST(CameraModelTest, EachCodeHasItsRow) {
 
 TEST(CameraModelTest, TheListHoldsTheFiveModelsInCodeOrder) {
   const char *const buttons[] = {"rb_pell", "rb_orlo", "rb_dx", "rb_kolva", "rb_dx_dt"};
+  const char *const labels[] = {"Pell", "Orlo", "动销-静态", "Kolva静态", "动销-动态"};
   ASSERT_EQ(camera::kCameraModelCount, 5);
   for (int code = 0; code < 5; ++code) {
     EXPECT_EQ(camera::kCameraModels[code].code, code);
     EXPECT_EQ(std::string(camera::kCameraModels[code].button), buttons[code]);
+    EXPECT_EQ(std::string(camera::kCameraModels[code].label), labels[code]);
+    EXPECT_EQ(camera::speaksDeviceCommands(camera::kCameraModels[code]), code != 3);
   }
+  EXPECT_EQ(camera::cameraModelFor(7).label, nullptr);
 }
 
 }  // namespace

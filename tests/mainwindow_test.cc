@@ -141,7 +141,7 @@ void MainWindowTest::startsWithTheSimulatedPortAndOpensTheProtocolWindow() {
   QVERIFY(log->has("init port: " + drive.portPath()));
   QVERIFY(log->has("Application version: 0.2.1"));
 
-  QCOMPARE(drive.widget<QLabel>("label_slaveinfo")->text(), QString("当前从机地址:1"));
+  QCOMPARE(drive.widget<QLabel>("label_slaveinfo")->text(), QString("当前从机地址:1 · Pell"));
   QVERIFY2(portControlsOutOfPlace(false).isEmpty(), qPrintable(portControlsOutOfPlace(false)));
   QVERIFY(drive.widget<QPushButton>("btn_test")->isVisible());
   QVERIFY(!drive.widget<QWidget>("frame_path")->isVisible());
@@ -185,11 +185,11 @@ void MainWindowTest::protocolSettingsAreApplied_data() {
   QTest::addColumn<bool>("picInfoShown");
   QTest::addColumn<bool>("picInfoV1Shown");
 
-  QTest::newRow("Pell") << "rb_pell" << "1F" << "460800" << "当前从机地址:31" << true << false;
-  QTest::newRow("Orlo") << "rb_orlo" << "EE" << "460800" << "当前从机地址:238" << true << false;
-  QTest::newRow("动销-静态") << "rb_dx" << "1" << "460800" << "当前从机地址:1" << false << true;
-  QTest::newRow("Kolva静态") << "rb_kolva" << "3" << "230400" << "当前从机地址:3" << false << false;
-  QTest::newRow("动销-动态") << "rb_dx_dt" << "2" << "460800" << "当前从机地址:2" << false << true;
+  QTest::newRow("Pell") << "rb_pell" << "1F" << "460800" << "当前从机地址:31 · Pell" << true << false;
+  QTest::newRow("Orlo") << "rb_orlo" << "EE" << "460800" << "当前从机地址:238 · Orlo" << true << false;
+  QTest::newRow("动销-静态") << "rb_dx" << "1" << "460800" << "当前从机地址:1 · 动销-静态" << false << true;
+  QTest::newRow("Kolva静态") << "rb_kolva" << "3" << "230400" << "当前从机地址:3 · Kolva静态" << false << false;
+  QTest::newRow("动销-动态") << "rb_dx_dt" << "2" << "460800" << "当前从机地址:2 · 动销-动态" << false << true;
 }
 
 void MainWindowTest::protocolSettingsAreApplied() {
@@ -231,7 +231,7 @@ void MainWindowTest::closingTheProtocolWindowWithoutConfirmReappliesTheSettings(
   QTRY_VERIFY(!drive.window->findChild<SetCameraProtocol *>());
   // Still Pell at address 1: nothing was stored, yet it was applied again.
   QCOMPARE(drive.widget<QComboBox>("sel_baund")->currentText(), QString("460800"));
-  QCOMPARE(drive.widget<QLabel>("label_slaveinfo")->text(), QString("当前从机地址:1"));
+  QCOMPARE(drive.widget<QLabel>("label_slaveinfo")->text(), QString("当前从机地址:1 · Pell"));
   QVERIFY(drive.action("actionPicInfo")->isVisible());
   QVERIFY(!drive.action("actionPicInfoV1")->isVisible());
 }
@@ -303,9 +303,12 @@ void MainWindowTest::indicatorShowsItsStateByColour() {
 void MainWindowTest::kolvaHeartbeatSendsNothingAndSaysSo() {
   drive.startSim(sim::Model::kolva);
   QVERIFY(drive.startWindowAndOpen());
-  drive.press("btn_heartbeat");
+  QVERIFY(!drive.enabled("btn_heartbeat"));
+  QCOMPARE(drive.widget<QPushButton>("btn_heartbeat")->toolTip(),
+           QString("Kolva静态 摄像头不支持此操作（它只支持获取版本号、拍照和升级）"));
+  drive.click("btn_heartbeat");
+  QTest::qWait(100);
   QVERIFY(drive.sim->requests().empty());
-  QCOMPARE(drive.window->statusBar()->currentMessage(), QString("Kolva 摄像头不支持心跳，请用获取版本号检查应答"));
   QCOMPARE(drive.widget<QRadioButton>("rb_heartbeat")->styleSheet(),
            MainWindow::heartbeatStyle(MainWindow::Heartbeat::untested));
   QVERIFY(boxes->texts().isEmpty());
@@ -335,7 +338,7 @@ void MainWindowTest::aSilentCameraReadShowsItsAddress() {
   });
   QVERIFY(drive.startWindowAndOpen());
   if (!elsewhere) drive.sim->injectFault(sim::Fault::silence);
-  const QString address = drive.widget<QLabel>("label_slaveinfo")->text().section(':', 1);
+  const QString address = drive.widget<QLabel>("label_slaveinfo")->text().section(':', 1).section(' ', 0, 0);
   drive.press(qPrintable(button));
   QVERIFY(!drive.sim->requests().empty());
   QCOMPARE(drive.widget<QLabel>(qPrintable(label))->text(), "摄像头(地址 " + address + ")未应答或拒绝");
@@ -374,7 +377,7 @@ void MainWindowTest::slaveAddressReachesTheNextFrame() {
   SetCameraProtocol *protocol = drive.protocolWindow();
   QVERIFY(protocol);
   QVERIFY(setAddressAndConfirm(protocol, "rb_pell", "1F"));
-  QCOMPARE(drive.widget<QLabel>("label_slaveinfo")->text(), QString("当前从机地址:31"));
+  QCOMPARE(drive.widget<QLabel>("label_slaveinfo")->text(), QString("当前从机地址:31 · Pell"));
 
   drive.press("btn_heartbeat");
   QVERIFY(drive.indicator());
@@ -434,6 +437,8 @@ void MainWindowTest::aLostLinkClosesThePortAndItOpensAgainOnceTheCameraIsBack() 
   drive.press("btn_heartbeat");
   QVERIFY(drive.indicator());
 
+  // The exchange, not the port list's reading, is to meet the lost link.
+  drive.window->findChild<PortChoice *>()->setPollInterval(std::chrono::hours(1));
   drive.sim->hangUp();
   drive.press("btn_heartbeat");
   QCOMPARE(boxes->texts(), QStringList{"串口连接已断开"});

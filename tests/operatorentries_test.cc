@@ -1,11 +1,11 @@
-// What the operator types into the windows, against the simulated camera: a
-// byte field takes only whole numbers 0–255 as they are typed, and every bad
-// entry of every field is refused at the press with its reason, with nothing
-// on the wire.
+// What the operator types into the windows, against the simulated camera:
+// every entry stays as typed, and every bad entry of every field is refused at
+// the press with its reason, readable, with nothing on the wire.
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -20,6 +20,7 @@
 #include "support/qtestmain.h"
 #include "support/simulatedcamera.h"
 #include "support/testfiles.h"
+#include "support/visibletext.h"
 
 namespace {
 
@@ -41,6 +42,19 @@ void setText(QWidget *window, const char *name, const QString &text) {
     edit->setText(text);
   else
     window->findChild<QLabel *>(name)->setText(text);
+}
+
+// Typed key by key into a line edit (the serial-number label is set).
+// False when the field does not hold what was typed.
+bool type(QWidget *window, const char *name, const QString &text) {
+  auto *edit = window->findChild<QLineEdit *>(name);
+  if (!edit) {
+    setText(window, name, text);
+    return true;
+  }
+  edit->clear();
+  QTest::keyClicks(edit, text);
+  return edit->text() == text;
 }
 
 const EntryField kFields[] = {
@@ -66,8 +80,6 @@ class OperatorEntriesTest : public QObject {
  private slots:
   void badEntriesAreRefusedWithTheirReasonAndSendNothing_data();
   void badEntriesAreRefusedWithTheirReasonAndSendNothing();
-  void byteFieldsTakeOnlyNumbersUpTo255AsTyped_data();
-  void byteFieldsTakeOnlyNumbersUpTo255AsTyped();
   void byteFieldsNameTheirRange();
   void modelNamesOutsideTheRuleAreRefused_data();
   void modelNamesOutsideTheRuleAreRefused();
@@ -95,6 +107,8 @@ void OperatorEntriesTest::badEntriesAreRefusedWithTheirReasonAndSendNothing_data
     QTest::addRow("%s 300", name) << row << "300" << prefix + outOfRange;
     QTest::addRow("%s over-long", name) << row << "00001" << prefix + tooLong;
     QTest::addRow("%s 1.5", name) << row << "1.5" << prefix + notNumber;
+    QTest::addRow("%s 3x0", name) << row << "3x0" << prefix + notNumber;
+    QTest::addRow("%s 2555", name) << row << "2555" << prefix + outOfRange;
   }
   const int sn = fieldRow("serial number");
   QTest::newRow("serial number empty") << sn << "" << "字符串为空,请填写SN后下发";
@@ -117,38 +131,14 @@ void OperatorEntriesTest::badEntriesAreRefusedWithTheirReasonAndSendNothing() {
   cam.sim.clearRequests();
 
   if (kind.othersGood) kind.othersGood(window.get());
-  // As pasted past the validator: the press checks again.
-  setText(window.get(), kind.edit, entry);
+  QVERIFY(type(window.get(), kind.edit, entry));
   QTest::mouseClick(button, Qt::LeftButton);
-  QCOMPARE(window->findChild<QLabel *>("label_hint")->text(), refusal);
+  auto *hint = window->findChild<QLabel *>("label_hint");
+  QCOMPARE(hint->text(), refusal);
+  QTRY_VERIFY(testsupport::shownInFull(hint, refusal));
   QTest::qWait(100);
   QVERIFY(cam.sim.requests().empty());
   QVERIFY(button->isEnabled());
-}
-
-void OperatorEntriesTest::byteFieldsTakeOnlyNumbersUpTo255AsTyped_data() {
-  QTest::addColumn<int>("field");
-  QTest::addColumn<QString>("typed");
-  QTest::addColumn<QString>("kept");
-
-  for (const char *name : {"compression rate", "angle A", "angle B"}) {
-    const int row = fieldRow(name);
-    QTest::addRow("%s abc", name) << row << "abc" << "";
-    QTest::addRow("%s -1", name) << row << "-1" << "1";
-    QTest::addRow("%s 300", name) << row << "300" << "30";
-    QTest::addRow("%s 2555", name) << row << "2555" << "255";
-    QTest::addRow("%s 1x2", name) << row << "1x2" << "12";
-  }
-}
-
-void OperatorEntriesTest::byteFieldsTakeOnlyNumbersUpTo255AsTyped() {
-  QFETCH(int, field);
-  QFETCH(QString, typed);
-  QFETCH(QString, kept);
-  std::unique_ptr<QWidget> window(kFields[field].open(nullptr));
-  auto *edit = window->findChild<QLineEdit *>(kFields[field].edit);
-  QTest::keyClicks(edit, typed);
-  QCOMPARE(edit->text(), kept);
 }
 
 void OperatorEntriesTest::byteFieldsNameTheirRange() {
@@ -170,6 +160,7 @@ void OperatorEntriesTest::modelNamesOutsideTheRuleAreRefused_data() {
   QTest::newRow("..") << "..";
   QTest::newRow(".. inside") << "model..v1";
   QTest::newRow("space") << "model v1";
+  QTest::newRow("space and a suffix") << "model v2.bin";
   QTest::newRow("control character") << "model\tv1";
   QTest::newRow("not ASCII") << "模型";
   QTest::newRow("over-long") << QString(65, 'm');
@@ -184,7 +175,14 @@ void OperatorEntriesTest::modelNamesOutsideTheRuleAreRefused() {
   QVERIFY(drive.startWindowAndOpen());
   files.choose(QString::fromStdString(testsupport::writeFile("model.bin", testsupport::testFile(100))));
   drive.click("btn_modelpath");
-  drive.widget<QLineEdit>("et_modelname")->setText(name);
+  // Typed key by key where keys can type it; it stays as typed.
+  auto *field = drive.widget<QLineEdit>("et_modelname");
+  const bool typable = std::all_of(name.begin(), name.end(), [](QChar c) { return c >= ' ' && c <= '~'; });
+  if (typable)
+    QTest::keyClicks(field, name);
+  else
+    field->setText(name);
+  QCOMPARE(field->text(), name);
 
   drive.click("btn_modelupdate");
   QTRY_COMPARE(boxes.texts(), QStringList{QString::fromUtf8(camera::kModelNameRule)});

@@ -59,6 +59,21 @@ TEST(OperatorInput, ByteEntriesAcceptOnlyWholeNumbersUpTo255) {
   }
 }
 
+TEST(OperatorInput, HexAddressesAreOneOrTwoHexadecimalDigits) {
+  const std::pair<const char *, int> rows[] = {{"0", 0},    {"1f", 0x1F},  {"EE", 0xEE}, {"ff", 0xFF},  {"", -1},
+                                               {"1FF", -1}, {"1FFz", -1}, {"g", -1},    {"0x1", -1}, {" 1", -1}};
+  for (const auto &[text, value] : rows) {
+    const camera::ByteEntry entry = camera::parseHexAddress(text);
+    if (value < 0) {
+      EXPECT_FALSE(entry.value) << text;
+      EXPECT_EQ(entry.refusal, camera::kHexAddressRule) << text;
+    } else {
+      EXPECT_EQ(entry.value, std::optional<uint8_t>(uint8_t(value))) << text;
+      EXPECT_TRUE(entry.refusal.empty()) << text;
+    }
+  }
+}
+
 TEST(OperatorInput, ModelNamesFollowTheRule) {
   const std::pair<std::string, bool> rows[] = {
       {"model_v1", true},

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "app/mainwindow.h"
+#include "app/portchoice.h"
 #include "dialogs/setcameraprotocol.h"
 #include "pictures/imgdialog.h"
 #include "pictures/piclist.h"
@@ -436,14 +437,14 @@ void PicListTest::takeRefreshesOneSecondAfterTheBoxIsClosed() {
   QVERIFY(box->isModal());
   QCOMPARE(box->windowTitle(), QString("拍照"));
   QCOMPARE(box->text(), refused ? QString("拍照失败") : QString("拍照成功"));
-  QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Yes));
+  QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
 
   // Not while the box is open, however long.
   QTest::qWait(1300);
   QCOMPARE(requestCount(f.list), size_t{1});
 
   QElapsedTimer sinceClosed;
-  box->button(QMessageBox::Yes)->click();
+  box->button(QMessageBox::Ok)->click();
   sinceClosed.start();
   QTRY_VERIFY(box.isNull());
   QTest::qWait(200);
@@ -801,6 +802,8 @@ void PicListTest::aLostLinkInAListClosesThePort() {
   QVERIFY(awaitIdle());
   QCOMPARE(lines().size(), 2);
 
+  // The exchange, not the port list's reading, is to meet the lost link.
+  mainWindow->findChild<PortChoice *>()->setPollInterval(std::chrono::hours(1));
   sim->hangUp();
   QTest::mouseClick(button("btn_refresh"), Qt::LeftButton);
   QTRY_VERIFY(list.isNull());

@@ -1,7 +1,9 @@
 // The main window's port list against a fixture machine and the simulated
-// camera: each port shown by its name and what it is, the list read again
-// when the drop-down opens and while the port is closed, the choice kept,
-// dropped and remembered, and why an open failed.
+// camera: each port shown by its short name and what it is (the machine's own
+// serial devices last), the list read again when the drop-down opens and
+// every second, the choice kept (also when its port goes away), dropped and
+// remembered, an open port that goes away closed and told once, and why an
+// open failed.
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QSettings>
@@ -18,17 +20,26 @@
 #include "support/messageboxanswerer.h"
 #include "support/qtestmain.h"
 #include "support/qtlogcapture.h"
+#include "support/visibletext.h"
 
 namespace {
 
 using testsupport::kFixtureAdapters;
 
-// What the fixture machine's ports are shown as, in order after the simulator's.
-const std::pair<const char *, const char *> kFixtureItems[] = {
-    {"ttyFIXTUREACM0", "ttyFIXTUREACM0 — STM32 Virtual ComPort, STMicroelectronics, 0483:5740, 序列号 205E3372"},
-    {"ttyFIXTURES0", "ttyFIXTURES0 — serial"},
-    {"ttyFIXTUREUSB0", "ttyFIXTUREUSB0 — FT232R USB UART, FTDI, 0403:6001, 序列号 A50285BI"},
-    {"ttyFIXTUREUSB1", "ttyFIXTUREUSB1 — USB Serial, QinHeng Electronics, 1a86:7523"},
+// What the fixture machine's ports are shown as, in order after the
+// simulator's: the USB adapters, then the on-board UART (its driver's name in
+// the tooltip).
+struct FixtureItem {
+  const char *name, *text, *tooltip;
+};
+const FixtureItem kFixtureItems[] = {
+    {"ttyFIXTUREACM0", "ttyFIXTUREACM0 — STM32 Virtual ComPort, STMicroelectronics, 0483:5740, 序列号 205E3372",
+     "ttyFIXTUREACM0 — STM32 Virtual ComPort, STMicroelectronics, 0483:5740, 序列号 205E3372"},
+    {"ttyFIXTUREUSB0", "ttyFIXTUREUSB0 — FT232R USB UART, FTDI, 0403:6001, 序列号 A50285BI",
+     "ttyFIXTUREUSB0 — FT232R USB UART, FTDI, 0403:6001, 序列号 A50285BI"},
+    {"ttyFIXTUREUSB1", "ttyFIXTUREUSB1 — USB Serial, QinHeng Electronics, 1a86:7523",
+     "ttyFIXTUREUSB1 — USB Serial, QinHeng Electronics, 1a86:7523"},
+    {"ttyFIXTURES0", "ttyFIXTURES0 — 系统串口", "ttyFIXTURES0 — serial"},
 };
 
 }  // namespace
@@ -43,6 +54,8 @@ class PortChoiceTest : public QObject {
   void eachPortIsShownByNameAndWhatItIsAndOpensByItsName();
   void aPortThatAppearsShowsUpWhenTheDropDownOpens();
   void theChoiceIsKeptWhileListedAndDroppedWhenItGoes();
+  void aChosenPortThatGoesStaysChosenUntilAnotherIsChosen();
+  void anOpenPortThatGoesIsClosedAndToldOnce();
   void aHeldPortSaysSo();
   void failuresAreToldByTheirKind_data();
   void failuresAreToldByTheirKind();
@@ -107,23 +120,29 @@ void PortChoiceTest::eachPortIsShownByNameAndWhatItIsAndOpensByItsName() {
   drive.startSim(sim::Model::pell);
   QVERIFY(drive.startWindowWithDefaults());
 
-  QStringList names{drive.portPath()}, texts{drive.portPath() + " — 模拟摄像头"};
-  for (const auto &[name, text] : kFixtureItems) {
-    names << name;
-    texts << text;
+  // The simulator's port by the last part of its path, the whole path in its tooltip.
+  const QString simName = drive.portPath().section('/', -1);
+  QVERIFY(!simName.isEmpty() && simName != drive.portPath());
+  QStringList names{drive.portPath()}, texts{simName + " — 模拟摄像头"}, tooltips{drive.portPath() + " — 模拟摄像头"};
+  for (const FixtureItem &item : kFixtureItems) {
+    names << item.name;
+    texts << item.text;
+    tooltips << item.tooltip;
   }
   QCOMPARE(listedNames(), names);
   for (int i = 0; i < ports()->count(); ++i) {
     QCOMPARE(ports()->itemText(i), texts[i]);
-    QCOMPARE(ports()->itemData(i, Qt::ToolTipRole).toString(), texts[i]);
+    QCOMPARE(ports()->itemData(i, Qt::ToolTipRole).toString(), tooltips[i]);
   }
   QVERIFY(log->has("init port: " + drive.portPath()));
+  // The closed drop-down shows the short name first.
+  QVERIFY(testsupport::textWidth(ports(), simName) < ports()->width());
 
   // The description never reaches the open: the simulator's port opens by its path.
   QVERIFY(choose("ttyFIXTUREUSB0"));
-  QCOMPARE(ports()->toolTip(), texts[3]);
+  QCOMPARE(ports()->toolTip(), tooltips[2]);
   QVERIFY(choose(drive.portPath()));
-  QCOMPARE(ports()->toolTip(), texts[0]);
+  QCOMPARE(ports()->toolTip(), tooltips[0]);
   drive.click("btn_open");
   QVERIFY(drive.portOpen());
   QVERIFY(log->has(drive.portPath() + "  460800"));
@@ -162,19 +181,64 @@ void PortChoiceTest::theChoiceIsKeptWhileListedAndDroppedWhenItGoes() {
   QVERIFY2(missing.contains("Specified port, ttyFIXTUREUSB1, does not exist"), qPrintable(missing));
   QVERIFY(!drive.portOpen());
 
-  // Read again while the port is closed, about once a second.
+  // Read again about once a second: a port not chosen that goes leaves the list.
   machine->removeTty("ttyFIXTUREUSB0");
   QTRY_VERIFY_WITH_TIMEOUT(!listedNames().contains("ttyFIXTUREUSB0"), 5000);
   QCOMPARE(chosen(), QString("ttyFIXTUREUSB1"));
+  QCOMPARE(ports()->currentText(), ports()->itemText(ports()->currentIndex()));
+}
+
+// The list never moves to another device by itself: the port that went stays
+// chosen, said gone, and opening it names it, until the operator chooses.
+void PortChoiceTest::aChosenPortThatGoesStaysChosenUntilAnotherIsChosen() {
+  machine->addFixtureMachine();
+  QVERIFY(drive.startWindowWithDefaults());
+  QVERIFY(choose("ttyFIXTUREUSB1"));
 
   machine->removeTty("ttyFIXTUREUSB1");
-  QTRY_VERIFY_WITH_TIMEOUT(!listedNames().contains("ttyFIXTUREUSB1"), 5000);
-  const QString now = chosen();
-  QVERIFY(listedNames().contains(now));
-  QCOMPARE(ports()->currentText(), ports()->itemText(ports()->currentIndex()));
+  const QString gone = "ttyFIXTUREUSB1 — 已断开";
+  QTRY_COMPARE_WITH_TIMEOUT(ports()->currentText(), gone, 5000);
+  QCOMPARE(chosen(), QString("ttyFIXTUREUSB1"));
+  QCOMPARE(listedNames(), QStringList({"ttyFIXTUREACM0", "ttyFIXTUREUSB0", "ttyFIXTURES0", "ttyFIXTUREUSB1"}));
+  QVERIFY(ports()->isVisible() && ports()->width() >= testsupport::textWidth(ports(), "ttyFIXTUREUSB1 — "));
+  // Still so after more readings.
+  QTest::qWait(2500);
+  QCOMPARE(chosen(), QString("ttyFIXTUREUSB1"));
   drive.click("btn_open");
-  const QString other = failureShown();
-  QVERIFY2(other.contains("Specified port, " + now + ", does not exist"), qPrintable(other));
+  const QString missing = failureShown();
+  QVERIFY2(missing.contains("Specified port, ttyFIXTUREUSB1, does not exist"), qPrintable(missing));
+  QVERIFY(!drive.portOpen());
+
+  // Back again: listed as before, still chosen.
+  machine->addAdapter(kFixtureAdapters[1]);
+  QTRY_COMPARE_WITH_TIMEOUT(ports()->currentText(), QString(kFixtureItems[2].text), 5000);
+  machine->removeTty("ttyFIXTUREUSB1");
+  QTRY_COMPARE_WITH_TIMEOUT(ports()->currentText(), gone, 5000);
+  // The operator chooses another: the entry of the port gone goes.
+  QVERIFY(choose("ttyFIXTUREUSB0"));
+  QCOMPARE(listedNames(), QStringList({"ttyFIXTUREACM0", "ttyFIXTUREUSB0", "ttyFIXTURES0"}));
+}
+
+// Open and idle: the poll notices, the port is closed, one message names it,
+// and the entry stays chosen.
+void PortChoiceTest::anOpenPortThatGoesIsClosedAndToldOnce() {
+  machine->addFixtureMachine();
+  drive.startSim(sim::Model::pell);
+  QVERIFY(drive.startWindowWithDefaults());
+  const QString simName = drive.portPath().section('/', -1), path = drive.portPath();
+  drive.click("btn_open");
+  QVERIFY(drive.portOpen());
+  drive.press("btn_heartbeat");
+  QVERIFY(drive.indicator());
+
+  drive.sim.reset();
+  QCOMPARE(failureShown(), "串口 " + simName + " 已断开");
+  QVERIFY(!drive.portOpen());
+  QVERIFY(!drive.indicator());
+  QCOMPARE(ports()->currentText(), simName + " — 已断开");
+  QCOMPARE(chosen(), path);
+  QTest::qWait(2500);
+  QVERIFY(boxes->texts().isEmpty());
 }
 
 void PortChoiceTest::aHeldPortSaysSo() {

@@ -63,7 +63,7 @@ void RememberedTest::aSecondWindowStartsWithTheLastChoices() {
   MainWindow second;
   second.show();
   QCOMPARE(second.findChild<QComboBox *>("sel_baund")->currentText(), QString("115200"));
-  QCOMPARE(second.findChild<QLabel *>("label_slaveinfo")->text(), QString("当前从机地址:42"));
+  QCOMPARE(second.findChild<QLabel *>("label_slaveinfo")->text(), QString("当前从机地址:42 · Orlo"));
   QCOMPARE(second.findChild<QLineEdit *>("et_modelname")->text(), QString("model_v7"));
   QCOMPARE(second.size(), QSize(900, 700));
   SetCameraProtocol *protocol = nullptr;

@@ -1,6 +1,7 @@
 // The camera protocol window and its hexadecimal spin box, driven through
 // their widgets.
 #include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -8,10 +9,12 @@
 #include <QSpinBox>
 #include <QtTest>
 
+#include "camera/operatorinput.h"
 #include "dialogs/setcameraprotocol.h"
 #include "support/qtestmain.h"
 #include "support/qtwidgetclicks.h"
 #include "support/qtlogcapture.h"
+#include "support/visibletext.h"
 
 namespace {
 
@@ -48,6 +51,8 @@ class SetCameraProtocolTest : public QObject {
   void radioClicksProposeAddresses();
   void confirmStoresAddressAndCode_data();
   void confirmStoresAddressAndCode();
+  void addressesOutsideTheRuleAreRefusedAtConfirm_data();
+  void addressesOutsideTheRuleAreRefusedAtConfirm();
   void closingWithoutConfirmStoresNothing();
   void unknownCodeShowsPellAndConfirmStoresIt();
 };
@@ -64,8 +69,11 @@ void SetCameraProtocolTest::spinBoxReadsAndShowsHexadecimal_data() {
   QTest::newRow("upper case") << "EE" << false << "EE" << 238;
   QTest::newRow("empty field") << "" << false << "0" << 0;
   QTest::newRow("empty field, focus leaves") << "" << true << "0" << 0;
-  QTest::newRow("g refused") << "g" << false << "5" << 5;
-  QTest::newRow("third digit refused") << "abc" << false << "AB" << 171;
+  // What is no address stays as typed, and the value stays as it was.
+  QTest::newRow("g kept as typed") << "g" << false << "g" << 5;
+  QTest::newRow("g kept as typed, focus leaves") << "g" << true << "g" << 5;
+  QTest::newRow("a third digit kept as typed") << "abc" << false << "abc" << 5;
+  QTest::newRow("FFz kept as typed, focus leaves") << "FFz" << true << "FFz" << 5;
 }
 
 void SetCameraProtocolTest::spinBoxReadsAndShowsHexadecimal() {
@@ -84,7 +92,6 @@ void SetCameraProtocolTest::spinBoxReadsAndShowsHexadecimal() {
     QTest::keyClick(w.spin(), Qt::Key_Backspace);
   else
     QTest::keyClicks(w.spin(), typed);
-  if (typed == "g") QCOMPARE(w.edit()->text(), QString("5"));  // nothing was typed
 
   testsupport::QtLogCapture log;
   if (leaveByFocus) {
@@ -173,6 +180,41 @@ void SetCameraProtocolTest::confirmStoresAddressAndCode() {
   QCOMPARE(w.slaveAddress, 5);
   QCOMPARE(w.cameraModel, code);
   QTRY_VERIFY(w.window.isNull());
+}
+
+void SetCameraProtocolTest::addressesOutsideTheRuleAreRefusedAtConfirm_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::newRow("three digits") << "1FF";
+  QTest::newRow("a letter past F") << "1FFz";
+  QTest::newRow("g") << "g";
+  QTest::newRow("a prefix") << "0x1";
+}
+
+// The window stays open with the rule readable; nothing is stored, and an
+// address typed over the refused one is then taken.
+void SetCameraProtocolTest::addressesOutsideTheRuleAreRefusedAtConfirm() {
+  QFETCH(QString, typed);
+  ProtocolWindow w(5, 3);
+  QVERIFY(QTest::qWaitForWindowActive(w.window));
+  testsupport::clickRadioButton(w.radio("rb_orlo"));
+  w.spin()->setFocus();
+  w.edit()->selectAll();
+  QTest::keyClicks(w.spin(), typed);
+  w.confirm();
+  QCOMPARE(w.edit()->text(), typed);
+  QVERIFY(!w.window.isNull());
+  QTRY_VERIFY(testsupport::shownInFull(w.window->findChild<QLabel *>("label_hint"),
+                                       QString::fromUtf8(camera::kHexAddressRule)));
+  QCOMPARE(w.slaveAddress, 5);
+  QCOMPARE(w.cameraModel, 3);
+
+  w.spin()->setFocus();
+  w.edit()->selectAll();
+  QTest::keyClicks(w.spin(), "1f");
+  w.confirm();
+  QTRY_VERIFY(w.window.isNull());
+  QCOMPARE(w.slaveAddress, 0x1F);
+  QCOMPARE(w.cameraModel, 1);
 }
 
 void SetCameraProtocolTest::closingWithoutConfirmStoresNothing() {

@@ -215,6 +215,8 @@ void SettingsWindowsTest::aLostLinkInASettingsWindowClosesThePort() {
   drive.click("btn_open");
   // The simulator hangs up on its own thread; the door only writes, so it
   // must have happened before the press.
+  // The exchange, not the port list's reading, is to meet the lost link.
+  drive.window->findChild<PortChoice *>()->setPollInterval(std::chrono::hours(1));
   drive.sim->hangUp();
   QTRY_VERIFY(drive.sim->isHungUp());
 

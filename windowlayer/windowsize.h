@@ -7,3 +7,8 @@ class QWidget;
 // Restores window's remembered size now and remembers it whenever the
 // window is hidden (closing hides it).
 void rememberWindowSize(QWidget *window);
+// The same for its position on the screen; a position no screen shows any
+// more (a monitor unplugged since) is not given back.
+void rememberWindowPosition(QWidget *window);
+// Moves window (a top-level window, shown or about to be) to the centre of over.
+void centreOn(QWidget *window, const QWidget *over);

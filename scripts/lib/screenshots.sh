@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # screenshots.sh BUILD DIR: on the X display of $DISPLAY, starts the tool,
 # writes pictures of the protocol window (it opens by itself) and of the main
-# window into DIR, and stops the tool; then writes a picture of the traffic
-# monitor during a 2 MB firmware upload (tests/tools/uploadscene.cc drives a
-# main window of its own against a paced simulated camera). Fails when a
+# window into DIR, and stops the tool; then a picture of the main window
+# after a heartbeat, while a picture comes in with its status text and
+# progress (tests/tools/picturescene.cc), and one of the traffic monitor
+# during a 2 MB firmware upload (tests/tools/uploadscene.cc); each scene drives
+# a main window of its own against a paced simulated camera. Fails when a
 # window does not come up or a program ends early.
 set -euo pipefail
 build=$1
@@ -26,6 +28,19 @@ kill -0 "$tool_pid" 2>/dev/null || { echo "the tool ended early" >&2; exit 1; }
 stop "$tool_pid"
 
 scene=$(mktemp -d)
+# The scene is a test driver: its settings and session log stay in its folder.
+XDG_CONFIG_HOME=$scene XDG_DATA_HOME=$scene "$build/tests/picture-scene" >"$scene/picture.out" &
+scene_pid=$!
+trap 'stop "$scene_pid"; rm -rf "$scene"' EXIT
+for _ in $(seq 300); do
+  grep -q "picture-scene: fetching" "$scene/picture.out" && break
+  kill -0 "$scene_pid" 2>/dev/null || { echo "picture-scene ended early" >&2; exit 1; }
+  sleep 0.1
+done
+grep -q "picture-scene: fetching" "$scene/picture.out" || { echo "picture-scene never showed the transfer" >&2; exit 1; }
+"$build/tests/window-shot" "摄像头测试-Vontrel v($version)" "$shots/main-window-picture-run.png"
+stop "$scene_pid"
+
 head -c 2000000 /dev/urandom >"$scene/firmware.bin"
 # The scene is a test driver: its settings and session log stay in its folder.
 XDG_CONFIG_HOME=$scene XDG_DATA_HOME=$scene "$build/tests/upload-scene" "$scene/firmware.bin" &

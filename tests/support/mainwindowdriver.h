@@ -46,9 +46,10 @@ enum class Ending { cancel, closeWindow };
 
 class MainWindowDriver {
  public:
-  // A few controls of each kind that the busy state disables.
+  // A few controls of each kind that the busy state disables (of those every
+  // camera model has).
   static constexpr const char *kBusyControls[] = {"btn_open",      "btn_appversion",     "btn_takepic",
-                                                  "btn_modelinfo", "btn_appupdate",      "btn_firewareupdate",
+                                                  "btn_modelpath", "btn_appupdate",      "btn_firewareupdate",
                                                   "btn_modelupdate", "menu_2"};
 
   using Tweak = std::function<void(sim::CameraSim::Options &)>;

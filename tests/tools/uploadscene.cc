@@ -41,9 +41,7 @@ bool startUpload(testsupport::MainWindowDriver &drive, testsupport::FileDialogAn
   });
   if (!drive.startWindowWithDefaults()) return fail("the protocol window did not open");
   auto *ports = drive.widget<QComboBox>("sel_ports");
-  int index = -1;
-  for (int i = 0; i < ports->count() && index < 0; ++i)
-    if (ports->itemText(i).startsWith(drive.portPath())) index = i;
+  const int index = ports->findData(drive.portPath());
   if (index < 0) return fail("the camera's port is not listed");
   ports->setCurrentIndex(index);
   drive.click("btn_open");

@@ -124,9 +124,12 @@ bool CameraSp::testHeartBeat() {
   Bytes reply;
   port->read(reply, 100);
 
+  // The log keeps its usual lines: each byte but the address and checksum,
+  // then their unpadded hexadecimal text. The text is no test: different
+  // bytes give the same text (0x11 0x00 reads as 0x01 0x10).
   std::string text;
   for (size_t i = 0; i + 2 < reply.size(); ++i) {
-    if (i == 2) continue;  // the address: any camera may answer
+    if (i == 2) continue;
     char hex[4];
     std::snprintf(hex, sizeof hex, "%x", reply[i]);
     text += hex;
@@ -134,5 +137,5 @@ bool CameraSp::testHeartBeat() {
   }
   for (char &c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   LogLine() << "hex str:" << text;
-  return text.size() == 10 && text == "AA5A110001";
+  return camera::isHeartbeatAnswer(reply);
 }

@@ -75,6 +75,8 @@ void CameraSp::getOriginTargetPic(uint8_t id, uint32_t size) {
 
 bool CameraSp::delOriginPic(uint8_t id) {
   OperationScope scope(*this, "delOriginPic");
+  // Its own read limit, as the capture's: what ran before does not decide it.
+  setReadWriteTimeouts(1000, 1000);
   Bytes reply;
   if (!pictureRequestReply(uint8_t(kOriginDelete + originPicCmdExtraAdd), {id}, 512, 10, reply)) {
     LogLine() << "error in delOriginPic deletepic";

@@ -89,7 +89,11 @@ bool CameraSp::rawUpload(const RawUpload &kind, const std::string &path, const s
   // would be taken as file data.
   if (!sent && stopped()) keepQuietForRawReceive();
   if (!sent) return false;
-  return rawUploadEnd(kind);
+  // The closing frame is read in any case, so that it does not land in the
+  // next exchange; a file that changed under the upload fails it whatever
+  // the camera says, since the camera holds bytes that are not its digest's.
+  const bool ended = rawUploadEnd(kind);
+  return file.readMatchesDigest() && ended;
 }
 
 // Asks the camera whether it takes this file and from which offset. Nothing
@@ -150,6 +154,12 @@ std::optional<uint32_t> CameraSp::rawUploadQuery(const RawUpload &kind, const Up
 // the next call, which the line kept quiet lets start as a query.
 bool CameraSp::sendRawChunks(const RawUpload &kind, UploadFile &file, uint32_t offset) {
   const uint32_t size = file.size();
+  // What the camera already holds is read too: the digest of the file as
+  // it was sent covers it.
+  if (!file.readUpTo(offset)) {
+    keepQuietForRawReceive();
+    return false;
+  }
   reportProgress("upload", offset, size);
   uint8_t chunk[kRawChunk];
   return camera::forEachChunk(offset, size, kRawChunk, [&](uint32_t at, uint32_t length) {

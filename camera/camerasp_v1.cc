@@ -30,6 +30,8 @@ constexpr std::chrono::milliseconds kCaptureTime{500};
 
 bool CameraSp::captureV1() {
   OperationScope scope(*this, "captureV1");
+  // Its own read limit, as the origin capture's: what ran before does not decide it.
+  setReadWriteTimeouts(1000, 1000);
   sendPictureRequest(kV1Capture, {}, nullptr);
   if (!pauseUnlessStopped(kCaptureTime)) return false;
   Bytes reply;
@@ -71,6 +73,7 @@ void CameraSp::getTargetPicV1(uint16_t id, uint32_t size) {
 
 bool CameraSp::delPicV1(uint16_t id, uint32_t date, uint8_t gid) {
   OperationScope scope(*this, "delPicV1");
+  setReadWriteTimeouts(1000, 1000);
   // All pictures: the id alone; one picture: id, date and group.
   Bytes request;
   camera::appendLe16(request, id);

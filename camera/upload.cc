@@ -86,7 +86,26 @@ bool UploadFile::read(uint32_t offset, uint32_t length, uint8_t *out) {
     return false;
   }
   position_ = uint64_t{offset} + length;
+  if (offset == digestedUpTo_) {
+    readDigest_.update(out, length);
+    digestedUpTo_ = position_;
+  }
   return true;
+}
+
+bool UploadFile::readUpTo(uint32_t offset) {
+  uint8_t block[512];
+  return forEachChunk(static_cast<uint32_t>(std::min<uint64_t>(digestedUpTo_, offset)), offset, sizeof block,
+                      [&](uint32_t at, uint32_t length) { return read(at, length, block); });
+}
+
+bool UploadFile::readMatchesDigest() {
+  if (digestedUpTo_ != size_) return false;
+  const Md5Digest read = readDigest_.finish();
+  if (Bytes(read.begin(), read.end()) == digest) return true;
+  LogLine() << "upload file changed while it was sent: md5 " << toHex(read) << " of the bytes sent, " << digestText
+            << " announced";
+  return false;
 }
 
 bool UploadFile::keptItsSize() {

@@ -284,8 +284,10 @@ Outcome runCommand(CameraSp &camera, const CommandContext &c) {
     case Command::sn:
       return serialNumber(camera, c);
     case Command::door:
+      // The camera does not answer the door notice: sent is all that is known.
       camera.opDoor(o.doorOpen);
-      return succeeded(json{{"door", o.doorOpen ? "open" : "close"}}, o.doorOpen ? "已发送开门" : "已发送关门");
+      return succeeded(json{{"door", o.doorOpen ? "open" : "close"}, {"sent", true}},
+                       o.doorOpen ? "已发送开门通知，摄像头不应答此命令" : "已发送关门通知，摄像头不应答此命令");
     case Command::reboot:
       if (!camera.rebootCamera()) return failed("重启失败");
       return succeeded(true, "摄像头正在重启");

@@ -276,8 +276,9 @@ void Program::print(const Report &r) {
     console.result(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     return;
   }
-  console.result(r.port + "  " + o.commandName + "  " + (ok ? "成功  " + r.outcome.text : "失败  " + r.outcome.error) +
-                 "  (" + secondsText(r.seconds) + ")");
+  console.result(terminalText(r.port + "  " + o.commandName + "  " +
+                              (ok ? "成功  " + r.outcome.text : "失败  " + r.outcome.error) + "  (" +
+                              secondsText(r.seconds) + ")"));
 }
 
 void Program::summary(const std::vector<Report> &reports) {

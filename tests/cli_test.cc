@@ -233,7 +233,8 @@ TEST_F(CliTest, EveryCommand) {
        }},
       {"pell", {"sn"}, [](const json &r) { EXPECT_EQ(r["sn"], "0123456789abcdef"); }},
       {"pell", {"door", "open"},
-       [&](const json &) {
+       [&](const json &r) {
+         EXPECT_EQ(r["sent"], true);
          pell.withState([](sim::CameraState &s) {
            ASSERT_EQ(s.doorEvents.size(), 1u);
            EXPECT_EQ(s.doorEvents[0].open, 1);
@@ -328,6 +329,24 @@ TEST_F(CliTest, HumanLinesTraceAndVerbose) {
   EXPECT_EQ(orlo.code, 0) << orlo.err;
   EXPECT_NE(readText("orlo.txt").find(port("b") + " TX "), std::string::npos);
   EXPECT_EQ(orlo.lines().size(), 1u);
+}
+
+// A camera's texts go to the terminal with their control characters escaped;
+// the JSON stream carries them as JSON escapes them.
+TEST_F(CliTest, CameraTextsReachTheTerminalEscaped) {
+  const std::string hostile = "V\x1b]0;owned\x07\x1b[2J\x7f\xc2\x9b" "1";
+  startSim("a").withState([&](sim::CameraState &s) { s.appVersion = hostile; });
+  const Result text = run({"-p", port("a"), "info"});
+  EXPECT_EQ(text.code, 0) << text.err;
+  EXPECT_NE(text.out.find("应用 V\\x1b]0;owned\\x07\\x1b[2J\\x7f\\xc2\\x9b1，"), std::string::npos) << text.out;
+  for (char c : text.out) EXPECT_FALSE(c == '\x1b' || c == '\x07' || c == '\x7f') << text.out;
+
+  const Result json = run({"-p", port("a"), "--json", "info"});
+  ASSERT_EQ(json.lines().size(), 1u) << json.out;
+  EXPECT_EQ(json.lines()[0]["result"]["appVersion"], hostile);
+
+  const Result door = run({"-p", port("a"), "door", "open"});
+  EXPECT_NE(door.out.find("已发送开门通知，摄像头不应答此命令"), std::string::npos) << door.out;
 }
 
 TEST_F(CliTest, WhichPort) {

@@ -300,6 +300,34 @@ TEST_F(PictureTest, CaptureAndDeleteResults) {
   }
 }
 
+// Delete and the V1 capture set their own read limit, as the origin capture
+// does: an answer 1.2 s late is taken after a property read left the port's
+// read limit at 50 ms (ten attempts of 50 ms would give up at 0.5 s).
+TEST_F(PictureTest, DeleteAndV1CaptureWaitWithTheirOwnReadLimit) {
+  struct Case {
+    sim::Model model;
+    const char *name;
+    std::function<bool(CameraSp &)> run;
+  };
+  const Case cases[] = {
+      {sim::Model::pell, "origin delete", [](CameraSp &c) { return c.delOriginPic(3); }},
+      {sim::Model::dongxiaoDynamic, "V1 capture", [](CameraSp &c) { return c.captureV1(); }},
+      {sim::Model::dongxiaoDynamic, "V1 delete", [](CameraSp &c) { return c.delPicV1(1, 2, 3); }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    cam.reset();
+    sim.reset();
+    sim::CameraSim::Options options = fastOptions(c.model);
+    options.lateReplyMs = 1200;
+    startSim(options);
+    openCamera();
+    ASSERT_FALSE(cam->getCommonProperty(0x0F, 0x02).empty());
+    sim->injectFault(sim::Fault::lateReply);
+    EXPECT_TRUE(c.run(*cam));
+  }
+}
+
 TEST_F(PictureTest, OriginDeleteRemovesOneOrAll) {
   addOrigin(3, 1);
   addOrigin(4, 2);

@@ -31,9 +31,10 @@
 #include <string>
 #include <vector>
 
+#include "camera/operationlimits.h"
 #include "camera/picturerecords.h"
 #include "camera/replycollector.h"
-#include "camera/transferwaits.h"
+#include "camera/result.h"
 #include "serial/serial.h"
 
 namespace camera {
@@ -49,6 +50,8 @@ using PicInfoV1List = std::vector<std::unique_ptr<PicInfoV1>>;
 
 class CameraSp {
  public:
+  using Bytes = std::vector<uint8_t>;
+
   // Progress of a long transfer: what runs ("upload", "picture"), bytes done,
   // bytes in all. Called on the thread of the transfer, at most every
   // kProgressInterval and once at the end; never while no callback is set.
@@ -88,13 +91,16 @@ class CameraSp {
   // operation runs is dropped when the next one starts.
   void requestStop();
 
-  // The waits of the line: those of a transfer (camera/transferwaits.h), and
-  // how long the camera's line must stay idle before it ends a raw receive.
-  // Tests set them short.
-  static constexpr std::chrono::milliseconds kCameraRawReceiveIdle{5000};
+  // Every wait and limit of this camera's operations: those of
+  // camera::operationLimits() when it was made, unless set. Tests set them
+  // short.
+  void setLimits(const camera::OperationLimits &limits);
+  camera::OperationLimits getLimits();
+  // Two of them: those of a transfer, and how long the camera's line must
+  // stay idle before it ends a raw receive.
   struct LineTimes {
-    camera::TransferWaits transfer;
-    std::chrono::milliseconds rawReceiveIdle = kCameraRawReceiveIdle;
+    camera::TransferWaits transfer = camera::OperationLimits{}.transfer;
+    std::chrono::milliseconds rawReceiveIdle = camera::OperationLimits{}.rawReceiveIdle;
   };
   void setLineTimes(const LineTimes &times);
 
@@ -133,19 +139,22 @@ class CameraSp {
   // Origin picture family.
   bool originCapture();
   OriginPicList getOriginPicInfos();
-  void getOriginTargetPic(uint8_t id, uint32_t size);
+  // The JPEG bytes of a complete, accepted picture, also written into its
+  // picture file (camera/picturefile.h); on failure an older file stays as
+  // it was.
+  camera::Result<Bytes> getOriginTargetPic(uint8_t id, uint32_t size);
   bool delOriginPic(uint8_t id);
   bool takePic();
 
   // V1 picture family.
   bool captureV1();
   PicInfoV1List getPicInfosV1();
-  void getTargetPicV1(uint16_t id, uint32_t size);
+  camera::Result<Bytes> getTargetPicV1(uint16_t id, uint32_t size);
   bool delPicV1(uint16_t id, uint32_t date, uint8_t gid);
 
   // Kolva dialect.
   std::string getKolvaModbusProperty(std::vector<uint8_t> body);
-  bool getKolvaModbusPic(uint8_t number);
+  camera::Result<Bytes> getKolvaModbusPic(uint8_t number);
 
   // Uploads.
   void setFirewareFilePath(const std::string &path);
@@ -159,17 +168,17 @@ class CameraSp {
   std::vector<uint8_t> buildCameraFrame(uint8_t command, uint32_t length, const uint8_t *data, uint8_t address);
 
  private:
-  using Bytes = std::vector<uint8_t>;
 
   bool checkData(Bytes &reply, int32_t readSize, int32_t attempts);
+  bool checkData(Bytes &reply, const camera::ExchangeLimits &exchange);
   bool checkKolvaData(Bytes &reply, int32_t readSize, int32_t attempts);
   bool collectReply(Bytes &reply, int32_t readSize, int32_t attempts, const camera::FrameShape &shape);
   std::string getPropertyValue(uint8_t id, uint8_t command);
 
   // Item reads and writes of the device and property exchanges.
   struct ItemReadTexts;
-  size_t sendRequest(uint8_t command, const Bytes &data, bool drainFirst);
-  Bytes readItem(uint8_t id, uint8_t command, int32_t readSize, int32_t attempts, const ItemReadTexts &texts);
+  size_t sendRequest(uint8_t command, const Bytes &data, bool drainFirst, const camera::ExchangeLimits &exchange);
+  Bytes readItem(uint8_t id, uint8_t command, const camera::ExchangeLimits &exchange, const ItemReadTexts &texts);
   bool writeItem(uint8_t command, const Bytes &data, Bytes &reply);
   bool restartWith(uint8_t command);
   bool appCanUpdate(const Bytes &reply, uint32_t &offset);
@@ -186,14 +195,18 @@ class CameraSp {
   void drainAbandonedTransfer();
   void keepQuietForRawReceive();
   void setReadWriteTimeouts(uint32_t readMs, uint32_t writeMs);
+  void setReadWriteTimeouts(const camera::ExchangeLimits &exchange);
   Bytes frameFor(uint8_t command, const Bytes &data);
   void reportProgress(const char *kind, uint64_t done, uint64_t total);
 
   // Shared steps of the picture exchanges (both families).
   void sendPictureRequest(uint8_t command, const Bytes &data, const char *byteLabel);
-  bool pictureRequestReply(uint8_t command, const Bytes &data, int32_t readSize, int32_t attempts, Bytes &reply);
-  bool transferPicture(uint8_t command, const Bytes &data, uint32_t size, Bytes &frame);
-  void writePictureFile(const std::string &name, const Bytes &frame, uint32_t size);
+  bool pictureRequestReply(uint8_t command, const Bytes &data, const camera::ExchangeLimits &exchange, Bytes &reply);
+  camera::Result<> transferPicture(uint8_t command, const Bytes &data, uint32_t size, Bytes &frame);
+  // The picture of a transferred frame: refused on a non-zero result code,
+  // else its bytes written into the file name.
+  camera::Result<Bytes> acceptPicture(const std::string &name, const Bytes &frame, uint32_t size);
+  camera::Result<> writePictureFile(const std::string &name, const Bytes &picture);
   bool collectTransferPiece(Bytes &reply);
   // The steps of takePic.
   bool takePicDeleteAll(const char *resultLine);
@@ -241,6 +254,6 @@ class CameraSp {
   int scopeDepth = 0;
   std::optional<uint64_t> stillReceiving;  // bytes an abandoned transfer may still bring
   std::string stopNote;                    // how a stopped operation ended, for its log line
-  LineTimes lineTimes;
+  camera::OperationLimits limits = camera::operationLimits();
   std::string pictureFolder;  // under the operation lock
 };

@@ -88,6 +88,10 @@ void CameraSp::setReadWriteTimeouts(uint32_t readMs, uint32_t writeMs) {
   port->setTimeouts(timeoutsOf(readMs, writeMs));
 }
 
+void CameraSp::setReadWriteTimeouts(const camera::ExchangeLimits &exchange) {
+  setReadWriteTimeouts(exchange.readMs, exchange.writeMs);
+}
+
 std::vector<uint8_t> CameraSp::buildCameraFrame(uint8_t command, uint32_t length, const uint8_t *data,
                                                 uint8_t address) {
   return camera::buildFrame(command, length, data, address);
@@ -111,18 +115,22 @@ bool CameraSp::checkData(Bytes &reply, int32_t readSize, int32_t attempts) {
   return collectReply(reply, readSize, attempts, camera::kCameraFrame) && !stopped();
 }
 
+bool CameraSp::checkData(Bytes &reply, const camera::ExchangeLimits &exchange) {
+  return checkData(reply, exchange.readSize, exchange.attempts);
+}
+
 bool CameraSp::checkKolvaData(Bytes &reply, int32_t readSize, int32_t attempts) {
   return collectReply(reply, readSize, attempts, camera::kKolvaFrame) && !stopped();
 }
 
 bool CameraSp::testHeartBeat() {
   OperationScope scope(*this, "testHeartBeat");
-  setReadWriteTimeouts(200, 200);
+  setReadWriteTimeouts(limits.heartbeat);
   sendFrame(frameFor(camera::command::kHeartbeat, Bytes{0x00}), true);
 
   // One read that waits out its limit: the whole reply must be in it.
   Bytes reply;
-  port->read(reply, 100);
+  port->read(reply, static_cast<size_t>(limits.heartbeat.readSize));
 
   // The log keeps its usual lines: each byte but the address and checksum,
   // then their unpadded hexadecimal text. The text is no test: different

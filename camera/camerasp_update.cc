@@ -25,12 +25,7 @@ using camera::UploadFile;
 
 namespace {
 
-constexpr int32_t kQueryReadSize = 15;
-constexpr int32_t kQueryAttempts = 10;
 constexpr uint32_t kRawChunk = 512;
-// The camera prepares for the data after it answered the query.
-constexpr auto kPrepareWait = std::chrono::seconds(2);
-constexpr auto kChunkPause = std::chrono::milliseconds(1);
 
 }  // namespace
 
@@ -77,7 +72,7 @@ bool CameraSp::appCanUpdate(const Bytes &reply, uint32_t &offset) {
 bool CameraSp::rawUpload(const RawUpload &kind, const std::string &path, const std::string &name) {
   UploadFile file;
   if (!file.open(path)) throw kind.openFailure;
-  setReadWriteTimeouts(1000, 1000);
+  setReadWriteTimeouts(limits.uploadQuery);
   LogLine() << kind.digestLabel << file.digestText;
 
   const std::optional<uint32_t> offset = rawUploadQuery(kind, file, name);
@@ -112,7 +107,7 @@ std::optional<uint32_t> CameraSp::rawUploadQuery(const RawUpload &kind, const Up
   sendFrame(query, !kind.drainBeforeByteLines);
 
   Bytes reply;
-  if (!checkData(reply, kQueryReadSize, kQueryAttempts)) {
+  if (!checkData(reply, limits.uploadQuery)) {
     LogLine() << kind.noReply;
     return std::nullopt;
   }
@@ -122,7 +117,7 @@ std::optional<uint32_t> CameraSp::rawUploadQuery(const RawUpload &kind, const Up
     LogLine() << "query reply too short, size:" << reply.size();
     return std::nullopt;
   }
-  if (!pauseUnlessStopped(kPrepareWait)) return std::nullopt;
+  if (!pauseUnlessStopped(limits.uploadPrepare)) return std::nullopt;
 
   uint32_t offset = 0;
   bool canUpdate = false;
@@ -170,7 +165,7 @@ bool CameraSp::sendRawChunks(const RawUpload &kind, UploadFile &file, uint32_t o
     }
     if (kind.drainEachChunk) port->flush();
     if (!writeWhole(chunk, length, kind)) return false;
-    std::this_thread::sleep_for(kChunkPause);
+    std::this_thread::sleep_for(limits.rawChunkPause);
     reportProgress("upload", at + length, size);
     return true;
   });
@@ -193,7 +188,9 @@ bool CameraSp::writeWhole(const uint8_t *data, size_t size, const RawUpload &lin
 bool CameraSp::rawUploadEnd(const RawUpload &kind) {
   if (kind.end == RawUpload::End::none) return true;
   Bytes reply;
-  if (!checkData(reply, kQueryReadSize, kind.endAttempts)) {
+  const int32_t endAttempts =
+      kind.end == RawUpload::End::typeStatus ? limits.modelEndAttempts : limits.appEndAttempts;
+  if (!checkData(reply, limits.uploadQuery.readSize, endAttempts)) {
     LogLine() << kind.noEnd;
     return false;
   }

@@ -20,8 +20,8 @@ bool OriginPictures::clearForRun(CameraSp &camera) { return deleteAll(camera); }
 
 bool OriginPictures::deletePicture(CameraSp &camera, uint8_t id) { return camera.delOriginPic(id); }
 
-void OriginPictures::fetch(CameraSp &camera, uint32_t id, uint32_t size) {
-  camera.getOriginTargetPic(static_cast<uint8_t>(id), size);
+Result<CameraSp::Bytes> OriginPictures::fetch(CameraSp &camera, uint32_t id, uint32_t size) {
+  return camera.getOriginTargetPic(static_cast<uint8_t>(id), size);
 }
 
 V1Pictures::Records V1Pictures::list(CameraSp &camera) { return camera.getPicInfosV1(); }
@@ -36,8 +36,8 @@ bool V1Pictures::deletePicture(CameraSp &camera, uint16_t id, uint32_t date, uin
   return camera.delPicV1(id, date, gid);
 }
 
-void V1Pictures::fetch(CameraSp &camera, uint32_t id, uint32_t size) {
-  camera.getTargetPicV1(static_cast<uint16_t>(id), size);
+Result<CameraSp::Bytes> V1Pictures::fetch(CameraSp &camera, uint32_t id, uint32_t size) {
+  return camera.getTargetPicV1(static_cast<uint16_t>(id), size);
 }
 
 }  // namespace camera

@@ -23,8 +23,9 @@ struct OriginPictures {
   // What a picture run clears before it captures: every picture.
   static bool clearForRun(CameraSp &camera);
   static bool deletePicture(CameraSp &camera, uint8_t id);
-  // Writes pictureFileName(id), or leaves none.
-  static void fetch(CameraSp &camera, uint32_t id, uint32_t size);
+  // The picture's bytes, also written into pictureFileName(id); on failure an
+  // older file stays as it was.
+  static Result<CameraSp::Bytes> fetch(CameraSp &camera, uint32_t id, uint32_t size);
 };
 
 // Codes 0xC6 to 0xC9, two-byte ids; a picture is deleted by id, date and group.
@@ -40,7 +41,7 @@ struct V1Pictures {
   // a picture of another number survives the clear.
   static bool clearForRun(CameraSp &camera);
   static bool deletePicture(CameraSp &camera, uint16_t id, uint32_t date, uint8_t gid);
-  static void fetch(CameraSp &camera, uint32_t id, uint32_t size);
+  static Result<CameraSp::Bytes> fetch(CameraSp &camera, uint32_t id, uint32_t size);
 };
 
 }  // namespace camera

@@ -36,8 +36,8 @@ std::optional<ListedPicture> pickListed(CameraSp &camera) {
 }
 
 template <typename Family>
-void fetchListed(CameraSp &camera, int32_t number, uint32_t size) {
-  Family::fetch(camera, static_cast<uint32_t>(number), size);
+Result<std::vector<uint8_t>> fetchListed(CameraSp &camera, int32_t number, uint32_t size) {
+  return Family::fetch(camera, static_cast<uint32_t>(number), size);
 }
 
 template <typename Family, Pick pick>

@@ -1,22 +1,20 @@
 // One take-picture run of the origin or V1 picture family: clear the camera's
 // pictures, capture, list, pick the record, fetch it into its picture file.
-// The caller paces the steps (the main window: capture 100 ms after the clear,
-// list at 800 ms, then the fetch); each step is one or two exchanges. Qt-free,
-// so that any front end runs the same sequence.
+// The caller paces the steps (the capture and the list after the clear by the
+// camera's limits table, then the fetch); each step is one or two exchanges.
+// Qt-free, so that any front end runs the same sequence.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <vector>
+
+#include "camera/result.h"
 
 class CameraSp;
 
 namespace camera {
-
-// The pacing of a run: the capture is asked this long after the clear, the
-// list this long after the clear.
-constexpr std::chrono::milliseconds kCaptureAfterClear{100};
-constexpr std::chrono::milliseconds kListAfterClear{800};
 
 // The Kolva camera's picture is always fetched as number 1.
 constexpr uint8_t kKolvaPictureNumber = 1;
@@ -35,8 +33,9 @@ struct PictureRunSteps {
   // Lists, once more when the list is empty, and picks the picture the
   // capture made; nothing when the camera lists no picture.
   std::optional<ListedPicture> (*pick)(CameraSp &camera);
-  // Stores the picture in pictureFileName(number), or leaves no file.
-  void (*fetch)(CameraSp &camera, int32_t number, uint32_t size);
+  // The picture's bytes, also stored in pictureFileName(number); on failure
+  // an older file stays as it was.
+  Result<std::vector<uint8_t>> (*fetch)(CameraSp &camera, int32_t number, uint32_t size);
 };
 
 // One-byte ids; the clear deletes all pictures, so the first record is the

@@ -13,7 +13,7 @@ namespace camera {
 // Fields in the order of RawUpload: raised text; command, typed query;
 // digest label; byte label, hexadecimal; drain before the byte lines;
 // no-reply text; status lines and offset line; drain before each chunk;
-// short-write line; end rule, its attempts and its failure text.
+// short-write line; end rule and its failure text.
 const RawUpload kFirmwareUpload{
     "file cant open in firewareUpdate",
     command::kFirmwareQuery, false,
@@ -24,7 +24,7 @@ const RawUpload kFirmwareUpload{
     "fireware can update,offset is ", "fireware cant update", "fireware offset:",
     true,
     "warning:::::: writeLength:", "  targetGap:",
-    RawUpload::End::none, 0, "",
+    RawUpload::End::none, "",
 };
 
 const RawUpload kAppUpload{
@@ -37,7 +37,7 @@ const RawUpload kAppUpload{
     "can update,offset is ", "cant update", "offset:",
     false,
     "Warning :write length !=targetGap  writeLength:", " targetgap:",
-    RawUpload::End::statusFirst, 10, "appupdate update-end failed",
+    RawUpload::End::statusFirst, "appupdate update-end failed",
 };
 
 // A model query with a non-zero status ends the update before the status
@@ -52,7 +52,7 @@ const RawUpload kModelUpload{
     "can update2,offset is ", "", "offset:",
     true,
     "Warning :write length !=targetGap  writeLength:", " targetgap:",
-    RawUpload::End::typeStatus, 30, "modelupdate update-end failed2",
+    RawUpload::End::typeStatus, "modelupdate update-end failed2",
 };
 
 bool UploadFile::open(const std::string &path) {

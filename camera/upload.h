@@ -94,7 +94,6 @@ struct RawUpload {
   const char *shortWrite;     // + bytes written
   const char *shortWriteGap;  // + chunk size
   End end;
-  int endAttempts;
   const char *noEnd;
 };
 

@@ -27,9 +27,18 @@ std::optional<long> environmentMs(const char *name) {
   return std::strtol(value, nullptr, 10);
 }
 
-Outcome succeeded(json result, std::string text) { return Outcome{exitcode::ok, std::move(result), std::move(text), {}}; }
+Outcome succeeded(json result, std::string text) { return Outcome{exitcode::ok, std::move(result), std::move(text), {}, std::nullopt}; }
 Outcome failed(std::string error, json result = nullptr) {
-  return Outcome{exitcode::failed, std::move(result), {}, std::move(error)};
+  return Outcome{exitcode::failed, std::move(result), {}, std::move(error), std::nullopt};
+}
+// The exit code of a failed result: 3 when the device went away or the port
+// failed, else 1.
+Outcome failedWith(const camera::Failure &failure, const char *operation) {
+  const bool portGone = failure.kind == camera::ResultKind::linkLost || failure.kind == camera::ResultKind::portError;
+  Outcome outcome = failed(camera::operatorText(operation, failure));
+  outcome.code = portGone ? exitcode::noPort : exitcode::failed;
+  outcome.errorKind = failure.kind;
+  return outcome;
 }
 // A read that ended empty: the device may be gone.
 Outcome readFailed(CameraSp &camera, const std::string &error) {
@@ -43,14 +52,6 @@ Outcome readFailed(CameraSp &camera, const std::string &error) {
 
 const camera::CameraModel &modelOf(const CommandContext &c) { return camera::cameraModelFor(c.options.model); }
 
-bool fileExists(const std::string &utf8Path) {
-  std::error_code error;
-  return std::filesystem::is_regular_file(std::filesystem::u8path(utf8Path), error);
-}
-void removeFile(const std::string &utf8Path) {
-  std::error_code error;
-  std::filesystem::remove(std::filesystem::u8path(utf8Path), error);
-}
 
 std::string modelInfoText(const std::string &info, json &fields) {
   std::string text;
@@ -116,36 +117,36 @@ std::string bytesText(const std::vector<uint8_t> &bytes) {
   return text;
 }
 
-// Removes an older file, runs the transfer, and tells whether it left the file.
-Outcome pictureWritten(const CommandContext &c, uint32_t number, const std::function<void()> &transfer) {
+// The transfer's result: the file holds its bytes on success; on failure an
+// older file of that name stays as it was.
+Outcome pictureWritten(const CommandContext &c, uint32_t number,
+                       const std::function<camera::Result<CameraSp::Bytes>()> &transfer) {
   const std::string file = camera::picturePath(c.pictureFolder, camera::pictureFileName(number));
-  removeFile(file);
-  transfer();
+  const camera::Result<CameraSp::Bytes> picture = transfer();
   c.progress.finish();
-  if (!fileExists(file)) return failed("图片传输失败");
-  std::error_code error;
-  const auto size = std::filesystem::file_size(std::filesystem::u8path(file), error);
-  return succeeded(json{{"file", file}, {"id", number}, {"bytes", size}}, "图片已写入 " + file);
+  if (!picture) return failedWith(picture.failure(), "获取图片");
+  return succeeded(json{{"file", file}, {"id", number}, {"bytes", picture->size()}}, "图片已写入 " + file);
 }
 
 Outcome take(CameraSp &camera, const CommandContext &c, const camera::PictureRunSteps &steps) {
   const auto start = std::chrono::steady_clock::now();
+  const camera::OperationLimits limits = camera.getLimits();
   if (!steps.clear(camera)) return failed("清除摄像头图片失败");
-  std::this_thread::sleep_until(start + camera::kCaptureAfterClear);
+  std::this_thread::sleep_until(start + limits.captureAfterClear);
   // The list still runs after a failed capture: a picture taken anyway is listed there.
   steps.capture(camera);
-  std::this_thread::sleep_until(start + camera::kListAfterClear);
+  std::this_thread::sleep_until(start + limits.listAfterClear);
   const std::optional<camera::ListedPicture> picture = steps.pick(camera);
   if (!picture) return failed("拍照后摄像头没有列出图片");
   return pictureWritten(c, static_cast<uint32_t>(picture->number),
-                        [&] { steps.fetch(camera, picture->number, picture->size); });
+                        [&] { return steps.fetch(camera, picture->number, picture->size); });
 }
 
 Outcome takePicture(CameraSp &camera, const CommandContext &c) {
   switch (modelOf(c).pictureFlow) {
     case camera::PictureFlow::kolva:
       return pictureWritten(c, camera::kKolvaPictureNumber,
-                            [&] { camera.getKolvaModbusPic(camera::kKolvaPictureNumber); });
+                            [&] { return camera.getKolvaModbusPic(camera::kKolvaPictureNumber); });
     case camera::PictureFlow::v1:
       return take(camera, c, camera::kV1PictureRun);
     case camera::PictureFlow::origin:
@@ -189,7 +190,7 @@ Outcome pictureCommand(CameraSp &camera, const CommandContext &c) {
   const json record = *listed;
   if (o.command == Command::fetch)
     return pictureWritten(c, *o.pictureId, [&] {
-      Family::fetch(camera, *o.pictureId, record["size"].template get<uint32_t>());
+      return Family::fetch(camera, *o.pictureId, record["size"].template get<uint32_t>());
     });
   bool deleted = false;
   if constexpr (Family::layout.idWidth == 2)

@@ -5,9 +5,12 @@
 #include <atomic>
 #include <chrono>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "camera/heartbeatwait.h"
+#include "camera/operationlimits.h"
+#include "camera/result.h"
 #include "cli/options.h"
 #include "cli/progress.h"
 
@@ -18,8 +21,8 @@ namespace cli {
 // The waits around a camera's restart; tests shorten them through
 // environment variables of their own (waitsFromEnvironment).
 struct Waits {
-  HeartbeatWait afterFirmware = kFirmwareHeartbeatWait;
-  HeartbeatWait afterApp = kAppHeartbeatWait;
+  HeartbeatWait afterFirmware = camera::operationLimits().afterFirmware;
+  HeartbeatWait afterApp = camera::operationLimits().afterApp;
   // --watch: how long a camera that appeared is given to answer (its boot).
   std::chrono::milliseconds bootAllowance{15000};
   // How long the camera's line must stay idle before it ends a raw receive;
@@ -36,6 +39,8 @@ struct Outcome {
   nlohmann::json result;    // null when there is nothing to tell
   std::string text;         // the result for people
   std::string error;        // empty when the command succeeded
+  // What kind of failure it was, for scripts ("errorKind"); none on success.
+  std::optional<camera::ResultKind> errorKind;
 };
 
 struct CommandContext {

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -23,6 +24,7 @@
 
 #include "camera/protocol.h"
 #include "sim/camerasim.h"
+#include "support/folderfaults.h"
 #include "support/testfiles.h"
 
 namespace {
@@ -49,7 +51,9 @@ std::vector<json> jsonLines(const std::string &text) {
 // One run of the program, its standard output and error in files.
 class CliProcess {
  public:
-  CliProcess(const std::vector<std::string> &args, const std::map<std::string, std::string> &env) {
+  // prepare runs in the child before the program starts (a fault of its disk).
+  CliProcess(const std::vector<std::string> &args, const std::map<std::string, std::string> &env,
+             const std::function<void()> &prepare = {}) {
     static int runs = 0;
     const std::string stem = "cli-run-" + std::to_string(++runs);
     out_ = stem + ".out";
@@ -61,6 +65,7 @@ class CliProcess {
       dup2(out, 1);
       dup2(err, 2);
       for (const auto &[name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+      if (prepare) prepare();
       std::vector<char *> argv{const_cast<char *>(CAMERA_CLI_PATH)};
       for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
       argv.push_back(nullptr);
@@ -117,8 +122,9 @@ class CliTest : public ::testing::Test {
     fs::create_directories(sysfs);
   }
 
-  sim::CameraSim &startSim(const std::string &name, sim::Model model = sim::Model::pell) {
+  sim::CameraSim &startSim(const std::string &name, sim::Model model = sim::Model::pell, uint32_t baud = 0) {
     sim::CameraSim::Options o;
+    o.baud = baud;
     o.model = model;
     o.address = model == sim::Model::orlo ? 0xEE : model == sim::Model::kolva ? 3 : model == sim::Model::dongxiaoDynamic ? 2 : 1;
     o.publishFolder = portFolder;
@@ -141,8 +147,8 @@ class CliTest : public ::testing::Test {
             {"CAMERA_CLI_BOOT_ALLOWANCE_MS", "3000"},
             {"CAMERA_CLI_RAW_RECEIVE_IDLE_MS", "2500"}};
   }
-  Result run(const std::vector<std::string> &args) {
-    CliProcess process(args, environment());
+  Result run(const std::vector<std::string> &args, const std::function<void()> &prepare = {}) {
+    CliProcess process(args, environment(), prepare);
     const int code = process.wait();
     return Result{code, process.out(), process.err()};
   }
@@ -159,8 +165,10 @@ class CliTest : public ::testing::Test {
 
 void expectShape(const json &line) {
   ASSERT_TRUE(line.is_object());
-  EXPECT_EQ(line.size(), 6u) << line;
-  for (const char *key : {"port", "command", "ok", "result", "error", "seconds"}) EXPECT_TRUE(line.contains(key)) << key;
+  EXPECT_EQ(line.size(), 7u) << line;
+  for (const char *key : {"port", "command", "ok", "result", "error", "errorKind", "seconds"})
+    EXPECT_TRUE(line.contains(key)) << key;
+  EXPECT_EQ(line["errorKind"].is_null(), line["ok"] == true) << line;
   EXPECT_GE(line["seconds"].get<double>(), 0);
 }
 
@@ -398,6 +406,91 @@ TEST_F(CliTest, ACameraThatRefusesIsExitCodeOne) {
   const Result r = run({"-p", port("a"), "-p", port("b"), "--json", "reboot"});
   EXPECT_EQ(r.code, 1) << r.err;
   for (const json &line : r.lines()) EXPECT_EQ(line["ok"], line["port"] == port("b")) << line;
+}
+
+// A fetch that fails in any way leaves the older file of that name exactly as
+// it was and says why, by exit code and errorKind; a fetch that succeeds
+// replaces it.
+TEST_F(CliTest, AFailedFetchKeepsTheOlderFile) {
+  const Bytes picture = testsupport::testFile(300000, 7);
+  auto holdPicture = [&](sim::CameraSim &camera) {
+    camera.withState([&](sim::CameraState &s) {
+      sim::OriginPicture p;
+      p.id = 3;
+      p.jpeg = picture;
+      s.originPictures.push_back(p);
+    });
+    return &camera;
+  };
+  sim::CameraSim *fast = holdPicture(startSim("a"));
+  // 115200 baud: the picture takes 26 s on the line, time to interrupt it.
+  sim::CameraSim *slow = holdPicture(startSim("slow", sim::Model::pell, 115200));
+  const std::string older = "the older picture";
+  auto fetchArgs = [&](const std::string &name) {
+    return std::vector<std::string>{"-p", port(name), "-o", "out", "--json", "-q", "fetch", "3"};
+  };
+  struct Case {
+    const char *name;
+    std::string portName;
+    std::function<Result(const std::string &folder)> run;
+    int code;
+    const char *kind;
+  };
+  const Case cases[] = {
+      {"refused", "a",
+       [&](const std::string &) {
+         fast->withState([](sim::CameraState &s) { s.pictureRefusals[camera::command::kOriginPictureData] = 1; });
+         return run(fetchArgs("a"));
+       },
+       1, "refused"},
+      {"disk full", "a",
+       [&](const std::string &) { return run(fetchArgs("a"), [] { testsupport::limitFileSize(100000); }); }, 1,
+       "fileError"},
+      {"read-only folder", "a",
+       [&](const std::string &folder) {
+         return run(fetchArgs("a"), [&] { testsupport::makeFolderReadOnly(folder); });
+       },
+       1, "fileError"},
+      {"hung up", "a",
+       [&](const std::string &) {
+         fast->injectFault(sim::Fault::none);  // the list
+         fast->injectFault(sim::Fault::hangUp);
+         const Result r = run(fetchArgs("a"));
+         fast->reopen();
+         return r;
+       },
+       3, "linkLost"},
+      {"interrupted", "slow",
+       [&](const std::string &) {
+         const size_t before = slow->bytesSent();
+         CliProcess process(fetchArgs("slow"), environment());
+         const auto until = std::chrono::steady_clock::now() + 20s;
+         while (slow->bytesSent() < before + 50000 && std::chrono::steady_clock::now() < until)
+           std::this_thread::sleep_for(5ms);
+         process.signal(SIGTERM);
+         const int code = process.wait(20s);
+         return Result{code, process.out(), process.err()};
+       },
+       130, "stopped"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = "out/" + c.portName;
+    fs::create_directories(folder);
+    testsupport::writeFile(folder + "/3.jpg", Bytes(older.begin(), older.end()));
+    const Result r = c.run(folder);
+    testsupport::restoreFolder(folder);
+    fast->withState([](sim::CameraState &s) { s.pictureRefusals.clear(); });
+    EXPECT_EQ(r.code, c.code) << r.err;
+    ASSERT_EQ(r.lines().size(), 1u) << r.out << r.err;
+    EXPECT_EQ(r.lines()[0]["ok"], false);
+    EXPECT_EQ(r.lines()[0]["errorKind"], c.kind) << r.lines()[0];
+    EXPECT_EQ(readText(folder + "/3.jpg"), older);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "a temporary file left";
+  }
+  const Result fetched = run(fetchArgs("a"));
+  EXPECT_EQ(fetched.code, 0) << fetched.err;
+  EXPECT_EQ(readText("out/a/3.jpg"), std::string(picture.begin(), picture.end()));
 }
 
 // The line is cut inside the upload: exit code 3; the next run resumes

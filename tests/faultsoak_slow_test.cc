@@ -136,7 +136,7 @@ constexpr int kLateReplyMs = 1000;
 constexpr int kTrailingPauseMs = 100;
 constexpr int kFirstByteWaitMs = 4000;
 constexpr int kFirstByteDelayMs = 2500;
-static_assert(camera::kTransferSilence.count() < kFirstByteDelayMs && kFirstByteDelayMs < kFirstByteWaitMs,
+static_assert(camera::OperationLimits{}.transfer.silence.count() < kFirstByteDelayMs && kFirstByteDelayMs < kFirstByteWaitMs,
               "a late first byte must test the first-byte wait, not the silence");
 
 enum class Verdict {
@@ -932,7 +932,7 @@ std::vector<Kind> kolvaKinds() {
       s.kolva.sizeText = "-1";
   };
   picture.run = [](Session &s, const Draw &d, const Plan &) {
-    bool ok = s.cam->getKolvaModbusPic(1);
+    const bool ok = s.cam->getKolvaModbusPic(1).ok();
     Outcome o = judged(ok, fileBytes(d.file) == d.expected, "1.jpg differs from the camera's picture");
     if (ok != fileExists(d.file)) o.wrong = "the result and the picture file disagree";
     return o;

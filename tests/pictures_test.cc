@@ -277,11 +277,16 @@ TEST_F(PictureTest, CaptureAndDeleteResults) {
       {Family::v1, "delete reply without data", [](CameraSp &c) { return c.delPicV1(1, 2, 3); }, noDataReply(0xC8),
        0, false, nullptr},
   };
+  // A reply that never completes takes every attempt: 100 ms each here.
+  camera::OperationLimits quick;
+  quick.pictureDelete.readMs = quick.v1Capture.readMs = 100;
+  cam->setLimits(quick);
   Family family = Family::origin;  // the fixture's Pell camera
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.family == Family::origin ? "origin " : "V1 ") + c.name);
     if (c.family != family) {
       useModel(sim::Model::dongxiaoDynamic);
+      cam->setLimits(quick);
       family = c.family;
     }
     log.clear();

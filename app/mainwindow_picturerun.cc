@@ -97,7 +97,7 @@ void MainWindow::startPictureRun(const camera::PictureRunSteps &steps) {
         }
         if (!pauseUntil(cleared + limits.listAfterClear)) return;
         postStatus(QStringLiteral("读取图片列表…"));
-        const std::optional<camera::ListedPicture> picture = steps.pick(cam);
+        const camera::Result<camera::ListedPicture> picture = steps.pick(cam);
         if (!picture || workers->stopping()) return;
         QFile::remove(shownPictureFile(picture->number));
         qDebug() << " picture infos:" << picture->number << "  size:" << picture->size;
@@ -105,9 +105,9 @@ void MainWindow::startPictureRun(const camera::PictureRunSteps &steps) {
         if (!pauseUntil(cleared + passes * kFetchPass + kFetchAfterPass)) return;
         postStatus(QStringLiteral("获取图片 %1…").arg(picture->number));
         qDebug() << "pic start " << picture->number << "  " << picture->size;
-        runWithProgressShown(cam, [&] { steps.fetch(cam, picture->number, picture->size); });
+        runWithProgressShown(cam, [&] { (void)steps.fetch(cam, *picture); });
         qDebug() << "pic end";
-        result->fetched = picture;
+        result->fetched = *picture;
       },
       [this, result](const ExchangeOutcome &outcome) {
         if (outcome.kind == ExchangeOutcome::done && result->fetched) {

@@ -321,7 +321,7 @@ std::vector<ShortExchange> shortExchanges() {
       {"property write (compression rate)", [](CameraSp &c) { return c.setCommonProperty(0x06, {80}, 0x03); }},
       {"model information", [](CameraSp &c) { return !c.getModelInfo().empty(); }},
       {"getAppVersion", [](CameraSp &c) { return !c.getAppVersion().empty(); }},
-      {"origin list of 50 pictures", [](CameraSp &c) { return c.getOriginPicInfos().size() == 50; }},
+      {"origin list of 50 pictures", [](CameraSp &c) { const auto list = c.getOriginPicInfos(); return list && list->size() == 50; }},
   };
 }
 

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "camera/md5.h"
 #include "camera/operationlimits.h"
 #include "camera/picturerecords.h"
 #include "camera/replycollector.h"
@@ -138,18 +139,25 @@ class CameraSp {
 
   // Origin picture family.
   bool originCapture();
-  OriginPicList getOriginPicInfos();
+  // A failed list is a failure, never an empty list: an empty list is a
+  // complete reply without records.
+  camera::Result<OriginPicList> getOriginPicInfos();
   // The JPEG bytes of a complete, accepted picture, also written into its
   // picture file (camera/picturefile.h); on failure an older file stays as
-  // it was.
-  camera::Result<Bytes> getOriginTargetPic(uint8_t id, uint32_t size);
+  // it was. The size must be believable (1 byte up to the table's picture
+  // size limit), or nothing is asked for (bad reply). With the digest of the
+  // picture's list record, bytes whose MD5 differs are a bad reply
+  // ("图片校验失败") and no file is written.
+  camera::Result<Bytes> getOriginTargetPic(uint8_t id, uint32_t size,
+                                           const std::optional<camera::Md5Digest> &digest = std::nullopt);
   bool delOriginPic(uint8_t id);
   bool takePic();
 
   // V1 picture family.
   bool captureV1();
-  PicInfoV1List getPicInfosV1();
-  camera::Result<Bytes> getTargetPicV1(uint16_t id, uint32_t size);
+  camera::Result<PicInfoV1List> getPicInfosV1();
+  camera::Result<Bytes> getTargetPicV1(uint16_t id, uint32_t size,
+                                       const std::optional<camera::Md5Digest> &digest = std::nullopt);
   bool delPicV1(uint16_t id, uint32_t date, uint8_t gid);
 
   // Kolva dialect.
@@ -202,10 +210,16 @@ class CameraSp {
   // Shared steps of the picture exchanges (both families).
   void sendPictureRequest(uint8_t command, const Bytes &data, const char *byteLabel);
   bool pictureRequestReply(uint8_t command, const Bytes &data, const camera::ExchangeLimits &exchange, Bytes &reply);
+  camera::Result<> believableSize(uint64_t size);
+  // The failure of an exchange whose reply did not come whole: stopped, or
+  // no answer (with what came of it, for the log).
+  camera::Failure noWholeReply(const char *what, const Bytes &reply);
   camera::Result<> transferPicture(uint8_t command, const Bytes &data, uint32_t size, Bytes &frame);
-  // The picture of a transferred frame: refused on a non-zero result code,
-  // else its bytes written into the file name.
-  camera::Result<Bytes> acceptPicture(const std::string &name, const Bytes &frame, uint32_t size);
+  // The picture of a transferred frame: refused on a non-zero result code, a
+  // bad reply when its digest is not the one given, else its bytes written
+  // into the file name.
+  camera::Result<Bytes> acceptPicture(const std::string &name, const Bytes &frame, uint32_t size,
+                                      const std::optional<camera::Md5Digest> &digest);
   camera::Result<> writePictureFile(const std::string &name, const Bytes &picture);
   bool collectTransferPiece(Bytes &reply);
   // The steps of takePic.

@@ -108,6 +108,7 @@ camera::Result<CameraSp::Bytes> CameraSp::getKolvaModbusPic(uint8_t number) {
     LogLine() << "no picture size";
     return camera::fail(ResultKind::badReply, "no picture size in the head");
   }
+  if (camera::Result<> believable = believableSize(*size); !believable) return camera::failureOf(believable);
   const uint64_t total = *size;
   Bytes picture;
   if (!appendPiece(reply, std::min<uint64_t>(total, kHeadLength), picture))

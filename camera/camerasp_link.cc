@@ -119,6 +119,13 @@ bool CameraSp::checkData(Bytes &reply, const camera::ExchangeLimits &exchange) {
   return checkData(reply, exchange.readSize, exchange.attempts);
 }
 
+camera::Failure CameraSp::noWholeReply(const char *what, const Bytes &reply) {
+  if (stopped()) return camera::fail(camera::ResultKind::stopped, std::string(what) + " stopped");
+  return camera::fail(camera::ResultKind::noAnswer,
+                      std::string("no whole ") + what + " reply within the limits, " + std::to_string(reply.size()) +
+                          " bytes came");
+}
+
 bool CameraSp::checkKolvaData(Bytes &reply, int32_t readSize, int32_t attempts) {
   return collectReply(reply, readSize, attempts, camera::kKolvaFrame) && !stopped();
 }

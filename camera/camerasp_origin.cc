@@ -49,24 +49,25 @@ bool CameraSp::originCapture() {
   return camera::resultCode(reply) == 0;
 }
 
-OriginPicList CameraSp::getOriginPicInfos() {
+camera::Result<OriginPicList> CameraSp::getOriginPicInfos() {
   OperationScope scope(*this, "getOriginPicInfos");
   setReadWriteTimeouts(limits.originList);
   Bytes reply;
   if (!pictureRequestReply(uint8_t(kOriginList + originPicCmdExtraAdd), {}, limits.originList, reply)) {
     LogLine() << "error in getOriginPicInfos cmd 0x07  " << reply.size();
-    return {};
+    return noWholeReply("picture list", reply);
   }
   return camera::takeRecords<kRecordSize>(reply, kIdWidth);
 }
 
-camera::Result<CameraSp::Bytes> CameraSp::getOriginTargetPic(uint8_t id, uint32_t size) {
+camera::Result<CameraSp::Bytes> CameraSp::getOriginTargetPic(uint8_t id, uint32_t size,
+                                                             const std::optional<camera::Md5Digest> &digest) {
   OperationScope scope(*this, "getOriginTargetPic");
   Bytes frame;
   camera::Result<> transferred =
       transferPicture(uint8_t(kOriginPictureData + originPicCmdExtraAdd), pictureDataRequest(id, size), size, frame);
   if (!transferred) return camera::failureOf(transferred);
-  return acceptPicture(camera::pictureFileName(id), frame, size);
+  return acceptPicture(camera::pictureFileName(id), frame, size, digest);
 }
 
 bool CameraSp::delOriginPic(uint8_t id) {
@@ -154,5 +155,5 @@ std::optional<uint32_t> CameraSp::takePicRecordSize(uint8_t id) {
 bool CameraSp::takePicFetch(uint8_t id, uint32_t size) {
   Bytes frame;
   if (!transferPicture(kOriginPictureData, pictureDataRequest(id, size), size, frame)) return false;
-  return static_cast<bool>(acceptPicture(camera::kTakePicFileName, frame, size));
+  return static_cast<bool>(acceptPicture(camera::kTakePicFileName, frame, size, std::nullopt));
 }

@@ -31,9 +31,21 @@ bool CameraSp::pictureRequestReply(uint8_t command, const Bytes &data, const cam
 // sending ends it after the silence of waitForPicture whatever they were.
 // False when the camera fell silent or the operation was stopped; then the
 // frame is incomplete and unusable, and the line is marked as still receiving.
+// A camera that announces 0 bytes or more than the limit is not believed:
+// nothing of such a picture is asked for or kept.
+camera::Result<> CameraSp::believableSize(uint64_t size) {
+  if (size > 0 && size <= limits.pictureSizeLimit) return camera::Done{};
+  LogLine() << "picture size not believable:" << size;
+  return camera::fail(camera::ResultKind::badReply,
+                      "picture of " + std::to_string(size) + " bytes announced, the limit is " +
+                          std::to_string(limits.pictureSizeLimit),
+                      "摄像头报告的图片大小 " + std::to_string(size) + " 字节不可信");
+}
+
 camera::Result<> CameraSp::transferPicture(uint8_t command, const Bytes &data, uint32_t size, Bytes &frame) {
-  sendPictureRequest(command, data, "sdata:");
   frame.clear();
+  if (camera::Result<> believable = believableSize(size); !believable) return believable;
+  sendPictureRequest(command, data, "sdata:");
   const uint64_t want = camera::pictureFrameSize(size);
 
   const serial::PortTimeouts found = port->getTimeouts();
@@ -72,7 +84,8 @@ camera::Result<> CameraSp::transferPicture(uint8_t command, const Bytes &data, u
 
 // A picture the camera reports with a non-zero result code is no picture: it
 // is not written, and an older file stays as it was.
-camera::Result<CameraSp::Bytes> CameraSp::acceptPicture(const std::string &name, const Bytes &frame, uint32_t size) {
+camera::Result<CameraSp::Bytes> CameraSp::acceptPicture(const std::string &name, const Bytes &frame, uint32_t size,
+                                                        const std::optional<camera::Md5Digest> &digest) {
   if (const std::optional<uint8_t> code = camera::resultCode(frame); code != camera::kStatusOk) {
     LogLine() << "read result error";
     return camera::fail(camera::ResultKind::refused,
@@ -80,6 +93,15 @@ camera::Result<CameraSp::Bytes> CameraSp::acceptPicture(const std::string &name,
   }
   LogLine() << "read over";
   Bytes picture(frame.begin() + camera::kPictureStart, frame.begin() + camera::kPictureStart + size);
+  if (digest) {
+    camera::Md5 md5;
+    md5.update(picture.data(), picture.size());
+    if (const camera::Md5Digest got = md5.finish(); got != *digest) {
+      const std::string line = "picture md5 " + camera::toHex(got) + ", its record says " + camera::toHex(*digest);
+      LogLine() << line;
+      return camera::fail(camera::ResultKind::badReply, line, "图片校验失败");
+    }
+  }
   if (camera::Result<> written = writePictureFile(name, picture); !written) return camera::failureOf(written);
   return picture;
 }

@@ -41,18 +41,19 @@ bool CameraSp::captureV1() {
   return camera::resultCode(reply) == 0;
 }
 
-PicInfoV1List CameraSp::getPicInfosV1() {
+camera::Result<PicInfoV1List> CameraSp::getPicInfosV1() {
   OperationScope scope(*this, "getPicInfosV1");
   setReadWriteTimeouts(limits.v1List);
   Bytes reply;
   if (!pictureRequestReply(kV1List, {}, limits.v1List, reply)) {
     LogLine() << "error in getPicInfos cmd 0xc7  " << reply.size();
-    return {};
+    return noWholeReply("picture list", reply);
   }
   return camera::takeRecords<kRecordSize>(reply, kIdWidth);
 }
 
-camera::Result<CameraSp::Bytes> CameraSp::getTargetPicV1(uint16_t id, uint32_t size) {
+camera::Result<CameraSp::Bytes> CameraSp::getTargetPicV1(uint16_t id, uint32_t size,
+                                                         const std::optional<camera::Md5Digest> &digest) {
   OperationScope scope(*this, "getTargetPicV1");
   Bytes request;
   camera::appendLe16(request, id);
@@ -61,7 +62,7 @@ camera::Result<CameraSp::Bytes> CameraSp::getTargetPicV1(uint16_t id, uint32_t s
   Bytes frame;
   camera::Result<> transferred = transferPicture(kV1PictureData, request, size, frame);
   if (!transferred) return camera::failureOf(transferred);
-  return acceptPicture(camera::pictureFileName(id), frame, size);
+  return acceptPicture(camera::pictureFileName(id), frame, size, digest);
 }
 
 bool CameraSp::delPicV1(uint16_t id, uint32_t date, uint8_t gid) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "camera/md5.h"
 #include "camera/result.h"
 
 class CameraSp;
@@ -19,10 +20,12 @@ namespace camera {
 // The Kolva camera's picture is always fetched as number 1.
 constexpr uint8_t kKolvaPictureNumber = 1;
 
-// The picture a run fetches: its id and its size in bytes.
+// The picture a run fetches: its id, its size in bytes and its digest, as
+// its list record names them.
 struct ListedPicture {
   int32_t number;
   uint32_t size;
+  Md5Digest md5;
 };
 
 // The steps of one family; each returns false (or nothing) on failure and may
@@ -31,11 +34,12 @@ struct PictureRunSteps {
   bool (*clear)(CameraSp &camera);
   bool (*capture)(CameraSp &camera);
   // Lists, once more when the list is empty, and picks the picture the
-  // capture made; nothing when the camera lists no picture.
-  std::optional<ListedPicture> (*pick)(CameraSp &camera);
-  // The picture's bytes, also stored in pictureFileName(number); on failure
-  // an older file stays as it was.
-  Result<std::vector<uint8_t>> (*fetch)(CameraSp &camera, int32_t number, uint32_t size);
+  // capture made; refused when the camera lists no picture, the list's own
+  // failure when it fails.
+  Result<ListedPicture> (*pick)(CameraSp &camera);
+  // The picture's bytes, checked against its record's digest and stored in
+  // pictureFileName(number); on failure an older file stays as it was.
+  Result<std::vector<uint8_t>> (*fetch)(CameraSp &camera, const ListedPicture &picture);
 };
 
 // One-byte ids; the clear deletes all pictures, so the first record is the

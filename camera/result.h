@@ -41,6 +41,8 @@ struct Failure {
 template <typename T = Done>
 class Result {
  public:
+  // Nothing ran yet: no answer.
+  Result() : failure_{ResultKind::noAnswer, "no result", 0, {}} {}
   Result(T value) : value_(std::move(value)) {}  // NOLINT: success converts
   Result(Failure failure) : failure_(std::move(failure)) {}  // NOLINT: so does a failure
 
@@ -48,11 +50,12 @@ class Result {
   explicit operator bool() const { return ok(); }
   ResultKind kind() const { return ok() ? ResultKind::ok : failure_.kind; }
 
-  // The value; only on success.
-  const T &value() const { return *value_; }
-  T &value() { return *value_; }
-  const T *operator->() const { return &*value_; }
-  const T &operator*() const { return *value_; }
+  // The value; only on success (std::bad_optional_access otherwise).
+  const T &value() const & { return value_.value(); }
+  T &value() & { return value_.value(); }
+  T &&value() && { return std::move(value_.value()); }
+  const T *operator->() const { return &value_.value(); }
+  const T &operator*() const { return value_.value(); }
 
   // Empty on success.
   const Failure &failure() const { return failure_; }

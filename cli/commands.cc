@@ -136,10 +136,9 @@ Outcome take(CameraSp &camera, const CommandContext &c, const camera::PictureRun
   // The list still runs after a failed capture: a picture taken anyway is listed there.
   steps.capture(camera);
   std::this_thread::sleep_until(start + limits.listAfterClear);
-  const std::optional<camera::ListedPicture> picture = steps.pick(camera);
-  if (!picture) return failed("拍照后摄像头没有列出图片");
-  return pictureWritten(c, static_cast<uint32_t>(picture->number),
-                        [&] { return steps.fetch(camera, picture->number, picture->size); });
+  const camera::Result<camera::ListedPicture> picture = steps.pick(camera);
+  if (!picture) return failedWith(picture.failure(), "拍照后读取图片列表");
+  return pictureWritten(c, static_cast<uint32_t>(picture->number), [&] { return steps.fetch(camera, *picture); });
 }
 
 Outcome takePicture(CameraSp &camera, const CommandContext &c) {
@@ -178,19 +177,25 @@ Outcome pictureCommand(CameraSp &camera, const CommandContext &c) {
     if (!Family::deleteAll(camera)) return failed("删除全部图片失败");
     return succeeded(json{{"deleted", "all"}}, "已删除全部图片");
   }
-  const typename Family::Records list = Family::list(camera);
+  // fetch and delete read the list first: the record names the picture's
+  // size and digest, and a V1 delete needs its date and group.
+  const camera::Result<typename Family::Records> list = Family::list(camera);
+  if (!list) return failedWith(list.failure(), "读取图片列表");
   json records = json::array();
-  for (const auto &record : list) records.push_back(recordJson<Family>(*record));
-  if (o.command == Command::pictures) {
-    if (list.empty() && camera.isLinkLost()) return readFailed(camera, "");
-    return succeeded(records, std::to_string(list.size()) + " 张图片" + (list.empty() ? "" : "：" + records.dump()));
-  }
-  const auto listed = std::find_if(records.begin(), records.end(), [&](const json &r) { return r["id"] == *o.pictureId; });
-  if (listed == records.end()) return failed("摄像头没有图片 " + std::to_string(*o.pictureId));
-  const json record = *listed;
+  for (const auto &record : *list) records.push_back(recordJson<Family>(*record));
+  if (o.command == Command::pictures)
+    return succeeded(records, std::to_string(list->size()) + " 张图片" + (list->empty() ? "" : "：" + records.dump()));
+  const auto listed = std::find_if(list->begin(), list->end(), [&](const auto &r) {
+    return camera::littleEndian(r->data(), Family::layout.idWidth) == *o.pictureId;
+  });
+  if (listed == list->end())
+    return failedWith(camera::fail(camera::ResultKind::refused, "not listed",
+                                   "摄像头没有图片 " + std::to_string(*o.pictureId)),
+                      "查找图片");
+  const json record = recordJson<Family>(**listed);
   if (o.command == Command::fetch)
     return pictureWritten(c, *o.pictureId, [&] {
-      return Family::fetch(camera, *o.pictureId, record["size"].template get<uint32_t>());
+      return Family::fetch(camera, *o.pictureId, record["size"].template get<uint32_t>(), Family::digestOf(**listed));
     });
   bool deleted = false;
   if constexpr (Family::layout.idWidth == 2)

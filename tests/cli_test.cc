@@ -493,6 +493,53 @@ TEST_F(CliTest, AFailedFetchKeepsTheOlderFile) {
   EXPECT_EQ(readText("out/a/3.jpg"), std::string(picture.begin(), picture.end()));
 }
 
+// A list that failed is a failure, not "no pictures"; a picture whose bytes
+// are not those of its record, or whose record names 0 bytes, is not kept.
+TEST_F(CliTest, FailedListsAndDoubtfulPicturesAreFailures) {
+  sim::CameraSim &camera = startSim("a");
+  camera.withState([](sim::CameraState &s) {
+    sim::OriginPicture p;
+    p.id = 3;
+    p.jpeg = testsupport::testFile(5000, 2);
+    s.originPictures.push_back(p);
+    sim::OriginPicture empty;
+    empty.id = 4;
+    s.originPictures.push_back(empty);
+  });
+  fs::create_directories("out/a");
+  testsupport::writeFile("out/a/3.jpg", {'o', 'l', 'd'});
+  struct Case {
+    const char *name;
+    std::vector<std::string> command;
+    std::function<void()> fault;
+    int code;
+    const char *kind;
+  };
+  const Case cases[] = {
+      {"silent list", {"pictures"}, [&] { camera.injectFault(sim::Fault::silence); }, 1, "noAnswer"},
+      {"flipped byte", {"fetch", "3"}, [&] { camera.withState([](sim::CameraState &s) { s.flipPictureByte = true; }); },
+       1, "badReply"},
+      {"size 0", {"fetch", "4"}, [] {}, 1, "badReply"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    c.fault();
+    std::vector<std::string> args{"-p", port("a"), "-o", "out", "--json", "-q"};
+    args.insert(args.end(), c.command.begin(), c.command.end());
+    const Result r = run(args);
+    camera.clearFaults();
+    camera.withState([](sim::CameraState &s) { s.flipPictureByte = false; });
+    EXPECT_EQ(r.code, c.code) << r.err;
+    ASSERT_EQ(r.lines().size(), 1u) << r.out;
+    EXPECT_EQ(r.lines()[0]["errorKind"], c.kind) << r.lines()[0];
+    EXPECT_TRUE(r.lines()[0]["result"].is_null()) << r.lines()[0];
+  }
+  EXPECT_EQ(readText("out/a/3.jpg"), "old");
+  EXPECT_FALSE(fs::exists("out/a/4.jpg"));
+  const Result text = run({"-p", port("a"), "-o", "out", "fetch", "3"});
+  EXPECT_EQ(text.code, 0) << text.err;
+}
+
 // The line is cut inside the upload: exit code 3; the next run resumes
 // where the camera's data ends and the camera holds the exact file.
 TEST_F(CliTest, UploadCutByAHangUpResumes) {

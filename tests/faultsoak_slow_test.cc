@@ -384,7 +384,9 @@ const T &pick(Rng &rng, const std::vector<T> &v) {
 
 // A picture's JPEG stand-in: the transfer does not care what the bytes are.
 // Size 0 now and then: the camera may hold an empty picture.
-Bytes pictureBytes(Rng &rng) { return randomBytes(rng, uniform(rng, 0, 19) == 0 ? 0 : uniform(rng, 1, 24000)); }
+// Never empty: a picture of 0 bytes is refused before its transfer (the
+// picture tests pin that), so it would put no fault on the line.
+Bytes pictureBytes(Rng &rng) { return randomBytes(rng, uniform(rng, 0, 19) == 0 ? 1 : uniform(rng, 1, 24000)); }
 
 sim::OriginPicture &someOriginPicture(sim::CameraState &s, Rng &rng) {
   if (s.originPictures.empty() || uniform(rng, 0, 5) == 0) {
@@ -746,9 +748,10 @@ std::vector<Kind> originPictureKinds() {
     return one(collected(200, 50));
   };
   list.run = [](Session &s, const Draw &, const Plan &) {
-    OriginPicList records = s.cam->getOriginPicInfos();
+    camera::Result<OriginPicList> listed = s.cam->getOriginPicInfos();
+    OriginPicList records = listed ? std::move(listed).value() : OriginPicList();
     Bytes held = s.state([](sim::CameraState &st) { return sim::listRecords(st.originPictures); });
-    return judged(!records.empty(), joined(records) == held, "the records differ from the camera's pictures");
+    return judged(listed.ok() && !records.empty(), joined(records) == held, "the records differ from the camera's pictures");
   };
   kinds.push_back(list);
 
@@ -842,9 +845,10 @@ std::vector<Kind> v1PictureKinds() {
     return one(collected(50, 1000));
   };
   list.run = [](Session &s, const Draw &, const Plan &) {
-    PicInfoV1List records = s.cam->getPicInfosV1();
+    camera::Result<PicInfoV1List> listed = s.cam->getPicInfosV1();
+    PicInfoV1List records = listed ? std::move(listed).value() : PicInfoV1List();
     Bytes held = s.state([](sim::CameraState &st) { return sim::listRecords(st.v1Pictures); });
-    return judged(!records.empty(), joined(records) == held, "the records differ from the camera's pictures");
+    return judged(listed.ok() && !records.empty(), joined(records) == held, "the records differ from the camera's pictures");
   };
   kinds.push_back(list);
 

@@ -168,9 +168,12 @@ class CameraSp {
   void setFirewareFilePath(const std::string &path);
   void setAppFilePath(const std::string &path);
   void setModelNameAndPath(const std::string &name, const std::string &path);
-  bool firewareUpdate();
-  bool appUpdate();
-  bool modelUpdate();
+  // A file that changed while it was sent is a file error ("文件在升级过程中被
+  // 修改"), whatever the camera answered. A file that cannot be opened still
+  // raises its text.
+  camera::Result<> firewareUpdate();
+  camera::Result<> appUpdate();
+  camera::Result<> modelUpdate();
   bool appUpdateV1(const std::string &fileName, const std::string &path);
 
   std::vector<uint8_t> buildCameraFrame(uint8_t command, uint32_t length, const uint8_t *data, uint8_t address);
@@ -228,11 +231,11 @@ class CameraSp {
   std::optional<uint32_t> takePicRecordSize(uint8_t id);
   bool takePicFetch(uint8_t id, uint32_t size);
   // Shared steps of the uploads.
-  bool rawUpload(const camera::RawUpload &kind, const std::string &path, const std::string &name);
-  std::optional<uint32_t> rawUploadQuery(const camera::RawUpload &kind, const camera::UploadFile &file,
-                                         const std::string &name);
-  bool sendRawChunks(const camera::RawUpload &kind, camera::UploadFile &file, uint32_t offset);
-  bool rawUploadEnd(const camera::RawUpload &kind);
+  camera::Result<> rawUpload(const camera::RawUpload &kind, const std::string &path, const std::string &name);
+  camera::Result<uint32_t> rawUploadQuery(const camera::RawUpload &kind, const camera::UploadFile &file,
+                                          const std::string &name);
+  camera::Result<> sendRawChunks(const camera::RawUpload &kind, camera::UploadFile &file, uint32_t offset);
+  camera::Result<> rawUploadEnd(const camera::RawUpload &kind);
   bool writeWhole(const uint8_t *data, size_t size, const camera::RawUpload &lines);
   std::optional<uint32_t> queryV1(const camera::UploadFile &file, const std::string &fileName);
   bool sendChunksV1(camera::UploadFile &file, uint32_t offset);

@@ -211,7 +211,8 @@ Outcome upload(CameraSp &camera, const CommandContext &c) {
   const Options &o = c.options;
   const camera::CameraModel &model = modelOf(c);
   const HeartbeatWait *waitBack = nullptr;
-  bool sent = false;
+  // The V1 update still answers true or false.
+  camera::Result<> sent = camera::fail(camera::ResultKind::refused, "the V1 application update failed");
   const char *kind = "firmware";
   switch (o.uploadKind) {
     case UploadKind::firmware:
@@ -222,7 +223,7 @@ Outcome upload(CameraSp &camera, const CommandContext &c) {
     case UploadKind::app:
       kind = "app";
       if (model.updateKind == camera::AppUpdateKind::v1) {
-        sent = camera.appUpdateV1(o.name, o.file);
+        if (camera.appUpdateV1(o.name, o.file)) sent = camera::Done{};
       } else {
         camera.setAppFilePath(o.file);
         sent = camera.appUpdate();
@@ -237,7 +238,12 @@ Outcome upload(CameraSp &camera, const CommandContext &c) {
   }
   c.progress.finish();
   json result{{"kind", kind}, {"file", o.file}, {"bytes", o.fileSize}, {"resumedAt", c.progress.resumedAt()}};
-  if (!sent) return failed("上传失败" + (c.progress.reached().empty() ? "" : "（" + c.progress.reached() + "）"), result);
+  if (!sent) {
+    Outcome outcome = failedWith(sent.failure(), "上传");
+    if (!c.progress.reached().empty()) outcome.error += "（" + c.progress.reached() + "）";
+    outcome.result = result;
+    return outcome;
+  }
   if (waitBack) {
     const bool back = waitForAnswer(
         *waitBack, [&](std::chrono::milliseconds d) { return pauseUnlessCalledOff(d, c.interrupted); },

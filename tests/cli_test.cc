@@ -595,6 +595,27 @@ TEST_F(CliTest, InterruptDuringUploadsThenResume) {
   a.withState([&](sim::CameraState &s) { EXPECT_EQ(s.uploads.firmware.received, file); });
 }
 
+// The firmware file is overwritten (same size) while it is sent: the upload
+// fails with the file's kind, even though the camera comes back.
+TEST_F(CliTest, AFileChangedDuringItsUploadFailsIt) {
+  sim::CameraSim &camera = startSim("a");
+  Bytes file = testsupport::testFile(1 << 20, 5);
+  testsupport::writeFile("fw.bin", file);
+  CliProcess process({"-p", port("a"), "--json", "-q", "upload", "firmware", "fw.bin"}, environment());
+  const auto until = std::chrono::steady_clock::now() + 20s;
+  while (camera.bytesReceived() < 100000 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
+  {
+    std::fstream out("fw.bin", std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(std::streamoff(file.size() - 10));
+    out.write("overwrite!", 10);
+  }
+  EXPECT_EQ(process.wait(60s), 1) << process.err();
+  const std::vector<json> lines = jsonLines(process.out());
+  ASSERT_EQ(lines.size(), 1u) << process.out();
+  EXPECT_EQ(lines[0]["errorKind"], "fileError") << lines[0];
+  EXPECT_EQ(lines[0]["error"].get<std::string>().rfind("上传失败：文件在升级过程中被修改", 0), 0u) << lines[0];
+}
+
 // --watch serves each camera once per appearance: one already listed, one
 // started after it; the first is not served again while it stays.
 TEST_F(CliTest, WatchServesNewCameras) {

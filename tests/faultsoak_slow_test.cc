@@ -559,13 +559,13 @@ bool runUpload(Session &s, Upload kind) {
   switch (kind) {
     case Upload::firmware:
       s.cam->setFirewareFilePath(kUploadPath);
-      return s.cam->firewareUpdate();
+      return s.cam->firewareUpdate().ok();
     case Upload::app:
       s.cam->setAppFilePath(kUploadPath);
-      return s.cam->appUpdate();
+      return s.cam->appUpdate().ok();
     case Upload::model:
       s.cam->setModelNameAndPath(kModelName, kUploadPath);
-      return s.cam->modelUpdate();
+      return s.cam->modelUpdate().ok();
     case Upload::appV1: return s.cam->appUpdateV1(kV1FileName, kUploadPath);
   }
   return false;

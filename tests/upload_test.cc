@@ -437,9 +437,9 @@ TEST_P(OverwrittenTest, FailsAndTheRetrySendsTheFileAsItIsNow) {
   for (size_t i = now.size() - 1000; i < now.size(); ++i) now[i] ^= 0x5A;
 
   std::atomic<bool> done{false};
-  bool result = true;
+  camera::Result<> result;
   std::thread upload([&] {
-    result = run(GetParam(), path);
+    result = runRaw(GetParam(), path);
     done = true;
   });
   while (!done && heldSize(GetParam()) < 32 * 1024) std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -449,7 +449,8 @@ TEST_P(OverwrittenTest, FailsAndTheRetrySendsTheFileAsItIsNow) {
     out.write(reinterpret_cast<const char *>(now.data() + now.size() - 1000), 1000);
   }
   upload.join();
-  EXPECT_FALSE(result);
+  EXPECT_EQ(result.kind(), camera::ResultKind::fileError);
+  EXPECT_EQ(camera::operatorText("上传", result), "上传失败：文件在升级过程中被修改");
 
   EXPECT_TRUE(run(GetParam(), path));
   EXPECT_EQ(held(GetParam()), now);

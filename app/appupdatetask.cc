@@ -11,7 +11,7 @@ void AppUpdateTask::run() {
   qDebug() << "running";
   const bool result = runUpload([this](CameraSp &cam) {
     cam.setAppFilePath(filePath.toStdString());
-    return cam.appUpdate();
+    return cam.appUpdate().ok();
   });
   emit appupdateEnd(result);
   quit();

@@ -11,7 +11,7 @@ void FirewareTask::run() {
   qDebug() << "runing";
   const bool result = runUpload([this](CameraSp &cam) {
     cam.setFirewareFilePath(filePath.toStdString());
-    return cam.firewareUpdate();
+    return cam.firewareUpdate().ok();
   });
   emit firewareEnd(result);
   quit();

@@ -16,6 +16,7 @@
 
 #include "camera/camerasp.h"
 #include "camera/heartbeatwait.h"
+#include "camera/operationlimits.h"
 #include "camera/operatorinput.h"
 #include "windowlayer/camerahost.h"
 #include "windowlayer/camerawindows.h"
@@ -81,8 +82,8 @@ class MainWindow : public QMainWindow, public CameraHost {
   // used. true leaves it, enabling all of those controls.
   void setControlsEnabled(bool enabled);
   // How long the window waits for the camera to come back after a system
-  // firmware and an application upload (kFirmwareHeartbeatWait and
-  // kAppHeartbeatWait unless changed; tests shorten them).
+  // firmware and an application upload (those of camera::operationLimits()
+  // unless changed; tests shorten them).
   void setHeartbeatWaits(HeartbeatWait afterFirmware, HeartbeatWait afterApp);
   // The line times of each camera the window opens from now on (the camera's
   // own unless changed; tests shorten them).
@@ -237,8 +238,8 @@ class MainWindow : public QMainWindow, public CameraHost {
   std::unique_ptr<PortChoice> portChoice;
   // Watches every camera this window creates, for the monitor and the session log.
   TrafficTap *trafficTap = nullptr;
-  HeartbeatWait firmwareHeartbeatWait = kFirmwareHeartbeatWait;
-  HeartbeatWait appHeartbeatWait = kAppHeartbeatWait;
+  HeartbeatWait firmwareHeartbeatWait = camera::operationLimits().afterFirmware;
+  HeartbeatWait appHeartbeatWait = camera::operationLimits().afterApp;
   CameraSp::LineTimes lineTimes;
   // Between entering and leaving the busy state.
   bool workRunning = false;

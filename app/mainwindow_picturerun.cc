@@ -24,9 +24,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-using camera::kCaptureAfterClear;
 using camera::kKolvaPictureNumber;
-using camera::kListAfterClear;
 // The fetch follows the list on the next half-second pass, 100 ms after it.
 constexpr milliseconds kFetchPass{500};
 constexpr milliseconds kFetchAfterPass{100};
@@ -66,7 +64,7 @@ void MainWindow::takeKolvaPicture() {
       QStringLiteral("获取图片 %1…").arg(kKolvaPictureNumber), true,
       [this, stored](CameraSp &cam) {
         qDebug() << "kolva pic start";
-        runWithProgressShown(cam, [&] { *stored = cam.getKolvaModbusPic(kKolvaPictureNumber); });
+        runWithProgressShown(cam, [&] { *stored = cam.getKolvaModbusPic(kKolvaPictureNumber).ok(); });
         qDebug() << "kolva pic end";
       },
       [this, stored, file](const ExchangeOutcome &outcome) {
@@ -86,19 +84,20 @@ void MainWindow::startPictureRun(const camera::PictureRunSteps &steps) {
         // A failed clear ends the run without a word.
         if (!steps.clear(cam)) return;
         const Clock::time_point cleared = Clock::now();
+        const camera::OperationLimits limits = cam.getLimits();
         auto pauseUntil = [&](Clock::time_point until) {
           return workers->pauseUnlessStopped(std::chrono::duration_cast<milliseconds>(until - Clock::now()));
         };
-        if (!pauseUntil(cleared + kCaptureAfterClear)) return;
+        if (!pauseUntil(cleared + limits.captureAfterClear)) return;
         postStatus(QStringLiteral("拍照…"));
         // The list still follows: a picture taken anyway is listed there.
         if (!steps.capture(cam)) {
           qDebug() << "take failed";
           result->captureFailed = true;
         }
-        if (!pauseUntil(cleared + kListAfterClear)) return;
+        if (!pauseUntil(cleared + limits.listAfterClear)) return;
         postStatus(QStringLiteral("读取图片列表…"));
-        const std::optional<camera::ListedPicture> picture = steps.pick(cam);
+        const camera::Result<camera::ListedPicture> picture = steps.pick(cam);
         if (!picture || workers->stopping()) return;
         QFile::remove(shownPictureFile(picture->number));
         qDebug() << " picture infos:" << picture->number << "  size:" << picture->size;
@@ -106,9 +105,9 @@ void MainWindow::startPictureRun(const camera::PictureRunSteps &steps) {
         if (!pauseUntil(cleared + passes * kFetchPass + kFetchAfterPass)) return;
         postStatus(QStringLiteral("获取图片 %1…").arg(picture->number));
         qDebug() << "pic start " << picture->number << "  " << picture->size;
-        runWithProgressShown(cam, [&] { steps.fetch(cam, picture->number, picture->size); });
+        runWithProgressShown(cam, [&] { (void)steps.fetch(cam, *picture); });
         qDebug() << "pic end";
-        result->fetched = picture;
+        result->fetched = *picture;
       },
       [this, result](const ExchangeOutcome &outcome) {
         if (outcome.kind == ExchangeOutcome::done && result->fetched) {

@@ -11,7 +11,7 @@ void ModelUpdateTask::run() {
   qDebug() << "modelUpdateTask running";
   const bool result = runUpload([this](CameraSp &cam) {
     cam.setModelNameAndPath(modelName.toStdString(), filePath.toStdString());
-    return cam.modelUpdate();
+    return cam.modelUpdate().ok();
   });
   emit modelUpdateEnd(result);
   quit();

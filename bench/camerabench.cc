@@ -170,17 +170,17 @@ std::vector<Transfer> transfers(uint32_t pictureSize, uint32_t uploadSize, const
       {"firmware upload " + upload, sim::Model::pell, 460800, uploadSize, kRawUploadPrepare, 0.90, nullptr,
        [uploadPath](CameraSp &c) {
          c.setFirewareFilePath(uploadPath);
-         return c.firewareUpdate();
+         return c.firewareUpdate().ok();
        }},
       {"application upload " + upload, sim::Model::pell, 460800, uploadSize, kRawUploadPrepare, 0.90, nullptr,
        [uploadPath](CameraSp &c) {
          c.setAppFilePath(uploadPath);
-         return c.appUpdate();
+         return c.appUpdate().ok();
        }},
       {"model upload " + upload, sim::Model::pell, 460800, uploadSize, kRawUploadPrepare, 0.90, nullptr,
        [uploadPath](CameraSp &c) {
          c.setModelNameAndPath("bench.model", uploadPath);
-         return c.modelUpdate();
+         return c.modelUpdate().ok();
        }},
       {"V1 application upload " + upload, sim::Model::dongxiaoDynamic, 460800, uploadSize, kV1UploadPauses, 0.85,
        answersAtOnce, [uploadPath](CameraSp &c) { return c.appUpdateV1("bench.bin", uploadPath); }},
@@ -332,7 +332,7 @@ std::vector<ShortExchange> shortExchanges() {
       {"property write (compression rate)", [](CameraSp &c) { return c.setCommonProperty(0x06, {80}, 0x03); }},
       {"model information", [](CameraSp &c) { return !c.getModelInfo().empty(); }},
       {"getAppVersion", [](CameraSp &c) { return !c.getAppVersion().empty(); }},
-      {"origin list of 50 pictures", [](CameraSp &c) { return c.getOriginPicInfos().size() == 50; }},
+      {"origin list of 50 pictures", [](CameraSp &c) { const auto list = c.getOriginPicInfos(); return list && list->size() == 50; }},
   };
 }
 
@@ -388,7 +388,7 @@ long peakKb() {
 int uploadPeakChild(const std::string &port, const std::string &path) {
   CameraSp cam(port, 460800);
   cam.setFirewareFilePath(path);
-  const bool ok = cam.firewareUpdate();
+  const bool ok = cam.firewareUpdate().ok();
   std::printf("%ld %d\n", peakKb(), ok ? 1 : 0);
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "camera/cameraframe.h"
 
 #include "camera/cameralog.h"
+#include "camera/protocol.h"
 
 namespace camera {
 
@@ -26,6 +27,14 @@ Bytes buildFrame(uint8_t command, uint32_t length, const uint8_t *data, uint8_t 
   frame[kFrameHeaderSize + length] = static_cast<uint8_t>(crc & 0xFF);
   frame[kFrameHeaderSize + length + 1] = static_cast<uint8_t>(crc >> 8);
   return frame;
+}
+
+bool isHeartbeatAnswer(const Bytes &reply) {
+  constexpr uint8_t kAnswerData = 0x01;
+  if (reply.size() != kFrameOverhead + 1) return false;
+  // The address (byte 2) and the checksum are not compared: any camera may answer.
+  return reply[0] == 0xAA && reply[1] == 0x5A && reply[3] == command::kHeartbeat && cameraFrameSize(reply) == 11 &&
+         reply[kFrameHeaderSize] == kAnswerData;
 }
 
 uint64_t cameraFrameSize(const Bytes &b) {

@@ -45,4 +45,8 @@ extern const FrameShape kKolvaFrame;
 //     only append.
 bool resyncAndCheck(Bytes &buffer, const FrameShape &shape);
 
+// The heartbeat's answer: exactly the 11 bytes AA 5A, any address, command
+// 0x01, length 1, data 0x01, any checksum.
+bool isHeartbeatAnswer(const Bytes &reply);
+
 }  // namespace camera

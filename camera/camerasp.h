@@ -31,9 +31,11 @@
 #include <string>
 #include <vector>
 
+#include "camera/md5.h"
+#include "camera/operationlimits.h"
 #include "camera/picturerecords.h"
 #include "camera/replycollector.h"
-#include "camera/transferwaits.h"
+#include "camera/result.h"
 #include "serial/serial.h"
 
 namespace camera {
@@ -49,6 +51,8 @@ using PicInfoV1List = std::vector<std::unique_ptr<PicInfoV1>>;
 
 class CameraSp {
  public:
+  using Bytes = std::vector<uint8_t>;
+
   // Progress of a long transfer: what runs ("upload", "picture"), bytes done,
   // bytes in all. Called on the thread of the transfer, at most every
   // kProgressInterval and once at the end; never while no callback is set.
@@ -88,13 +92,16 @@ class CameraSp {
   // operation runs is dropped when the next one starts.
   void requestStop();
 
-  // The waits of the line: those of a transfer (camera/transferwaits.h), and
-  // how long the camera's line must stay idle before it ends a raw receive.
-  // Tests set them short.
-  static constexpr std::chrono::milliseconds kCameraRawReceiveIdle{5000};
+  // Every wait and limit of this camera's operations: those of
+  // camera::operationLimits() when it was made, unless set. Tests set them
+  // short.
+  void setLimits(const camera::OperationLimits &limits);
+  camera::OperationLimits getLimits();
+  // Two of them: those of a transfer, and how long the camera's line must
+  // stay idle before it ends a raw receive.
   struct LineTimes {
-    camera::TransferWaits transfer;
-    std::chrono::milliseconds rawReceiveIdle = kCameraRawReceiveIdle;
+    camera::TransferWaits transfer = camera::OperationLimits{}.transfer;
+    std::chrono::milliseconds rawReceiveIdle = camera::OperationLimits{}.rawReceiveIdle;
   };
   void setLineTimes(const LineTimes &times);
 
@@ -132,44 +139,57 @@ class CameraSp {
 
   // Origin picture family.
   bool originCapture();
-  OriginPicList getOriginPicInfos();
-  void getOriginTargetPic(uint8_t id, uint32_t size);
+  // A failed list is a failure, never an empty list: an empty list is a
+  // complete reply without records.
+  camera::Result<OriginPicList> getOriginPicInfos();
+  // The JPEG bytes of a complete, accepted picture, also written into its
+  // picture file (camera/picturefile.h); on failure an older file stays as
+  // it was. The size must be believable (1 byte up to the table's picture
+  // size limit), or nothing is asked for (bad reply). With the digest of the
+  // picture's list record, bytes whose MD5 differs are a bad reply
+  // ("图片校验失败") and no file is written.
+  camera::Result<Bytes> getOriginTargetPic(uint8_t id, uint32_t size,
+                                           const std::optional<camera::Md5Digest> &digest = std::nullopt);
   bool delOriginPic(uint8_t id);
   bool takePic();
 
   // V1 picture family.
   bool captureV1();
-  PicInfoV1List getPicInfosV1();
-  void getTargetPicV1(uint16_t id, uint32_t size);
+  camera::Result<PicInfoV1List> getPicInfosV1();
+  camera::Result<Bytes> getTargetPicV1(uint16_t id, uint32_t size,
+                                       const std::optional<camera::Md5Digest> &digest = std::nullopt);
   bool delPicV1(uint16_t id, uint32_t date, uint8_t gid);
 
   // Kolva dialect.
   std::string getKolvaModbusProperty(std::vector<uint8_t> body);
-  bool getKolvaModbusPic(uint8_t number);
+  camera::Result<Bytes> getKolvaModbusPic(uint8_t number);
 
   // Uploads.
   void setFirewareFilePath(const std::string &path);
   void setAppFilePath(const std::string &path);
   void setModelNameAndPath(const std::string &name, const std::string &path);
-  bool firewareUpdate();
-  bool appUpdate();
-  bool modelUpdate();
+  // A file that changed while it was sent is a file error ("文件在升级过程中被
+  // 修改"), whatever the camera answered. A file that cannot be opened still
+  // raises its text.
+  camera::Result<> firewareUpdate();
+  camera::Result<> appUpdate();
+  camera::Result<> modelUpdate();
   bool appUpdateV1(const std::string &fileName, const std::string &path);
 
   std::vector<uint8_t> buildCameraFrame(uint8_t command, uint32_t length, const uint8_t *data, uint8_t address);
 
  private:
-  using Bytes = std::vector<uint8_t>;
 
   bool checkData(Bytes &reply, int32_t readSize, int32_t attempts);
+  bool checkData(Bytes &reply, const camera::ExchangeLimits &exchange);
   bool checkKolvaData(Bytes &reply, int32_t readSize, int32_t attempts);
   bool collectReply(Bytes &reply, int32_t readSize, int32_t attempts, const camera::FrameShape &shape);
   std::string getPropertyValue(uint8_t id, uint8_t command);
 
   // Item reads and writes of the device and property exchanges.
   struct ItemReadTexts;
-  size_t sendRequest(uint8_t command, const Bytes &data, bool drainFirst);
-  Bytes readItem(uint8_t id, uint8_t command, int32_t readSize, int32_t attempts, const ItemReadTexts &texts);
+  size_t sendRequest(uint8_t command, const Bytes &data, bool drainFirst, const camera::ExchangeLimits &exchange);
+  Bytes readItem(uint8_t id, uint8_t command, const camera::ExchangeLimits &exchange, const ItemReadTexts &texts);
   bool writeItem(uint8_t command, const Bytes &data, Bytes &reply);
   bool restartWith(uint8_t command);
   bool appCanUpdate(const Bytes &reply, uint32_t &offset);
@@ -186,14 +206,24 @@ class CameraSp {
   void drainAbandonedTransfer();
   void keepQuietForRawReceive();
   void setReadWriteTimeouts(uint32_t readMs, uint32_t writeMs);
+  void setReadWriteTimeouts(const camera::ExchangeLimits &exchange);
   Bytes frameFor(uint8_t command, const Bytes &data);
   void reportProgress(const char *kind, uint64_t done, uint64_t total);
 
   // Shared steps of the picture exchanges (both families).
   void sendPictureRequest(uint8_t command, const Bytes &data, const char *byteLabel);
-  bool pictureRequestReply(uint8_t command, const Bytes &data, int32_t readSize, int32_t attempts, Bytes &reply);
-  bool transferPicture(uint8_t command, const Bytes &data, uint32_t size, Bytes &frame);
-  void writePictureFile(const std::string &name, const Bytes &frame, uint32_t size);
+  bool pictureRequestReply(uint8_t command, const Bytes &data, const camera::ExchangeLimits &exchange, Bytes &reply);
+  camera::Result<> believableSize(uint64_t size);
+  // The failure of an exchange whose reply did not come whole: stopped, or
+  // no answer (with what came of it, for the log).
+  camera::Failure noWholeReply(const char *what, const Bytes &reply);
+  camera::Result<> transferPicture(uint8_t command, const Bytes &data, uint32_t size, Bytes &frame);
+  // The picture of a transferred frame: refused on a non-zero result code, a
+  // bad reply when its digest is not the one given, else its bytes written
+  // into the file name.
+  camera::Result<Bytes> acceptPicture(const std::string &name, const Bytes &frame, uint32_t size,
+                                      const std::optional<camera::Md5Digest> &digest);
+  camera::Result<> writePictureFile(const std::string &name, const Bytes &picture);
   bool collectTransferPiece(Bytes &reply);
   // The steps of takePic.
   bool takePicDeleteAll(const char *resultLine);
@@ -201,11 +231,11 @@ class CameraSp {
   std::optional<uint32_t> takePicRecordSize(uint8_t id);
   bool takePicFetch(uint8_t id, uint32_t size);
   // Shared steps of the uploads.
-  bool rawUpload(const camera::RawUpload &kind, const std::string &path, const std::string &name);
-  std::optional<uint32_t> rawUploadQuery(const camera::RawUpload &kind, const camera::UploadFile &file,
-                                         const std::string &name);
-  bool sendRawChunks(const camera::RawUpload &kind, camera::UploadFile &file, uint32_t offset);
-  bool rawUploadEnd(const camera::RawUpload &kind);
+  camera::Result<> rawUpload(const camera::RawUpload &kind, const std::string &path, const std::string &name);
+  camera::Result<uint32_t> rawUploadQuery(const camera::RawUpload &kind, const camera::UploadFile &file,
+                                          const std::string &name);
+  camera::Result<> sendRawChunks(const camera::RawUpload &kind, camera::UploadFile &file, uint32_t offset);
+  camera::Result<> rawUploadEnd(const camera::RawUpload &kind);
   bool writeWhole(const uint8_t *data, size_t size, const camera::RawUpload &lines);
   std::optional<uint32_t> queryV1(const camera::UploadFile &file, const std::string &fileName);
   bool sendChunksV1(camera::UploadFile &file, uint32_t offset);
@@ -241,6 +271,6 @@ class CameraSp {
   int scopeDepth = 0;
   std::optional<uint64_t> stillReceiving;  // bytes an abandoned transfer may still bring
   std::string stopNote;                    // how a stopped operation ended, for its log line
-  LineTimes lineTimes;
+  camera::OperationLimits limits = camera::operationLimits();
   std::string pictureFolder;  // under the operation lock
 };

@@ -17,10 +17,10 @@ using camera::LogLine;
 
 namespace {
 
-// The camera is given 100 ms before a version request: the version reads
+// The camera is given a pause before a version request: the version reads
 // come right after one another.
-void pauseBeforeVersionRead(const char *line) {
-  std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(100));
+void pauseBeforeVersionRead(std::chrono::milliseconds pause, const char *line) {
+  std::this_thread::sleep_until(std::chrono::steady_clock::now() + pause);
   LogLine() << line;
 }
 
@@ -35,7 +35,7 @@ std::string CameraSp::getAppVersion() {
 
 std::string CameraSp::getSystemVersion() {
   OperationScope scope(*this, "getSystemVersion");
-  pauseBeforeVersionRead("delay 100ms");
+  pauseBeforeVersionRead(limits.versionReadPause, "delay 100ms");
   return camera::catchAndLog<std::string>(
       {"getSystemVersion error:", "getSystemVersion error2:", "getSystemVersion error:"}, [this] { linkLost = true; },
       [&] { return getPropertyValue(camera::property::kSystemVersion, camera::command::kReadItem); });
@@ -44,10 +44,10 @@ std::string CameraSp::getSystemVersion() {
 // Neither the id echo nor the status of the reply is examined.
 std::string CameraSp::getVtVersion() {
   OperationScope scope(*this, "getVtVersion");
-  pauseBeforeVersionRead("vtversion delay 100ms");
-  sendRequest(camera::command::kDeviceInfo, Bytes{camera::deviceInfo::kVtVersion}, false);
+  pauseBeforeVersionRead(limits.versionReadPause, "vtversion delay 100ms");
+  sendRequest(camera::command::kDeviceInfo, Bytes{camera::deviceInfo::kVtVersion}, false, limits.vtVersion);
   Bytes reply;
-  if (!checkData(reply, 15, 5)) {
+  if (!checkData(reply, limits.vtVersion)) {
     LogLine() << "propertyValue error:" << int(camera::command::kDeviceInfo);
     return {};
   }
@@ -58,9 +58,9 @@ std::string CameraSp::getVtVersion() {
 // The model information keeps every value byte, zero bytes included.
 std::string CameraSp::getModelInfo() {
   OperationScope scope(*this, "getModelInfo");
-  sendRequest(camera::command::kDeviceInfo, Bytes{camera::deviceInfo::kModelInfo}, false);
+  sendRequest(camera::command::kDeviceInfo, Bytes{camera::deviceInfo::kModelInfo}, false, limits.modelInfo);
   Bytes reply;
-  if (!checkData(reply, 15, 10)) {
+  if (!checkData(reply, limits.modelInfo)) {
     LogLine() << "getModelInfo checkData error";
     return {};
   }
@@ -79,9 +79,9 @@ std::string CameraSp::getModelInfo() {
 
 std::string CameraSp::getSn() {
   OperationScope scope(*this, "getSn");
-  sendRequest(camera::command::kReadItem, Bytes{camera::property::kSerialNumber}, true);
+  sendRequest(camera::command::kReadItem, Bytes{camera::property::kSerialNumber}, true, limits.itemRead);
   Bytes reply;
-  if (!checkData(reply, 100, 10)) {
+  if (!checkData(reply, limits.itemRead)) {
     LogLine() << "getSnFailed";
     return {};
   }
@@ -123,7 +123,7 @@ void CameraSp::opDoor(bool open) {
   camera::appendLe32(data, now);
   data.push_back(doorSequence);
   ++doorSequence;
-  sendRequest(camera::command::kDoor, data, true);
+  sendRequest(camera::command::kDoor, data, true, limits.door);
 }
 
 bool CameraSp::rebootCamera() {
@@ -139,9 +139,9 @@ bool CameraSp::resetToFactory() {
 // Reboot and factory reset: a request without data, answered with the status
 // in data byte 0 before the camera restarts.
 bool CameraSp::restartWith(uint8_t command) {
-  sendRequest(command, Bytes{}, true);
+  sendRequest(command, Bytes{}, true, limits.restart);
   Bytes reply;
-  if (!checkData(reply, 100, 10)) {
+  if (!checkData(reply, limits.restart)) {
     LogLine() << "reset failed";
     return false;
   }

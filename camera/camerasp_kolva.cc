@@ -19,10 +19,8 @@ namespace {
 
 constexpr uint32_t kHeadLength = 500;
 constexpr uint32_t kPieceLength = 6500;
-constexpr auto kPiecePause = std::chrono::milliseconds(30);
 // Of a picture reply, what is not picture: the frame, the JSON, the marker.
 constexpr uint64_t kPieceEnvelope = 1024;
-constexpr int32_t kPieceReadSize = 1000;
 
 camera::Bytes textBytes(const char *text) { return camera::Bytes(text, text + std::char_traits<char>::length(text)); }
 
@@ -55,17 +53,17 @@ bool appendPiece(const camera::Bytes &reply, uint64_t expected, camera::Bytes &p
 std::string CameraSp::getKolvaModbusProperty(std::vector<uint8_t> body) {
   OperationScope scope(*this, "getKolvaModbusProperty");
   if (body.empty()) body = textBytes(camera::kKolvaPropertyBody);
-  setReadWriteTimeouts(50, 50);
+  setReadWriteTimeouts(limits.kolvaProperty);
   sendFrame(camera::buildKolvaRequest(body), true);
   Bytes reply;
-  if (!checkKolvaData(reply, 1000, 10)) {
+  if (!checkKolvaData(reply, limits.kolvaProperty.readSize, limits.kolvaProperty.attempts)) {
     LogLine() << "error";
     return {};
   }
   return std::string(reply.begin() + camera::kKolvaBodyOffset, reply.end() - 2);
 }
 
-// One picture reply, by the rule of every transfer (camera/transferwaits.h);
+// One picture reply, by the rule of every transfer (camera/operationlimits.h);
 // a byte counts when it brings the frame on. False when the camera fell
 // silent, or when stopped.
 bool CameraSp::collectTransferPiece(Bytes &reply) {
@@ -75,13 +73,13 @@ bool CameraSp::collectTransferPiece(Bytes &reply) {
   bool anyByte = false;
   for (;;) {
     const size_t before = reply.size();
-    if (checkKolvaData(reply, kPieceReadSize, 1)) return true;
+    if (checkKolvaData(reply, limits.kolvaPicture.readSize, limits.kolvaPicture.attempts)) return true;
     if (stopped()) return false;
     const Clock::time_point now = Clock::now();
     if (reply.size() != before) {
       anyByte = true;
       lastByte = now;
-    } else if (now - lastByte >= (anyByte ? lineTimes.transfer.silence : lineTimes.transfer.firstByte)) {
+    } else if (now - lastByte >= (anyByte ? limits.transfer.silence : limits.transfer.firstByte)) {
       return false;
     }
   }
@@ -89,31 +87,37 @@ bool CameraSp::collectTransferPiece(Bytes &reply) {
 
 // The file is written only when every byte of the announced size came in, in
 // order; a failed transfer leaves any older file as it was.
-bool CameraSp::getKolvaModbusPic(uint8_t number) {
+camera::Result<CameraSp::Bytes> CameraSp::getKolvaModbusPic(uint8_t number) {
+  using camera::ResultKind;
   OperationScope scope(*this, "getKolvaModbusPic");
-  setReadWriteTimeouts(50, 50);
+  auto silent = [this](const char *what) {
+    return camera::fail(stopped() ? ResultKind::stopped : ResultKind::noAnswer, what);
+  };
+  setReadWriteTimeouts(limits.kolvaPicture);
   sendFrame(camera::buildKolvaRequest(textBytes(camera::kKolvaPictureTemplate)), true);
   Bytes reply;
   if (!collectTransferPiece(reply)) {
     LogLine() << "error";
     markStillReceiving(kHeadLength + kPieceEnvelope);
-    return false;
+    return silent("no picture head");
   }
   LogLine() << "first end";
 
   std::optional<uint32_t> size = camera::readKolvaSize(reply);
   if (!size) {
     LogLine() << "no picture size";
-    return false;
+    return camera::fail(ResultKind::badReply, "no picture size in the head");
   }
+  if (camera::Result<> believable = believableSize(*size); !believable) return camera::failureOf(believable);
   const uint64_t total = *size;
   Bytes picture;
-  if (!appendPiece(reply, std::min<uint64_t>(total, kHeadLength), picture)) return false;
+  if (!appendPiece(reply, std::min<uint64_t>(total, kHeadLength), picture))
+    return camera::fail(ResultKind::badReply, "picture head without its bytes");
   reportProgress("picture", picture.size(), total);
 
   for (uint64_t offset = kHeadLength; offset < total;) {
     const uint64_t length = std::min<uint64_t>(total - offset, kPieceLength);
-    if (!pauseUnlessStopped(kPiecePause)) return false;
+    if (!pauseUnlessStopped(limits.kolvaPiecePause)) return camera::fail(ResultKind::stopped, "picture stopped");
     // The size is at most 0x7FFFFFFF: offset and length fit 32 bits.
     sendFrame(camera::buildKolvaRequest(pieceBody(static_cast<uint32_t>(offset), static_cast<uint32_t>(length))),
               true);
@@ -122,17 +126,18 @@ bool CameraSp::getKolvaModbusPic(uint8_t number) {
       LogLine() << "check2 failed";
       LogLine() << "read failed";
       markStillReceiving(length + kPieceEnvelope);
-      return false;
+      return silent("no picture piece");
     }
     offset += length;
-    if (!appendPiece(reply, length, picture)) return false;
+    if (!appendPiece(reply, length, picture))
+      return camera::fail(ResultKind::badReply, "picture piece at " + std::to_string(offset - length) +
+                                                    " without its bytes");
     reportProgress("picture", picture.size(), total);
   }
 
-  const std::string file = camera::picturePath(pictureFolder, camera::pictureFileName(number));
-  if (!camera::writePictureFile(file, picture.data(), picture.size())) {
+  if (camera::Result<> written = writePictureFile(camera::pictureFileName(number), picture); !written) {
     LogLine() << "write failed";
-    return false;
+    return camera::failureOf(written);
   }
-  return true;
+  return picture;
 }

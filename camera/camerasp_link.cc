@@ -88,6 +88,10 @@ void CameraSp::setReadWriteTimeouts(uint32_t readMs, uint32_t writeMs) {
   port->setTimeouts(timeoutsOf(readMs, writeMs));
 }
 
+void CameraSp::setReadWriteTimeouts(const camera::ExchangeLimits &exchange) {
+  setReadWriteTimeouts(exchange.readMs, exchange.writeMs);
+}
+
 std::vector<uint8_t> CameraSp::buildCameraFrame(uint8_t command, uint32_t length, const uint8_t *data,
                                                 uint8_t address) {
   return camera::buildFrame(command, length, data, address);
@@ -111,22 +115,36 @@ bool CameraSp::checkData(Bytes &reply, int32_t readSize, int32_t attempts) {
   return collectReply(reply, readSize, attempts, camera::kCameraFrame) && !stopped();
 }
 
+bool CameraSp::checkData(Bytes &reply, const camera::ExchangeLimits &exchange) {
+  return checkData(reply, exchange.readSize, exchange.attempts);
+}
+
+camera::Failure CameraSp::noWholeReply(const char *what, const Bytes &reply) {
+  if (stopped()) return camera::fail(camera::ResultKind::stopped, std::string(what) + " stopped");
+  return camera::fail(camera::ResultKind::noAnswer,
+                      std::string("no whole ") + what + " reply within the limits, " + std::to_string(reply.size()) +
+                          " bytes came");
+}
+
 bool CameraSp::checkKolvaData(Bytes &reply, int32_t readSize, int32_t attempts) {
   return collectReply(reply, readSize, attempts, camera::kKolvaFrame) && !stopped();
 }
 
 bool CameraSp::testHeartBeat() {
   OperationScope scope(*this, "testHeartBeat");
-  setReadWriteTimeouts(200, 200);
+  setReadWriteTimeouts(limits.heartbeat);
   sendFrame(frameFor(camera::command::kHeartbeat, Bytes{0x00}), true);
 
   // One read that waits out its limit: the whole reply must be in it.
   Bytes reply;
-  port->read(reply, 100);
+  port->read(reply, static_cast<size_t>(limits.heartbeat.readSize));
 
+  // The log keeps its usual lines: each byte but the address and checksum,
+  // then their unpadded hexadecimal text. The text is no test: different
+  // bytes give the same text (0x11 0x00 reads as 0x01 0x10).
   std::string text;
   for (size_t i = 0; i + 2 < reply.size(); ++i) {
-    if (i == 2) continue;  // the address: any camera may answer
+    if (i == 2) continue;
     char hex[4];
     std::snprintf(hex, sizeof hex, "%x", reply[i]);
     text += hex;
@@ -134,5 +152,5 @@ bool CameraSp::testHeartBeat() {
   }
   for (char &c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   LogLine() << "hex str:" << text;
-  return text.size() == 10 && text == "AA5A110001";
+  return camera::isHeartbeatAnswer(reply);
 }

@@ -16,11 +16,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// A line that stayed this long without a byte has stopped sending.
-constexpr milliseconds kQuietLine{200};
-// The drain gives the camera this long beyond the line time of what it may
-// still send.
-constexpr milliseconds kDrainMargin{2000};
 // How often the drain looks for bytes that came.
 constexpr milliseconds kDrainPoll{10};
 
@@ -67,7 +62,18 @@ bool CameraSp::pauseUnlessStopped(milliseconds duration) {
 
 void CameraSp::setLineTimes(const LineTimes &times) {
   std::lock_guard<std::recursive_mutex> hold(operationMutex);
-  lineTimes = times;
+  limits.transfer = times.transfer;
+  limits.rawReceiveIdle = times.rawReceiveIdle;
+}
+
+void CameraSp::setLimits(const camera::OperationLimits &table) {
+  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  limits = table;
+}
+
+camera::OperationLimits CameraSp::getLimits() {
+  std::lock_guard<std::recursive_mutex> hold(operationMutex);
+  return limits;
 }
 
 void CameraSp::setTrafficObserver(std::shared_ptr<serial::TrafficObserver> observer) {
@@ -85,15 +91,15 @@ void CameraSp::markStillReceiving(uint64_t bytes) {
 }
 
 // Reads and drops (to the traffic observer) until the line has been quiet for
-// kQuietLine, for at most the line time of what the camera may still send
-// plus kDrainMargin. A stop (the port closing) ends it at once.
+// limits.quietLine, for at most the line time of what the camera may still send
+// plus limits.drainMargin. A stop (the port closing) ends it at once.
 void CameraSp::drainAbandonedTransfer() {
   if (!stillReceiving) return;
   const uint64_t expected = *stillReceiving;
   stillReceiving.reset();
   // Ten bits a byte on the line.
   const auto lineTime = milliseconds(expected * 10 * 1000 / std::max(baudRate, 1u));
-  const auto start = Clock::now(), deadline = start + lineTime + kDrainMargin;
+  const auto start = Clock::now(), deadline = start + lineTime + limits.drainMargin;
   auto lastByte = start;
   uint64_t dropped = 0;
   bool quiet = false;
@@ -102,7 +108,7 @@ void CameraSp::drainAbandonedTransfer() {
     dropped += got;
     if (got > 0)
       lastByte = Clock::now();
-    else if (Clock::now() - lastByte >= kQuietLine) {
+    else if (Clock::now() - lastByte >= limits.quietLine) {
       quiet = true;
       break;
     }
@@ -117,7 +123,7 @@ void CameraSp::drainAbandonedTransfer() {
 // short by the stop that caused it: that is the stop bound of an upload.
 void CameraSp::keepQuietForRawReceive() {
   port->flush();
-  const milliseconds quiet = lineTimes.rawReceiveIdle + kQuietLine;
+  const milliseconds quiet = limits.rawReceiveIdle + limits.quietLine;
   std::this_thread::sleep_for(quiet);
   stopNote = " after keeping the line quiet for " + std::to_string(quiet.count()) +
              " ms, so that the camera ends its raw receive";

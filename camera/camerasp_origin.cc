@@ -40,43 +40,42 @@ camera::Bytes pictureDataRequest(uint8_t id, uint32_t size) {
 
 bool CameraSp::originCapture() {
   OperationScope scope(*this, "originCapture");
-  setReadWriteTimeouts(1000, 1000);
+  setReadWriteTimeouts(limits.originCapture);
   Bytes reply;
-  if (!pictureRequestReply(uint8_t(kOriginCapture + originPicCmdExtraAdd), {}, 512, 10, reply)) {
+  if (!pictureRequestReply(uint8_t(kOriginCapture + originPicCmdExtraAdd), {}, limits.originCapture, reply)) {
     LogLine() << "error in originCapture";
     return false;
   }
   return camera::resultCode(reply) == 0;
 }
 
-OriginPicList CameraSp::getOriginPicInfos() {
+camera::Result<OriginPicList> CameraSp::getOriginPicInfos() {
   OperationScope scope(*this, "getOriginPicInfos");
-  setReadWriteTimeouts(50, 50);
+  setReadWriteTimeouts(limits.originList);
   Bytes reply;
-  if (!pictureRequestReply(uint8_t(kOriginList + originPicCmdExtraAdd), {}, 1024, 200, reply)) {
+  if (!pictureRequestReply(uint8_t(kOriginList + originPicCmdExtraAdd), {}, limits.originList, reply)) {
     LogLine() << "error in getOriginPicInfos cmd 0x07  " << reply.size();
-    return {};
+    return noWholeReply("picture list", reply);
   }
   return camera::takeRecords<kRecordSize>(reply, kIdWidth);
 }
 
-void CameraSp::getOriginTargetPic(uint8_t id, uint32_t size) {
+camera::Result<CameraSp::Bytes> CameraSp::getOriginTargetPic(uint8_t id, uint32_t size,
+                                                             const std::optional<camera::Md5Digest> &digest) {
   OperationScope scope(*this, "getOriginTargetPic");
   Bytes frame;
-  if (!transferPicture(uint8_t(kOriginPictureData + originPicCmdExtraAdd), pictureDataRequest(id, size), size, frame))
-    return;
-  if (camera::resultCode(frame) != 0) {
-    LogLine() << "read result error";
-    return;
-  }
-  LogLine() << "read over";
-  writePictureFile(camera::pictureFileName(id), frame, size);
+  camera::Result<> transferred =
+      transferPicture(uint8_t(kOriginPictureData + originPicCmdExtraAdd), pictureDataRequest(id, size), size, frame);
+  if (!transferred) return camera::failureOf(transferred);
+  return acceptPicture(camera::pictureFileName(id), frame, size, digest);
 }
 
 bool CameraSp::delOriginPic(uint8_t id) {
   OperationScope scope(*this, "delOriginPic");
+  // Its own read limit, as the capture's: what ran before does not decide it.
+  setReadWriteTimeouts(limits.pictureDelete);
   Bytes reply;
-  if (!pictureRequestReply(uint8_t(kOriginDelete + originPicCmdExtraAdd), {id}, 512, 10, reply)) {
+  if (!pictureRequestReply(uint8_t(kOriginDelete + originPicCmdExtraAdd), {id}, limits.pictureDelete, reply)) {
     LogLine() << "error in delOriginPic deletepic";
     return false;
   }
@@ -88,25 +87,25 @@ bool CameraSp::delOriginPic(uint8_t id) {
 // sequence with false when it fails or the operation is stopped.
 bool CameraSp::takePic() {
   OperationScope scope(*this, "takePic");
-  using std::chrono::seconds;
-  setReadWriteTimeouts(1000, 1000);
+  setReadWriteTimeouts(limits.takePicStep);
+  const std::chrono::milliseconds pause = limits.takePicPause;
 
-  if (!takePicDeleteAll("start of takepic delete result is:") || !pauseUnlessStopped(seconds(1))) return false;
+  if (!takePicDeleteAll("start of takepic delete result is:") || !pauseUnlessStopped(pause)) return false;
   const std::optional<uint8_t> id = takePicCapture();
   if (!id) return false;
   LogLine() << "start sleeep for capture";
-  if (!pauseUnlessStopped(seconds(1))) return false;
+  if (!pauseUnlessStopped(pause)) return false;
   LogLine() << "end sleep for capture";
   const std::optional<uint32_t> size = takePicRecordSize(*id);
-  if (!size || !pauseUnlessStopped(seconds(1))) return false;
-  if (!takePicFetch(*id, *size) || !pauseUnlessStopped(seconds(1))) return false;
+  if (!size || !pauseUnlessStopped(pause)) return false;
+  if (!takePicFetch(*id, *size) || !pauseUnlessStopped(pause)) return false;
   return takePicDeleteAll("end of takepic result is:");
 }
 
 // Any result code goes on: it is only logged after resultLine.
 bool CameraSp::takePicDeleteAll(const char *resultLine) {
   Bytes reply;
-  if (!pictureRequestReply(kOriginDelete, {kAllOriginPictures}, 512, 10, reply)) {
+  if (!pictureRequestReply(kOriginDelete, {kAllOriginPictures}, limits.takePicStep, reply)) {
     LogLine() << "error in takepic deletepic";
     return false;
   }
@@ -118,7 +117,7 @@ bool CameraSp::takePicDeleteAll(const char *resultLine) {
 // report an id). Without an id there is no record to look for.
 std::optional<uint8_t> CameraSp::takePicCapture() {
   Bytes reply;
-  if (!pictureRequestReply(kOriginCapture, {}, 100, 10, reply)) {
+  if (!pictureRequestReply(kOriginCapture, {}, limits.takePicCapture, reply)) {
     LogLine() << "error in takepic cmd 0x06";
     return std::nullopt;
   }
@@ -137,7 +136,7 @@ std::optional<uint8_t> CameraSp::takePicCapture() {
 std::optional<uint32_t> CameraSp::takePicRecordSize(uint8_t id) {
   sendPictureRequest(kOriginList, {}, "infos:");
   Bytes reply;
-  if (!checkData(reply, 1024, 10)) {
+  if (!checkData(reply, limits.takePicList)) {
     LogLine() << "error in takepic cmd 0x07";
     return std::nullopt;
   }
@@ -153,16 +152,8 @@ std::optional<uint32_t> CameraSp::takePicRecordSize(uint8_t id) {
   return camera::littleEndian(sizeBytes, 4);
 }
 
-// A picture the camera reports with a non-zero result code is no picture: it
-// is not written, and an older file stays as it was.
 bool CameraSp::takePicFetch(uint8_t id, uint32_t size) {
   Bytes frame;
   if (!transferPicture(kOriginPictureData, pictureDataRequest(id, size), size, frame)) return false;
-  if (camera::resultCode(frame) != 0) {
-    LogLine() << "read result error";
-    return false;
-  }
-  LogLine() << "read over";
-  writePictureFile(camera::kTakePicFileName, frame, size);
-  return true;
+  return static_cast<bool>(acceptPicture(camera::kTakePicFileName, frame, size, std::nullopt));
 }

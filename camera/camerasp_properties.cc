@@ -24,23 +24,23 @@ struct CameraSp::ItemReadTexts {
   const char *statusText;
 };
 
-// Every item exchange runs with read and write timeouts of 50 ms.
-size_t CameraSp::sendRequest(uint8_t command, const Bytes &data, bool drainFirst) {
-  setReadWriteTimeouts(50, 50);
+size_t CameraSp::sendRequest(uint8_t command, const Bytes &data, bool drainFirst,
+                             const camera::ExchangeLimits &exchange) {
+  setReadWriteTimeouts(exchange);
   return sendFrame(frameFor(command, data), drainFirst);
 }
 
 // Reads one item and returns its value. Raises the plain texts of `texts` for
 // a missing reply and for a failed status (a reply too short to hold a status
 // is one); serial-layer exceptions pass through.
-CameraSp::Bytes CameraSp::readItem(uint8_t id, uint8_t command, int32_t readSize, int32_t attempts,
+CameraSp::Bytes CameraSp::readItem(uint8_t id, uint8_t command, const camera::ExchangeLimits &exchange,
                                    const ItemReadTexts &texts) {
   Bytes data{id};
-  size_t written = sendRequest(command, data, false);
+  size_t written = sendRequest(command, data, false, exchange);
   LogLine() << "serialDataLength:" << data.size() + camera::kFrameOverhead << "  write-length:" << written;
 
   Bytes reply;
-  if (!checkData(reply, readSize, attempts)) {
+  if (!checkData(reply, exchange)) {
     LogLine() << texts.missingLine << int(id);
     throw texts.missingText;
   }
@@ -53,8 +53,8 @@ CameraSp::Bytes CameraSp::readItem(uint8_t id, uint8_t command, int32_t readSize
 // False, after the line "setSnFailed", when no complete frame came; the
 // caller judges the frame.
 bool CameraSp::writeItem(uint8_t command, const Bytes &data, Bytes &reply) {
-  sendRequest(command, data, true);
-  if (checkData(reply, 100, 10)) return true;
+  sendRequest(command, data, true, limits.itemWrite);
+  if (checkData(reply, limits.itemWrite)) return true;
   LogLine() << "setSnFailed";
   return false;
 }
@@ -64,7 +64,7 @@ std::vector<uint8_t> CameraSp::getCommonProperty(uint8_t id, uint8_t command) {
   return camera::catchAndLog<Bytes>(
       {"getCommonProperty error:", "getCommonProperty error2:", "getCommonProperty error3:"}, [this] { linkLost = true; }, [&] {
         Bytes value = readItem(
-            id, command, 100, 10,
+            id, command, limits.itemRead,
             {"getCommonProperty error:", "check failed in getCommonProperty", "getCommonProperty result !=0x00"});
         LogLine() << "end commonproperty";
         return value;
@@ -74,7 +74,7 @@ std::vector<uint8_t> CameraSp::getCommonProperty(uint8_t id, uint8_t command) {
 // Catches nothing: the version reads that use it catch and log.
 std::string CameraSp::getPropertyValue(uint8_t id, uint8_t command) {
   return camera::textUpToZero(
-      readItem(id, command, 15, 4,
+      readItem(id, command, limits.versionRead,
                {"propertyValue error:", "check failed in getPropertyValue", "getPropertyValue result !=0x00"}));
 }
 

@@ -25,12 +25,7 @@ using camera::UploadFile;
 
 namespace {
 
-constexpr int32_t kQueryReadSize = 15;
-constexpr int32_t kQueryAttempts = 10;
 constexpr uint32_t kRawChunk = 512;
-// The camera prepares for the data after it answered the query.
-constexpr auto kPrepareWait = std::chrono::seconds(2);
-constexpr auto kChunkPause = std::chrono::milliseconds(1);
 
 }  // namespace
 
@@ -50,17 +45,17 @@ void CameraSp::setModelNameAndPath(const std::string &name, const std::string &p
   modelPath = path;
 }
 
-bool CameraSp::firewareUpdate() {
+camera::Result<> CameraSp::firewareUpdate() {
   OperationScope scope(*this, "firewareUpdate");
   return rawUpload(camera::kFirmwareUpload, firewareFilePath, std::string());
 }
 
-bool CameraSp::appUpdate() {
+camera::Result<> CameraSp::appUpdate() {
   OperationScope scope(*this, "appUpdate");
   return rawUpload(camera::kAppUpload, appFilePath, std::string());
 }
 
-bool CameraSp::modelUpdate() {
+camera::Result<> CameraSp::modelUpdate() {
   OperationScope scope(*this, "modelUpdate");
   return rawUpload(camera::kModelUpload, modelPath, modelName);
 }
@@ -74,29 +69,45 @@ bool CameraSp::appCanUpdate(const Bytes &reply, uint32_t &offset) {
   return camera::replyDataByte(reply, 0) == camera::kStatusOk;
 }
 
-bool CameraSp::rawUpload(const RawUpload &kind, const std::string &path, const std::string &name) {
+namespace {
+
+// The file changed while it was sent (its size, its bytes, or it can no
+// longer be read): the camera holds what is not the announced file.
+camera::Failure fileChanged(const char *detail) {
+  return camera::fail(camera::ResultKind::fileError, detail, "文件在升级过程中被修改");
+}
+
+}  // namespace
+
+camera::Result<> CameraSp::rawUpload(const RawUpload &kind, const std::string &path, const std::string &name) {
   UploadFile file;
   if (!file.open(path)) throw kind.openFailure;
-  setReadWriteTimeouts(1000, 1000);
+  setReadWriteTimeouts(limits.uploadQuery);
   LogLine() << kind.digestLabel << file.digestText;
 
-  const std::optional<uint32_t> offset = rawUploadQuery(kind, file, name);
+  const camera::Result<uint32_t> offset = rawUploadQuery(kind, file, name);
   // What came during the wait goes before the raw data; with none left to
   // send, the camera's closing frame may already be in the input.
   if (offset && *offset < file.size()) port->discardInput();
-  const bool sent = offset && sendRawChunks(kind, file, *offset);
+  const camera::Result<> sent = offset ? sendRawChunks(kind, file, *offset) : camera::failureOf(offset);
   // Once the query is out the camera may be in raw receive: a retry at once
   // would be taken as file data.
   if (!sent && stopped()) keepQuietForRawReceive();
-  if (!sent) return false;
-  return rawUploadEnd(kind);
+  if (!sent) return sent;
+  // The closing frame is read in any case, so that it does not land in the
+  // next exchange; a file that changed under the upload fails it whatever
+  // the camera says, since the camera holds bytes that are not its digest's.
+  const camera::Result<> ended = rawUploadEnd(kind);
+  if (!file.readMatchesDigest()) return fileChanged("the bytes sent are not those of the digest announced");
+  return ended;
 }
 
-// Asks the camera whether it takes this file and from which offset. Nothing
-// when it does not answer, refuses a model, or names an offset past the end
-// (that belongs to another file than ours).
-std::optional<uint32_t> CameraSp::rawUploadQuery(const RawUpload &kind, const UploadFile &file,
-                                                 const std::string &name) {
+// Asks the camera whether it takes this file and from which offset. A
+// failure when it does not answer, refuses a model, or names an offset past
+// the end (that belongs to another file than ours).
+camera::Result<uint32_t> CameraSp::rawUploadQuery(const RawUpload &kind, const UploadFile &file,
+                                                  const std::string &name) {
+  using camera::ResultKind;
   Bytes query = frameFor(kind.command, camera::fileQueryData(kind.typedQuery, file.size(), file.digest, name));
   if (kind.drainBeforeByteLines) port->flush();
   for (uint8_t byte : query) {
@@ -108,17 +119,17 @@ std::optional<uint32_t> CameraSp::rawUploadQuery(const RawUpload &kind, const Up
   sendFrame(query, !kind.drainBeforeByteLines);
 
   Bytes reply;
-  if (!checkData(reply, kQueryReadSize, kQueryAttempts)) {
+  if (!checkData(reply, limits.uploadQuery)) {
     LogLine() << kind.noReply;
-    return std::nullopt;
+    return noWholeReply("upload query", reply);
   }
   // Status and offset must be inside the frame, not read from its checksum.
   const std::optional<uint32_t> resume = camera::replyDataLe32(reply, kind.typedQuery ? 2 : 1);
   if (!resume) {
     LogLine() << "query reply too short, size:" << reply.size();
-    return std::nullopt;
+    return camera::fail(ResultKind::badReply, "query reply too short, size:" + std::to_string(reply.size()));
   }
-  if (!pauseUnlessStopped(kPrepareWait)) return std::nullopt;
+  if (!pauseUnlessStopped(limits.uploadPrepare)) return camera::fail(ResultKind::stopped, "upload stopped");
 
   uint32_t offset = 0;
   bool canUpdate = false;
@@ -126,7 +137,8 @@ std::optional<uint32_t> CameraSp::rawUploadQuery(const RawUpload &kind, const Up
     const uint8_t type = *camera::replyDataByte(reply, 0), status = *camera::replyDataByte(reply, 1);
     if (type != camera::kTypedQueryMark || status != camera::kStatusOk) {
       LogLine() << "cant update:" << int(status) << "  " << int(type);
-      return std::nullopt;
+      return camera::fail(ResultKind::refused,
+                          "cant update:" + std::to_string(status) + "  " + std::to_string(type));
     }
     offset = *resume;
     canUpdate = true;
@@ -140,7 +152,8 @@ std::optional<uint32_t> CameraSp::rawUploadQuery(const RawUpload &kind, const Up
   LogLine() << kind.offsetLine << offset;
   if (offset > file.size()) {
     LogLine() << "offset beyond the file, size:" << file.size();
-    return std::nullopt;
+    return camera::fail(ResultKind::badReply, "resume offset " + std::to_string(offset) + " beyond the file of " +
+                                                  std::to_string(file.size()) + " bytes");
   }
   return offset;
 }
@@ -148,22 +161,38 @@ std::optional<uint32_t> CameraSp::rawUploadQuery(const RawUpload &kind, const Up
 // A file that changes size or cannot be read ends the data where it stands:
 // the camera is sent nothing but this file's bytes, and keeps what it has for
 // the next call, which the line kept quiet lets start as a query.
-bool CameraSp::sendRawChunks(const RawUpload &kind, UploadFile &file, uint32_t offset) {
+camera::Result<> CameraSp::sendRawChunks(const RawUpload &kind, UploadFile &file, uint32_t offset) {
   const uint32_t size = file.size();
+  // What the camera already holds is read too: the digest of the file as
+  // it was sent covers it.
+  if (!file.readUpTo(offset)) {
+    keepQuietForRawReceive();
+    return fileChanged("the upload file could not be read again up to the resume offset");
+  }
   reportProgress("upload", offset, size);
   uint8_t chunk[kRawChunk];
-  return camera::forEachChunk(offset, size, kRawChunk, [&](uint32_t at, uint32_t length) {
-    if (stopped()) return false;
+  camera::Failure failure;
+  const bool sent = camera::forEachChunk(offset, size, kRawChunk, [&](uint32_t at, uint32_t length) {
+    if (stopped()) {
+      failure = camera::fail(camera::ResultKind::stopped, "upload stopped");
+      return false;
+    }
     if (!file.read(at, length, chunk)) {
       keepQuietForRawReceive();
+      failure = fileChanged("the upload file changed size or could not be read");
       return false;
     }
     if (kind.drainEachChunk) port->flush();
-    if (!writeWhole(chunk, length, kind)) return false;
-    std::this_thread::sleep_for(kChunkPause);
+    if (!writeWhole(chunk, length, kind)) {
+      failure = camera::fail(camera::ResultKind::noAnswer, "the camera stopped reading the upload");
+      return false;
+    }
+    std::this_thread::sleep_for(limits.rawChunkPause);
     reportProgress("upload", at + length, size);
     return true;
   });
+  if (!sent) return failure;
+  return camera::Done{};
 }
 
 bool CameraSp::writeWhole(const uint8_t *data, size_t size, const RawUpload &lines) {
@@ -180,20 +209,25 @@ bool CameraSp::writeWhole(const uint8_t *data, size_t size, const RawUpload &lin
   return true;
 }
 
-bool CameraSp::rawUploadEnd(const RawUpload &kind) {
-  if (kind.end == RawUpload::End::none) return true;
+camera::Result<> CameraSp::rawUploadEnd(const RawUpload &kind) {
+  using camera::ResultKind;
+  if (kind.end == RawUpload::End::none) return camera::Done{};
   Bytes reply;
-  if (!checkData(reply, kQueryReadSize, kind.endAttempts)) {
+  const int32_t endAttempts =
+      kind.end == RawUpload::End::typeStatus ? limits.modelEndAttempts : limits.appEndAttempts;
+  if (!checkData(reply, limits.uploadQuery.readSize, endAttempts)) {
     LogLine() << kind.noEnd;
-    return false;
+    return noWholeReply("upload end", reply);
   }
   const bool typed = kind.end == RawUpload::End::typeStatus;
   const std::optional<uint8_t> first = camera::replyDataByte(reply, 0), second = camera::replyDataByte(reply, 1);
   if (!first || (typed && !second)) {
     LogLine() << "end reply too short, size:" << reply.size();
-    return false;
+    return camera::fail(ResultKind::badReply, "end reply too short, size:" + std::to_string(reply.size()));
   }
-  if (!typed) return *first == camera::kStatusOk;
-  LogLine() << "update end-result:" << int(*second) << "  type:" << static_cast<char>(*first);
-  return *second == camera::kStatusOk;
+  const uint8_t status = typed ? *second : *first;
+  if (typed) LogLine() << "update end-result:" << int(*second) << "  type:" << static_cast<char>(*first);
+  if (status != camera::kStatusOk)
+    return camera::fail(ResultKind::refused, "the camera ended the upload with status " + std::to_string(status));
+  return camera::Done{};
 }

@@ -22,22 +22,11 @@ namespace {
 
 using camera::command::kV1AppData;
 using camera::command::kV1AppQuery;
-constexpr int32_t kReadSize = 15;
-constexpr int kQueryPasses = 5;
-constexpr int32_t kQueryAttempts = 10;
-constexpr auto kQueryPassPause = std::chrono::milliseconds(50);
-constexpr auto kAfterQueryWait = std::chrono::seconds(1);
-
 constexpr uint32_t kChunk = 1024;
-constexpr auto kBeforeFirstChunk = std::chrono::milliseconds(30);
-constexpr int32_t kAckAttempts = 10;
 constexpr int kResends = 3;
 // Late acknowledgements of earlier sends (this chunk's and the one before's)
 // are skipped; a camera that sends more than these is not answering.
 constexpr int kStaleAcksPerSend = 2 * (kResends + 1);
-
-constexpr int kEndPasses = 11;
-constexpr int32_t kEndAttempts = 30;
 
 }  // namespace
 
@@ -49,10 +38,10 @@ bool CameraSp::appUpdateV1(const std::string &fileName, const std::string &path)
     return false;
   }
   const uint32_t size = file.size();
-  setReadWriteTimeouts(1000, 1000);
+  setReadWriteTimeouts(limits.v1UploadQuery);
   std::optional<uint32_t> offset = queryV1(file, fileName);
   if (!offset) return false;
-  setReadWriteTimeouts(200, 2000);
+  setReadWriteTimeouts(limits.v1UploadData);
 
   if (*offset < size) {
     if (!sendChunksV1(file, *offset)) return false;
@@ -70,15 +59,15 @@ std::optional<uint32_t> CameraSp::queryV1(const UploadFile &file, const std::str
   LogLine() << "1D cmd:" << camera::toHex(query.data(), query.size());
 
   Bytes reply;
-  for (int pass = 1; pass <= kQueryPasses; ++pass) {
+  for (int pass = 1; pass <= limits.v1QueryPasses; ++pass) {
     sendFrame(query, true);
     reply.clear();
-    if (checkData(reply, kReadSize, kQueryAttempts)) continue;
+    if (checkData(reply, limits.v1UploadQuery)) continue;
     LogLine() << "appupdateV1 queryCanUpdate checkfailed";
-    if (pass == kQueryPasses || !pauseUnlessStopped(kQueryPassPause)) return std::nullopt;
+    if (pass == limits.v1QueryPasses || !pauseUnlessStopped(limits.v1QueryPassPause)) return std::nullopt;
   }
 
-  if (!pauseUnlessStopped(kAfterQueryWait)) return std::nullopt;
+  if (!pauseUnlessStopped(limits.v1AfterQuery)) return std::nullopt;
   // Data byte 0 is not read; status and offset must be inside the frame, not
   // read from its checksum.
   const std::optional<uint32_t> offset = camera::replyDataLe32(reply, 2);
@@ -102,11 +91,11 @@ bool CameraSp::finishV1(uint32_t offset, uint32_t size) {
     camera::appendLe32(endData, size);
     camera::appendLe32(endData, 0);
     const Bytes end = frameFor(kV1AppData, endData);
-    for (int pass = 0; pass < kEndPasses && !stopped(); ++pass) {
+    for (int pass = 0; pass < limits.v1EndPasses && !stopped(); ++pass) {
       sendFrame(end, true);
       Bytes result;
       const std::optional<uint8_t> packaged =
-          checkData(result, kReadSize, kEndAttempts) ? camera::replyDataByte(result, 0) : std::nullopt;
+          checkData(result, limits.v1UploadData.readSize, limits.v1EndAttempts) ? camera::replyDataByte(result, 0) : std::nullopt;
       if (!packaged) {
         LogLine() << "continue last cmd";
         continue;
@@ -128,7 +117,7 @@ bool CameraSp::finishV1(uint32_t offset, uint32_t size) {
 // its offset, so a failure here leaves what was acknowledged for the next call.
 bool CameraSp::sendChunksV1(UploadFile &file, uint32_t offset) {
   const uint32_t size = file.size();
-  if (!pauseUnlessStopped(kBeforeFirstChunk)) return false;
+  if (!pauseUnlessStopped(limits.v1BeforeFirstChunk)) return false;
   reportProgress("upload", offset, size);
   Bytes data;
   data.reserve(8 + kChunk);
@@ -162,7 +151,7 @@ bool CameraSp::sendChunksV1(UploadFile &file, uint32_t offset) {
 bool CameraSp::chunkStoredV1(uint32_t offset) {
   for (int stale = 0; stale <= kStaleAcksPerSend; ++stale) {
     Bytes ack;
-    if (!checkData(ack, kReadSize, kAckAttempts)) return false;
+    if (!checkData(ack, limits.v1UploadData)) return false;
     const std::optional<uint32_t> named = camera::replyDataLe32(ack, 1);
     if (!named) return false;
     if (*named == offset) return camera::replyDataByte(ack, 0) == camera::kStatusOk;

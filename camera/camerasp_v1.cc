@@ -23,54 +23,51 @@ using camera::kAllV1Pictures;
 constexpr size_t kRecordSize = camera::kV1Record.size;
 constexpr size_t kIdWidth = camera::kV1Record.idWidth;
 
-// The camera is given time to take the picture before its answer is read.
-constexpr std::chrono::milliseconds kCaptureTime{500};
 
 }  // namespace
 
 bool CameraSp::captureV1() {
   OperationScope scope(*this, "captureV1");
+  // Its own read limit, as the origin capture's: what ran before does not decide it.
+  setReadWriteTimeouts(limits.v1Capture);
   sendPictureRequest(kV1Capture, {}, nullptr);
-  if (!pauseUnlessStopped(kCaptureTime)) return false;
+  // The camera is given time to take the picture before its answer is read.
+  if (!pauseUnlessStopped(limits.v1CaptureTime)) return false;
   Bytes reply;
-  if (!checkData(reply, 512, 10)) {
+  if (!checkData(reply, limits.v1Capture)) {
     LogLine() << "error in captureV1";
     return false;
   }
   return camera::resultCode(reply) == 0;
 }
 
-PicInfoV1List CameraSp::getPicInfosV1() {
+camera::Result<PicInfoV1List> CameraSp::getPicInfosV1() {
   OperationScope scope(*this, "getPicInfosV1");
-  setReadWriteTimeouts(1000, 1000);
+  setReadWriteTimeouts(limits.v1List);
   Bytes reply;
-  if (!pictureRequestReply(kV1List, {}, 1024, 50, reply)) {
+  if (!pictureRequestReply(kV1List, {}, limits.v1List, reply)) {
     LogLine() << "error in getPicInfos cmd 0xc7  " << reply.size();
-    return {};
+    return noWholeReply("picture list", reply);
   }
   return camera::takeRecords<kRecordSize>(reply, kIdWidth);
 }
 
-void CameraSp::getTargetPicV1(uint16_t id, uint32_t size) {
+camera::Result<CameraSp::Bytes> CameraSp::getTargetPicV1(uint16_t id, uint32_t size,
+                                                         const std::optional<camera::Md5Digest> &digest) {
   OperationScope scope(*this, "getTargetPicV1");
   Bytes request;
   camera::appendLe16(request, id);
   camera::appendLe32(request, 0);
   camera::appendLe32(request, size);
   Bytes frame;
-  if (!transferPicture(kV1PictureData, request, size, frame)) return;
-  // As in the origin family: a non-zero result code writes nothing and leaves
-  // an older file as it was.
-  if (camera::resultCode(frame) != 0) {
-    LogLine() << "read result error";
-    return;
-  }
-  LogLine() << "read over";
-  writePictureFile(camera::pictureFileName(id), frame, size);
+  camera::Result<> transferred = transferPicture(kV1PictureData, request, size, frame);
+  if (!transferred) return camera::failureOf(transferred);
+  return acceptPicture(camera::pictureFileName(id), frame, size, digest);
 }
 
 bool CameraSp::delPicV1(uint16_t id, uint32_t date, uint8_t gid) {
   OperationScope scope(*this, "delPicV1");
+  setReadWriteTimeouts(limits.pictureDelete);
   // All pictures: the id alone; one picture: id, date and group.
   Bytes request;
   camera::appendLe16(request, id);
@@ -79,7 +76,7 @@ bool CameraSp::delPicV1(uint16_t id, uint32_t date, uint8_t gid) {
     request.push_back(gid);
   }
   Bytes reply;
-  if (!pictureRequestReply(kV1Delete, request, 512, 10, reply)) {
+  if (!pictureRequestReply(kV1Delete, request, limits.pictureDelete, reply)) {
     LogLine() << "error in delPicV1 deletepic";
     return false;
   }

@@ -14,12 +14,8 @@ struct HeartbeatWait {
   std::chrono::milliseconds interval;  // before each try
 };
 
-// The first try 3 s after a system firmware upload, the last about 120 s after it.
-constexpr HeartbeatWait kFirmwareHeartbeatWait{40, std::chrono::milliseconds(3000)};
-// After an application upload every 2 s for about 16 s.
-constexpr HeartbeatWait kAppHeartbeatWait{8, std::chrono::milliseconds(2000)};
-// After a reboot or a factory reset every 2 s for about 60 s.
-constexpr HeartbeatWait kRebootHeartbeatWait{30, std::chrono::milliseconds(2000)};
+// How long after each upload: in the table of every wait
+// (camera/operationlimits.h).
 
 // Sleeps for the interval; false when the wait was stopped meanwhile.
 using HeartbeatPause = std::function<bool(std::chrono::milliseconds)>;

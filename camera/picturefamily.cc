@@ -1,5 +1,7 @@
 #include "camera/picturefamily.h"
 
+#include <algorithm>
+
 namespace camera {
 
 namespace {
@@ -10,7 +12,7 @@ constexpr uint16_t kRunClearedV1Picture = 255;
 
 }  // namespace
 
-OriginPictures::Records OriginPictures::list(CameraSp &camera) { return camera.getOriginPicInfos(); }
+Result<OriginPictures::Records> OriginPictures::list(CameraSp &camera) { return camera.getOriginPicInfos(); }
 
 bool OriginPictures::capture(CameraSp &camera) { return camera.originCapture(); }
 
@@ -20,11 +22,12 @@ bool OriginPictures::clearForRun(CameraSp &camera) { return deleteAll(camera); }
 
 bool OriginPictures::deletePicture(CameraSp &camera, uint8_t id) { return camera.delOriginPic(id); }
 
-void OriginPictures::fetch(CameraSp &camera, uint32_t id, uint32_t size) {
-  camera.getOriginTargetPic(static_cast<uint8_t>(id), size);
+Result<CameraSp::Bytes> OriginPictures::fetch(CameraSp &camera, uint32_t id, uint32_t size,
+                                              const std::optional<Md5Digest> &digest) {
+  return camera.getOriginTargetPic(static_cast<uint8_t>(id), size, digest);
 }
 
-V1Pictures::Records V1Pictures::list(CameraSp &camera) { return camera.getPicInfosV1(); }
+Result<V1Pictures::Records> V1Pictures::list(CameraSp &camera) { return camera.getPicInfosV1(); }
 
 bool V1Pictures::capture(CameraSp &camera) { return camera.captureV1(); }
 
@@ -36,8 +39,24 @@ bool V1Pictures::deletePicture(CameraSp &camera, uint16_t id, uint32_t date, uin
   return camera.delPicV1(id, date, gid);
 }
 
-void V1Pictures::fetch(CameraSp &camera, uint32_t id, uint32_t size) {
-  camera.getTargetPicV1(static_cast<uint16_t>(id), size);
+Result<CameraSp::Bytes> V1Pictures::fetch(CameraSp &camera, uint32_t id, uint32_t size,
+                                          const std::optional<Md5Digest> &digest) {
+  return camera.getTargetPicV1(static_cast<uint16_t>(id), size, digest);
 }
+
+namespace {
+
+template <typename Record>
+Md5Digest digestAt(const Record &record, size_t at) {
+  Md5Digest digest;
+  std::copy(record.begin() + static_cast<std::ptrdiff_t>(at),
+            record.begin() + static_cast<std::ptrdiff_t>(at + digest.size()), digest.begin());
+  return digest;
+}
+
+}  // namespace
+
+Md5Digest OriginPictures::digestOf(const Record &record) { return digestAt(record, layout.md5At); }
+Md5Digest V1Pictures::digestOf(const Record &record) { return digestAt(record, layout.md5At); }
 
 }  // namespace camera

@@ -1,6 +1,6 @@
 // The two picture command sets as the picture run and the picture list windows
 // use them: the camera operations of each and the layout of its list record.
-// Every operation returns false (or an empty list) on failure and may raise
+// Every operation returns false or a failed result on failure and may raise
 // what the camera layer raises.
 #pragma once
 
@@ -17,14 +17,19 @@ struct OriginPictures {
   using Records = OriginPicList;
   static constexpr RecordLayout layout = kOriginRecord;
 
-  static Records list(CameraSp &camera);
+  static Result<Records> list(CameraSp &camera);
   static bool capture(CameraSp &camera);
   static bool deleteAll(CameraSp &camera);
   // What a picture run clears before it captures: every picture.
   static bool clearForRun(CameraSp &camera);
   static bool deletePicture(CameraSp &camera, uint8_t id);
-  // Writes pictureFileName(id), or leaves none.
-  static void fetch(CameraSp &camera, uint32_t id, uint32_t size);
+  // The digest a record names for its picture.
+  static Md5Digest digestOf(const Record &record);
+  // The picture's bytes, also written into pictureFileName(id); on failure an
+  // older file stays as it was. With the digest of its record, bytes of
+  // another digest are a bad reply and are not written.
+  static Result<CameraSp::Bytes> fetch(CameraSp &camera, uint32_t id, uint32_t size,
+                                       const std::optional<Md5Digest> &digest = std::nullopt);
 };
 
 // Codes 0xC6 to 0xC9, two-byte ids; a picture is deleted by id, date and group.
@@ -33,14 +38,16 @@ struct V1Pictures {
   using Records = PicInfoV1List;
   static constexpr V1RecordLayout layout = kV1Record;
 
-  static Records list(CameraSp &camera);
+  static Result<Records> list(CameraSp &camera);
   static bool capture(CameraSp &camera);
   static bool deleteAll(CameraSp &camera);
   // Picture 255 only, in the single-picture form (not the delete-all id):
   // a picture of another number survives the clear.
   static bool clearForRun(CameraSp &camera);
   static bool deletePicture(CameraSp &camera, uint16_t id, uint32_t date, uint8_t gid);
-  static void fetch(CameraSp &camera, uint32_t id, uint32_t size);
+  static Md5Digest digestOf(const Record &record);
+  static Result<CameraSp::Bytes> fetch(CameraSp &camera, uint32_t id, uint32_t size,
+                                       const std::optional<Md5Digest> &digest = std::nullopt);
 };
 
 }  // namespace camera

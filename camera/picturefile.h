@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "camera/result.h"
+
 namespace camera {
 
 // The file of picture id (or, for the Kolva transfer, of the number passed
@@ -18,8 +20,12 @@ std::string picturePath(const std::string &folder, const std::string &name);
 // takePic's one file, whatever the picture's id.
 constexpr const char *kTakePicFileName = "a.jpg";
 
-// Replaces the file (a UTF-8 path) with the size bytes at data; false when it
-// could not be written whole.
-bool writePictureFile(const std::string &name, const uint8_t *data, size_t size);
+// Puts the size bytes at data into the file at path (UTF-8), atomically: they
+// go into a temporary file in the same folder, which replaces the file only
+// once every byte was written, flushed to the disk and the file closed. Any
+// failure is a file error naming the step and the system's code; the
+// temporary file is removed and an older file at path stays exactly as it
+// was.
+Result<> writePictureFile(const std::string &path, const uint8_t *data, size_t size);
 
 }  // namespace camera

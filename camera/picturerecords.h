@@ -17,8 +17,8 @@
 #include "camera/cameraframe.h"
 #include "camera/cameralog.h"
 #include "camera/md5.h"
+#include "camera/operationlimits.h"
 #include "camera/replydata.h"
-#include "camera/transferwaits.h"
 
 namespace camera {
 
@@ -104,7 +104,7 @@ using PictureProgress = std::function<void(uint64_t got, uint64_t want)>;
 // when the first byte has not come within waits.firstByte, or later no byte
 // for waits.silence, or at once when stopped() (if given) says so.
 bool waitForPicture(Bytes &frame, uint64_t want, const PortionReader &readPortion,
-                    const PictureProgress &progress, TransferWaits waits = {},
+                    const PictureProgress &progress, TransferWaits waits = OperationLimits{}.transfer,
                     const std::function<bool()> &stopped = nullptr);
 
 }  // namespace camera

@@ -13,31 +13,36 @@ namespace {
 enum class Pick { first, latest };
 
 template <typename Family>
-std::optional<ListedPicture> picked(CameraSp &camera, Pick pick) {
-  const typename Family::Records list = Family::list(camera);
-  if (list.empty()) return std::nullopt;
-  const uint8_t *chosen = list.front()->data();
-  auto order = [](const uint8_t *record) {
-    return std::make_tuple(littleEndian(record + Family::layout.createTimeAt, 4),
-                           littleEndian(record, Family::layout.idWidth));
+Result<ListedPicture> picked(CameraSp &camera, Pick pick) {
+  const Result<typename Family::Records> list = Family::list(camera);
+  if (!list) return failureOf(list);
+  if (list->empty()) return fail(ResultKind::refused, "the camera lists no picture", "摄像头没有列出图片");
+  const typename Family::Record *chosen = list->front().get();
+  auto order = [](const typename Family::Record &record) {
+    return std::make_tuple(littleEndian(record.data() + Family::layout.createTimeAt, 4),
+                           littleEndian(record.data(), Family::layout.idWidth));
   };
   if (pick == Pick::latest)
-    for (const auto &record : list)
-      if (order(record->data()) > order(chosen)) chosen = record->data();
-  return ListedPicture{static_cast<int32_t>(littleEndian(chosen, Family::layout.idWidth)),
-                       littleEndian(chosen + Family::layout.sizeAt, 4)};
+    for (const auto &record : *list)
+      if (order(*record) > order(*chosen)) chosen = record.get();
+  return ListedPicture{static_cast<int32_t>(littleEndian(chosen->data(), Family::layout.idWidth)),
+                       littleEndian(chosen->data() + Family::layout.sizeAt, 4), Family::digestOf(*chosen)};
 }
 
+// A list that is empty or did not come is read once more: the camera may
+// list the new picture late. A stop or a lost link ends the run.
 template <typename Family, Pick pick>
-std::optional<ListedPicture> pickListed(CameraSp &camera) {
-  std::optional<ListedPicture> listed = picked<Family>(camera, pick);
-  if (!listed) listed = picked<Family>(camera, pick);
+Result<ListedPicture> pickListed(CameraSp &camera) {
+  Result<ListedPicture> listed = picked<Family>(camera, pick);
+  const ResultKind kind = listed.kind();
+  if (kind == ResultKind::refused || kind == ResultKind::noAnswer || kind == ResultKind::badReply)
+    listed = picked<Family>(camera, pick);
   return listed;
 }
 
 template <typename Family>
-void fetchListed(CameraSp &camera, int32_t number, uint32_t size) {
-  Family::fetch(camera, static_cast<uint32_t>(number), size);
+Result<std::vector<uint8_t>> fetchListed(CameraSp &camera, const ListedPicture &picture) {
+  return Family::fetch(camera, static_cast<uint32_t>(picture.number), picture.size, picture.md5);
 }
 
 template <typename Family, Pick pick>

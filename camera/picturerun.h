@@ -1,30 +1,31 @@
 // One take-picture run of the origin or V1 picture family: clear the camera's
 // pictures, capture, list, pick the record, fetch it into its picture file.
-// The caller paces the steps (the main window: capture 100 ms after the clear,
-// list at 800 ms, then the fetch); each step is one or two exchanges. Qt-free,
-// so that any front end runs the same sequence.
+// The caller paces the steps (the capture and the list after the clear by the
+// camera's limits table, then the fetch); each step is one or two exchanges.
+// Qt-free, so that any front end runs the same sequence.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <vector>
+
+#include "camera/md5.h"
+#include "camera/result.h"
 
 class CameraSp;
 
 namespace camera {
 
-// The pacing of a run: the capture is asked this long after the clear, the
-// list this long after the clear.
-constexpr std::chrono::milliseconds kCaptureAfterClear{100};
-constexpr std::chrono::milliseconds kListAfterClear{800};
-
 // The Kolva camera's picture is always fetched as number 1.
 constexpr uint8_t kKolvaPictureNumber = 1;
 
-// The picture a run fetches: its id and its size in bytes.
+// The picture a run fetches: its id, its size in bytes and its digest, as
+// its list record names them.
 struct ListedPicture {
   int32_t number;
   uint32_t size;
+  Md5Digest md5;
 };
 
 // The steps of one family; each returns false (or nothing) on failure and may
@@ -33,10 +34,12 @@ struct PictureRunSteps {
   bool (*clear)(CameraSp &camera);
   bool (*capture)(CameraSp &camera);
   // Lists, once more when the list is empty, and picks the picture the
-  // capture made; nothing when the camera lists no picture.
-  std::optional<ListedPicture> (*pick)(CameraSp &camera);
-  // Stores the picture in pictureFileName(number), or leaves no file.
-  void (*fetch)(CameraSp &camera, int32_t number, uint32_t size);
+  // capture made; refused when the camera lists no picture, the list's own
+  // failure when it fails.
+  Result<ListedPicture> (*pick)(CameraSp &camera);
+  // The picture's bytes, checked against its record's digest and stored in
+  // pictureFileName(number); on failure an older file stays as it was.
+  Result<std::vector<uint8_t>> (*fetch)(CameraSp &camera, const ListedPicture &picture);
 };
 
 // One-byte ids; the clear deletes all pictures, so the first record is the

@@ -13,7 +13,7 @@ namespace camera {
 // Fields in the order of RawUpload: raised text; command, typed query;
 // digest label; byte label, hexadecimal; drain before the byte lines;
 // no-reply text; status lines and offset line; drain before each chunk;
-// short-write line; end rule, its attempts and its failure text.
+// short-write line; end rule and its failure text.
 const RawUpload kFirmwareUpload{
     "file cant open in firewareUpdate",
     command::kFirmwareQuery, false,
@@ -24,7 +24,7 @@ const RawUpload kFirmwareUpload{
     "fireware can update,offset is ", "fireware cant update", "fireware offset:",
     true,
     "warning:::::: writeLength:", "  targetGap:",
-    RawUpload::End::none, 0, "",
+    RawUpload::End::none, "",
 };
 
 const RawUpload kAppUpload{
@@ -37,7 +37,7 @@ const RawUpload kAppUpload{
     "can update,offset is ", "cant update", "offset:",
     false,
     "Warning :write length !=targetGap  writeLength:", " targetgap:",
-    RawUpload::End::statusFirst, 10, "appupdate update-end failed",
+    RawUpload::End::statusFirst, "appupdate update-end failed",
 };
 
 // A model query with a non-zero status ends the update before the status
@@ -52,7 +52,7 @@ const RawUpload kModelUpload{
     "can update2,offset is ", "", "offset:",
     true,
     "Warning :write length !=targetGap  writeLength:", " targetgap:",
-    RawUpload::End::typeStatus, 30, "modelupdate update-end failed2",
+    RawUpload::End::typeStatus, "modelupdate update-end failed2",
 };
 
 bool UploadFile::open(const std::string &path) {
@@ -86,7 +86,26 @@ bool UploadFile::read(uint32_t offset, uint32_t length, uint8_t *out) {
     return false;
   }
   position_ = uint64_t{offset} + length;
+  if (offset == digestedUpTo_) {
+    readDigest_.update(out, length);
+    digestedUpTo_ = position_;
+  }
   return true;
+}
+
+bool UploadFile::readUpTo(uint32_t offset) {
+  uint8_t block[512];
+  return forEachChunk(static_cast<uint32_t>(std::min<uint64_t>(digestedUpTo_, offset)), offset, sizeof block,
+                      [&](uint32_t at, uint32_t length) { return read(at, length, block); });
+}
+
+bool UploadFile::readMatchesDigest() {
+  if (digestedUpTo_ != size_) return false;
+  const Md5Digest read = readDigest_.finish();
+  if (Bytes(read.begin(), read.end()) == digest) return true;
+  LogLine() << "upload file changed while it was sent: md5 " << toHex(read) << " of the bytes sent, " << digestText
+            << " announced";
+  return false;
 }
 
 bool UploadFile::keptItsSize() {

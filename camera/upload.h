@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "camera/bytes.h"
+#include "camera/md5.h"
 #include "camera/utf8file.h"
 
 namespace camera {
@@ -32,11 +33,22 @@ class UploadFile {
   // what the camera is sent is never anything but this file.
   bool read(uint32_t offset, uint32_t length, uint8_t *out);
 
+  // The reads in file order from offset 0 are digested as they go: a resumed
+  // upload first reads the part the camera already holds (readUpTo), so that
+  // at the end the digest covers what the camera holds. True when every byte
+  // was read in order and their digest is the one taken at open (and
+  // announced to the camera): the file did not change while it was sent.
+  bool readUpTo(uint32_t offset);
+  bool readMatchesDigest();
+
   std::string digestText;
   Bytes digest;
 
  private:
   bool keptItsSize();
+
+  Md5 readDigest_;
+  uint64_t digestedUpTo_ = 0;
 
   FilePtr file_;
   uint32_t size_ = 0;
@@ -82,7 +94,6 @@ struct RawUpload {
   const char *shortWrite;     // + bytes written
   const char *shortWriteGap;  // + chunk size
   End end;
-  int endAttempts;
   const char *noEnd;
 };
 

@@ -3,13 +3,17 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <limits>
 
 #ifdef _WIN32
 #include "serial/windowsapi.h"
 
+#include <io.h>
 #include <share.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace camera {
@@ -48,6 +52,20 @@ bool seekFile(std::FILE *file, uint64_t offset) {
   return offset <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) &&
          _fseeki64(file, static_cast<int64_t>(offset), SEEK_SET) == 0;
 }
+
+bool syncFile(std::FILE *file) { return _commit(_fileno(file)) == 0; }
+
+int replaceFile(const std::string &from, const std::string &to) {
+  std::wstring source, target;
+  if (!toUtf16(from, source) || !toUtf16(to, target)) return ERROR_INVALID_NAME;
+  if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+  return static_cast<int>(GetLastError());
+}
+
+void removeFile(const std::string &utf8Path) {
+  std::wstring path;
+  if (toUtf16(utf8Path, path)) _wremove(path.c_str());
+}
 #else
 FilePtr openUtf8File(const std::string &utf8Path, const char *mode) {
   return FilePtr(std::fopen(utf8Path.c_str(), mode));
@@ -63,6 +81,16 @@ bool seekFile(std::FILE *file, uint64_t offset) {
   return offset <= static_cast<uint64_t>(std::numeric_limits<off_t>::max()) &&
          fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
 }
+
+bool syncFile(std::FILE *file) { return fsync(fileno(file)) == 0; }
+
+int replaceFile(const std::string &from, const std::string &to) {
+  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+void removeFile(const std::string &utf8Path) { std::remove(utf8Path.c_str()); }
 #endif
+
+int lastFileError() { return errno; }
 
 }  // namespace camera

@@ -30,4 +30,19 @@ std::optional<uint64_t> regularFileSize(std::FILE *file);
 // Moves an open file's position to offset; false when it cannot.
 bool seekFile(std::FILE *file, uint64_t offset);
 
+// Hands what was written to an open file to the disk (after fflush); false
+// when the system reports a failure.
+bool syncFile(std::FILE *file);
+
+// Puts the file from over the file to (both UTF-8 paths) in one step: a
+// reader sees the old file or the new one, never a part. The system's code
+// when it cannot, else 0.
+int replaceFile(const std::string &from, const std::string &to);
+
+// Removes the file; nothing happens when it cannot.
+void removeFile(const std::string &utf8Path);
+
+// The system's code of the last failed file call (errno).
+int lastFileError();
+
 }  // namespace camera

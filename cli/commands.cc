@@ -27,9 +27,18 @@ std::optional<long> environmentMs(const char *name) {
   return std::strtol(value, nullptr, 10);
 }
 
-Outcome succeeded(json result, std::string text) { return Outcome{exitcode::ok, std::move(result), std::move(text), {}}; }
+Outcome succeeded(json result, std::string text) { return Outcome{exitcode::ok, std::move(result), std::move(text), {}, std::nullopt}; }
 Outcome failed(std::string error, json result = nullptr) {
-  return Outcome{exitcode::failed, std::move(result), {}, std::move(error)};
+  return Outcome{exitcode::failed, std::move(result), {}, std::move(error), std::nullopt};
+}
+// The exit code of a failed result: 3 when the device went away or the port
+// failed, else 1.
+Outcome failedWith(const camera::Failure &failure, const char *operation) {
+  const bool portGone = failure.kind == camera::ResultKind::linkLost || failure.kind == camera::ResultKind::portError;
+  Outcome outcome = failed(camera::operatorText(operation, failure));
+  outcome.code = portGone ? exitcode::noPort : exitcode::failed;
+  outcome.errorKind = failure.kind;
+  return outcome;
 }
 // A read that ended empty: the device may be gone.
 Outcome readFailed(CameraSp &camera, const std::string &error) {
@@ -43,14 +52,6 @@ Outcome readFailed(CameraSp &camera, const std::string &error) {
 
 const camera::CameraModel &modelOf(const CommandContext &c) { return camera::cameraModelFor(c.options.model); }
 
-bool fileExists(const std::string &utf8Path) {
-  std::error_code error;
-  return std::filesystem::is_regular_file(std::filesystem::u8path(utf8Path), error);
-}
-void removeFile(const std::string &utf8Path) {
-  std::error_code error;
-  std::filesystem::remove(std::filesystem::u8path(utf8Path), error);
-}
 
 std::string modelInfoText(const std::string &info, json &fields) {
   std::string text;
@@ -116,36 +117,35 @@ std::string bytesText(const std::vector<uint8_t> &bytes) {
   return text;
 }
 
-// Removes an older file, runs the transfer, and tells whether it left the file.
-Outcome pictureWritten(const CommandContext &c, uint32_t number, const std::function<void()> &transfer) {
+// The transfer's result: the file holds its bytes on success; on failure an
+// older file of that name stays as it was.
+Outcome pictureWritten(const CommandContext &c, uint32_t number,
+                       const std::function<camera::Result<CameraSp::Bytes>()> &transfer) {
   const std::string file = camera::picturePath(c.pictureFolder, camera::pictureFileName(number));
-  removeFile(file);
-  transfer();
+  const camera::Result<CameraSp::Bytes> picture = transfer();
   c.progress.finish();
-  if (!fileExists(file)) return failed("图片传输失败");
-  std::error_code error;
-  const auto size = std::filesystem::file_size(std::filesystem::u8path(file), error);
-  return succeeded(json{{"file", file}, {"id", number}, {"bytes", size}}, "图片已写入 " + file);
+  if (!picture) return failedWith(picture.failure(), "获取图片");
+  return succeeded(json{{"file", file}, {"id", number}, {"bytes", picture->size()}}, "图片已写入 " + file);
 }
 
 Outcome take(CameraSp &camera, const CommandContext &c, const camera::PictureRunSteps &steps) {
   const auto start = std::chrono::steady_clock::now();
+  const camera::OperationLimits limits = camera.getLimits();
   if (!steps.clear(camera)) return failed("清除摄像头图片失败");
-  std::this_thread::sleep_until(start + camera::kCaptureAfterClear);
+  std::this_thread::sleep_until(start + limits.captureAfterClear);
   // The list still runs after a failed capture: a picture taken anyway is listed there.
   steps.capture(camera);
-  std::this_thread::sleep_until(start + camera::kListAfterClear);
-  const std::optional<camera::ListedPicture> picture = steps.pick(camera);
-  if (!picture) return failed("拍照后摄像头没有列出图片");
-  return pictureWritten(c, static_cast<uint32_t>(picture->number),
-                        [&] { steps.fetch(camera, picture->number, picture->size); });
+  std::this_thread::sleep_until(start + limits.listAfterClear);
+  const camera::Result<camera::ListedPicture> picture = steps.pick(camera);
+  if (!picture) return failedWith(picture.failure(), "拍照后读取图片列表");
+  return pictureWritten(c, static_cast<uint32_t>(picture->number), [&] { return steps.fetch(camera, *picture); });
 }
 
 Outcome takePicture(CameraSp &camera, const CommandContext &c) {
   switch (modelOf(c).pictureFlow) {
     case camera::PictureFlow::kolva:
       return pictureWritten(c, camera::kKolvaPictureNumber,
-                            [&] { camera.getKolvaModbusPic(camera::kKolvaPictureNumber); });
+                            [&] { return camera.getKolvaModbusPic(camera::kKolvaPictureNumber); });
     case camera::PictureFlow::v1:
       return take(camera, c, camera::kV1PictureRun);
     case camera::PictureFlow::origin:
@@ -177,19 +177,25 @@ Outcome pictureCommand(CameraSp &camera, const CommandContext &c) {
     if (!Family::deleteAll(camera)) return failed("删除全部图片失败");
     return succeeded(json{{"deleted", "all"}}, "已删除全部图片");
   }
-  const typename Family::Records list = Family::list(camera);
+  // fetch and delete read the list first: the record names the picture's
+  // size and digest, and a V1 delete needs its date and group.
+  const camera::Result<typename Family::Records> list = Family::list(camera);
+  if (!list) return failedWith(list.failure(), "读取图片列表");
   json records = json::array();
-  for (const auto &record : list) records.push_back(recordJson<Family>(*record));
-  if (o.command == Command::pictures) {
-    if (list.empty() && camera.isLinkLost()) return readFailed(camera, "");
-    return succeeded(records, std::to_string(list.size()) + " 张图片" + (list.empty() ? "" : "：" + records.dump()));
-  }
-  const auto listed = std::find_if(records.begin(), records.end(), [&](const json &r) { return r["id"] == *o.pictureId; });
-  if (listed == records.end()) return failed("摄像头没有图片 " + std::to_string(*o.pictureId));
-  const json record = *listed;
+  for (const auto &record : *list) records.push_back(recordJson<Family>(*record));
+  if (o.command == Command::pictures)
+    return succeeded(records, std::to_string(list->size()) + " 张图片" + (list->empty() ? "" : "：" + records.dump()));
+  const auto listed = std::find_if(list->begin(), list->end(), [&](const auto &r) {
+    return camera::littleEndian(r->data(), Family::layout.idWidth) == *o.pictureId;
+  });
+  if (listed == list->end())
+    return failedWith(camera::fail(camera::ResultKind::refused, "not listed",
+                                   "摄像头没有图片 " + std::to_string(*o.pictureId)),
+                      "查找图片");
+  const json record = recordJson<Family>(**listed);
   if (o.command == Command::fetch)
     return pictureWritten(c, *o.pictureId, [&] {
-      Family::fetch(camera, *o.pictureId, record["size"].template get<uint32_t>());
+      return Family::fetch(camera, *o.pictureId, record["size"].template get<uint32_t>(), Family::digestOf(**listed));
     });
   bool deleted = false;
   if constexpr (Family::layout.idWidth == 2)
@@ -205,7 +211,8 @@ Outcome upload(CameraSp &camera, const CommandContext &c) {
   const Options &o = c.options;
   const camera::CameraModel &model = modelOf(c);
   const HeartbeatWait *waitBack = nullptr;
-  bool sent = false;
+  // The V1 update still answers true or false.
+  camera::Result<> sent = camera::fail(camera::ResultKind::refused, "the V1 application update failed");
   const char *kind = "firmware";
   switch (o.uploadKind) {
     case UploadKind::firmware:
@@ -216,7 +223,7 @@ Outcome upload(CameraSp &camera, const CommandContext &c) {
     case UploadKind::app:
       kind = "app";
       if (model.updateKind == camera::AppUpdateKind::v1) {
-        sent = camera.appUpdateV1(o.name, o.file);
+        if (camera.appUpdateV1(o.name, o.file)) sent = camera::Done{};
       } else {
         camera.setAppFilePath(o.file);
         sent = camera.appUpdate();
@@ -231,7 +238,12 @@ Outcome upload(CameraSp &camera, const CommandContext &c) {
   }
   c.progress.finish();
   json result{{"kind", kind}, {"file", o.file}, {"bytes", o.fileSize}, {"resumedAt", c.progress.resumedAt()}};
-  if (!sent) return failed("上传失败" + (c.progress.reached().empty() ? "" : "（" + c.progress.reached() + "）"), result);
+  if (!sent) {
+    Outcome outcome = failedWith(sent.failure(), "上传");
+    if (!c.progress.reached().empty()) outcome.error += "（" + c.progress.reached() + "）";
+    outcome.result = result;
+    return outcome;
+  }
   if (waitBack) {
     const bool back = waitForAnswer(
         *waitBack, [&](std::chrono::milliseconds d) { return pauseUnlessCalledOff(d, c.interrupted); },
@@ -287,8 +299,10 @@ Outcome runCommand(CameraSp &camera, const CommandContext &c) {
     case Command::sn:
       return serialNumber(camera, c);
     case Command::door:
+      // The camera does not answer the door notice: sent is all that is known.
       camera.opDoor(o.doorOpen);
-      return succeeded(json{{"door", o.doorOpen ? "open" : "close"}}, o.doorOpen ? "已发送开门" : "已发送关门");
+      return succeeded(json{{"door", o.doorOpen ? "open" : "close"}, {"sent", true}},
+                       o.doorOpen ? "已发送开门通知，摄像头不应答此命令" : "已发送关门通知，摄像头不应答此命令");
     case Command::reboot:
       if (!camera.rebootCamera()) return failed("重启失败");
       return succeeded(true, "摄像头正在重启");

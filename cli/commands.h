@@ -5,9 +5,12 @@
 #include <atomic>
 #include <chrono>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "camera/heartbeatwait.h"
+#include "camera/operationlimits.h"
+#include "camera/result.h"
 #include "cli/options.h"
 #include "cli/progress.h"
 
@@ -18,9 +21,9 @@ namespace cli {
 // The waits around a camera's restart; tests shorten them through
 // environment variables of their own (waitsFromEnvironment).
 struct Waits {
-  HeartbeatWait afterFirmware = kFirmwareHeartbeatWait;
-  HeartbeatWait afterApp = kAppHeartbeatWait;
-  HeartbeatWait afterReboot = kRebootHeartbeatWait;  // reboot --wait, reset --wait
+  HeartbeatWait afterFirmware = camera::operationLimits().afterFirmware;
+  HeartbeatWait afterApp = camera::operationLimits().afterApp;
+  HeartbeatWait afterReboot = camera::operationLimits().afterReboot;  // reboot --wait, reset --wait
   // --watch: how long a camera that appeared is given to answer (its boot).
   std::chrono::milliseconds bootAllowance{15000};
   // --watch: a camera still plugged that did not answer within its boot
@@ -43,6 +46,8 @@ struct Outcome {
   nlohmann::json result;    // null when there is nothing to tell
   std::string text;         // the result for people
   std::string error;        // empty when the command succeeded
+  // What kind of failure it was, for scripts ("errorKind"); none on success.
+  std::optional<camera::ResultKind> errorKind;
 };
 
 struct CommandContext {

@@ -239,6 +239,7 @@ Report Program::runPort(const std::string &port, const Answer &answer) {
     const std::string reached = progress.reached();
     outcome.code = exitcode::interrupted;
     outcome.error = "已中断" + (reached.empty() ? "" : "，已完成" + reached);
+    outcome.errorKind = camera::ResultKind::stopped;
   }
   report.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   return report;
@@ -250,7 +251,8 @@ Outcome Program::openAndRun(const std::string &port, const Answer &answer, PortP
   try {
     camera = std::make_unique<CameraSp>(port, portOptions.baud);
   } catch (const std::exception &e) {
-    return Outcome{exitcode::noPort, nullptr, {}, std::string("无法打开端口：") + e.what()};
+    return Outcome{exitcode::noPort, nullptr, {}, std::string("无法打开端口：") + e.what(),
+                   camera::ResultKind::portError};
   }
   const camera::CameraModel &model = camera::cameraModelFor(portOptions.model);
   camera->setSlaveAddress(portOptions.address);
@@ -266,7 +268,8 @@ Outcome Program::openAndRun(const std::string &port, const Answer &answer, PortP
   if (o.command == Command::take || o.command == Command::fetch) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (error) return Outcome{exitcode::failed, nullptr, {}, "无法创建图片目录 " + folder.u8string()};
+    if (error) return Outcome{exitcode::failed, nullptr, {}, "无法创建图片目录 " + folder.u8string(),
+                              camera::ResultKind::fileError};
   }
   camera->setPictureFolder(folder.u8string());
   camera->setProgressCallback(
@@ -276,21 +279,23 @@ Outcome Program::openAndRun(const std::string &port, const Answer &answer, PortP
   Outcome outcome;
   try {
     if (answer.required && !answers(*camera, portOptions.model, answer, port))
-      outcome = Outcome{exitcode::noPort, nullptr, {}, "摄像头未应答，已跳过此端口"};
+      outcome = Outcome{exitcode::noPort, nullptr, {}, "摄像头未应答，已跳过此端口", camera::ResultKind::noAnswer};
     else
       outcome = waitedForRestart(
           *camera, portOptions.model, port,
           runCommand(*camera, CommandContext{portOptions, progress, waits, interrupts.interrupted(), folder.u8string()}));
   } catch (const serial::IOException &e) {
-    outcome = Outcome{exitcode::noPort, nullptr, {}, std::string("串口连接已断开：") + e.what()};
+    outcome = Outcome{exitcode::noPort, nullptr, {}, std::string("串口连接已断开：") + e.what(),
+                      camera::ResultKind::linkLost};
   } catch (const serial::PortNotOpenedException &e) {
-    outcome = Outcome{exitcode::noPort, nullptr, {}, std::string("串口未打开：") + e.what()};
+    outcome = Outcome{exitcode::noPort, nullptr, {}, std::string("串口未打开：") + e.what(),
+                      camera::ResultKind::portError};
   } catch (const std::exception &e) {
-    outcome = Outcome{exitcode::failed, nullptr, {}, e.what()};
+    outcome = Outcome{exitcode::failed, nullptr, {}, e.what(), std::nullopt};
   } catch (const char *text) {
-    outcome = Outcome{exitcode::failed, nullptr, {}, text};
+    outcome = Outcome{exitcode::failed, nullptr, {}, text, std::nullopt};
   } catch (const std::string &text) {
-    outcome = Outcome{exitcode::failed, nullptr, {}, text};
+    outcome = Outcome{exitcode::failed, nullptr, {}, text, std::nullopt};
   }
   interrupts.remove(*camera);
   return outcome;
@@ -371,12 +376,15 @@ void Program::print(const Report &r) {
                               {"ok", ok},
                               {"result", r.outcome.result},
                               {"error", ok ? nlohmann::json(nullptr) : nlohmann::json(r.outcome.error)},
+                              {"errorKind", r.outcome.errorKind ? nlohmann::json(camera::kindWord(*r.outcome.errorKind))
+                                                                : nlohmann::json(nullptr)},
                               {"seconds", std::round(r.seconds * 1000) / 1000}};
     console.result(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     return;
   }
-  console.result(r.port + "  " + o.commandName + "  " + (ok ? "成功  " + r.outcome.text : "失败  " + r.outcome.error) +
-                 "  (" + secondsText(r.seconds) + ")");
+  console.result(terminalText(r.port + "  " + o.commandName + "  " +
+                              (ok ? "成功  " + r.outcome.text : "失败  " + r.outcome.error) + "  (" +
+                              secondsText(r.seconds) + ")"));
 }
 
 void Program::summary(const std::vector<Report> &reports) {

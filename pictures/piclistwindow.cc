@@ -118,9 +118,14 @@ template <typename Family>
 void PicListWindow<Family>::listPictures(Asked asked) {
   run(QStringLiteral("读取图片列表…"), asked,
       [](CameraSp &cam, const CameraWork::Control &) { return Family::list(cam); },
-      [this](const ExchangeOutcome &, const typename Family::Records &records) {
+      [this](const ExchangeOutcome &, const camera::Result<typename Family::Records> &records) {
+        // A list that failed is no empty list: the lines shown stay.
+        if (!records) {
+          ui->label_status->setText(QString::fromStdString(camera::operatorText("读取图片列表", records)));
+          return;
+        }
         model->clearAll();
-        showPicInfos(records);
+        showPicInfos(*records);
       });
 }
 
@@ -208,8 +213,7 @@ void PicListWindow<Family>::viewPic(int row) {
   run(QStringLiteral("获取图片 %1…").arg(id), Asked::byOperator,
       [id, size, bar](CameraSp &cam, const CameraWork::Control &control) {
         const FetchProgress progress(cam, control, bar);
-        Family::fetch(cam, id, size);
-        return true;
+        return Family::fetch(cam, id, size).ok();
       },
       [this, id](const ExchangeOutcome &, bool) {
         qDebug() << "get picture end";

@@ -113,6 +113,10 @@ struct CameraState {
   // Capture, delete and picture-data commands the camera refuses: by the
   // command code it receives, the non-zero result code it answers with.
   std::map<uint8_t, uint8_t> pictureRefusals;
+  // Picture-data replies (either family) with one picture byte flipped, as a
+  // line that damages a byte would deliver them; the list records keep the
+  // stored picture's digest.
+  bool flipPictureByte = false;
 
   void clearPictureStores() {
     originPictures.clear();

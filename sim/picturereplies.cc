@@ -55,6 +55,7 @@ void replyPictureData(Exchange &ex, const Bytes *jpeg, uint32_t offset, uint32_t
   Bytes data{result};
   if (result == 0) {
     data.insert(data.end(), jpeg->begin() + offset, jpeg->begin() + offset + length);
+    if (ex.state.flipPictureByte && length > 0) data[1 + length / 2] ^= 0x01;
   } else if (length <= kMaxFiller) {
     data.resize(size_t(length) + 1, 0);
   }

@@ -198,6 +198,9 @@ TEST_F(HeartbeatTest, RequestAndRepliesOfTheHeartbeat) {
       {"camera answers", {}, sim::Fault::silence, false, true},
       {"any address and checksum", {0xAA, 0x5A, 0x07, 0x01, 0x01, 0, 0, 0, 0x01, 0x12, 0x34}, sim::Fault::silence, false, true},
       {"data 0x00 refused", {0xAA, 0x5A, 0x01, 0x01, 0x01, 0, 0, 0, 0x00, 0x12, 0x34}, sim::Fault::silence, false, false},
+      // Ten bytes, command 0x11 and length 0x01000000: its unpadded text is the answer's.
+      {"another command and length", {0xAA, 0x5A, 0x01, 0x11, 0, 0, 0, 0x01, 0x12, 0x34}, sim::Fault::silence, false, false},
+      {"command 0x02", {0xAA, 0x5A, 0x01, 0x02, 0x01, 0, 0, 0, 0x01, 0x12, 0x34}, sim::Fault::silence, false, false},
       {"silence", {}, sim::Fault::silence, true, false},
       {"trailing bytes", {}, sim::Fault::trailing, true, false},
       {"leading noise", {}, sim::Fault::noise, true, false},

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -28,6 +29,7 @@
 #include "camera/protocol.h"
 #include "sim/camerasim.h"
 #include "support/fixtureports.h"
+#include "support/folderfaults.h"
 #include "support/testfiles.h"
 
 namespace {
@@ -56,9 +58,11 @@ std::vector<json> jsonLines(const std::string &text) {
 // output and error in files.
 class CliProcess {
  public:
+  // prepare runs in the child before the program starts (a fault of its disk);
   // closedOutput: standard output is a pipe nobody reads (as "| head -1" after its line).
   CliProcess(const std::vector<std::string> &args, const std::map<std::string, std::string> &env,
-             bool closedOutput = false, const char *program = CAMERA_CLI_PATH) {
+             const std::function<void()> &prepare = {}, bool closedOutput = false,
+             const char *program = CAMERA_CLI_PATH) {
     static int runs = 0;
     const std::string stem = "cli-run-" + std::to_string(++runs);
     out_ = stem + ".out";
@@ -79,6 +83,7 @@ class CliProcess {
         close(pipeEnds[1]);
       }
       for (const auto &[name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+      if (prepare) prepare();
       std::vector<char *> argv{const_cast<char *>(program)};
       for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
       argv.push_back(nullptr);
@@ -143,8 +148,10 @@ class CliTest : public ::testing::Test {
     fs::create_directories(sysfs);
   }
 
-  sim::CameraSim::Options simOptions(const std::string &name, sim::Model model = sim::Model::pell) const {
+  sim::CameraSim::Options simOptions(const std::string &name, sim::Model model = sim::Model::pell,
+                                     uint32_t baud = 0) const {
     sim::CameraSim::Options o;
+    o.baud = baud;
     o.model = model;
     // Where camera-cli looks for this model (camera-sim's default too).
     o.address = camera::cameraModelFor(static_cast<int>(model)).proposedAddress;
@@ -154,8 +161,8 @@ class CliTest : public ::testing::Test {
     o.restartSilenceMs = 200;
     return o;
   }
-  sim::CameraSim &startSim(const std::string &name, sim::Model model = sim::Model::pell) {
-    sims[name] = std::make_unique<sim::CameraSim>(simOptions(name, model));
+  sim::CameraSim &startSim(const std::string &name, sim::Model model = sim::Model::pell, uint32_t baud = 0) {
+    sims[name] = std::make_unique<sim::CameraSim>(simOptions(name, model, baud));
     sims[name]->withState([](sim::CameraState &s) {
       s.uploads.rawIdleMs = 2500;  // beyond the 2 s the tool waits after the query
       s.uploads.checkMs = 20;
@@ -171,8 +178,8 @@ class CliTest : public ::testing::Test {
             {"CAMERA_CLI_BOOT_ALLOWANCE_MS", "3000"},
             {"CAMERA_CLI_RAW_RECEIVE_IDLE_MS", "2500"}};
   }
-  Result run(const std::vector<std::string> &args) {
-    CliProcess process(args, environment());
+  Result run(const std::vector<std::string> &args, const std::function<void()> &prepare = {}) {
+    CliProcess process(args, environment(), prepare);
     const int code = process.wait();
     return Result{code, process.out(), process.err()};
   }
@@ -189,8 +196,10 @@ class CliTest : public ::testing::Test {
 
 void expectShape(const json &line) {
   ASSERT_TRUE(line.is_object());
-  EXPECT_EQ(line.size(), 6u) << line;
-  for (const char *key : {"port", "command", "ok", "result", "error", "seconds"}) EXPECT_TRUE(line.contains(key)) << key;
+  EXPECT_EQ(line.size(), 7u) << line;
+  for (const char *key : {"port", "command", "ok", "result", "error", "errorKind", "seconds"})
+    EXPECT_TRUE(line.contains(key)) << key;
+  EXPECT_EQ(line["errorKind"].is_null(), line["ok"] == true) << line;
   EXPECT_GE(line["seconds"].get<double>(), 0);
 }
 
@@ -263,7 +272,8 @@ TEST_F(CliTest, EveryCommand) {
        }},
       {"pell", {"sn"}, [](const json &r) { EXPECT_EQ(r["sn"], "0123456789abcdef"); }},
       {"pell", {"door", "open"},
-       [&](const json &) {
+       [&](const json &r) {
+         EXPECT_EQ(r["sent"], true);
          pell.withState([](sim::CameraState &s) {
            ASSERT_EQ(s.doorEvents.size(), 1u);
            EXPECT_EQ(s.doorEvents[0].open, 1);
@@ -347,7 +357,7 @@ TEST_F(CliTest, TheSimulatorProgramAnswersAtEachModelsAddress) {
   fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
   for (const char *model : {"pell", "orlo", "dx", "kolva", "dx-dt"}) {
     SCOPED_TRACE(model);
-    CliProcess simulator({"--model", model, "--name", model}, {{"XDG_RUNTIME_DIR", runtime}}, false, CAMERA_SIM_PATH);
+    CliProcess simulator({"--model", model, "--name", model}, {{"XDG_RUNTIME_DIR", runtime}}, {}, false, CAMERA_SIM_PATH);
     const uint32_t baud = camera::cameraModelFor(static_cast<int>(*sim::modelByName(model))).baudRate;
     ASSERT_TRUE(simulator.outHas(std::to_string(baud) + " baud")) << simulator.out() << simulator.err();
     const std::string link = runtime + "/camera-ports/" + model;
@@ -384,6 +394,24 @@ TEST_F(CliTest, HumanLinesTraceAndVerbose) {
   EXPECT_EQ(orlo.code, 0) << orlo.err;
   EXPECT_NE(readText("orlo.txt").find(port("b") + " TX "), std::string::npos);
   EXPECT_EQ(orlo.lines().size(), 1u);
+}
+
+// A camera's texts go to the terminal with their control characters escaped;
+// the JSON stream carries them as JSON escapes them.
+TEST_F(CliTest, CameraTextsReachTheTerminalEscaped) {
+  const std::string hostile = "V\x1b]0;owned\x07\x1b[2J\x7f\xc2\x9b" "1";
+  startSim("a").withState([&](sim::CameraState &s) { s.appVersion = hostile; });
+  const Result text = run({"-p", port("a"), "info"});
+  EXPECT_EQ(text.code, 0) << text.err;
+  EXPECT_NE(text.out.find("应用 V\\x1b]0;owned\\x07\\x1b[2J\\x7f\\xc2\\x9b1，"), std::string::npos) << text.out;
+  for (char c : text.out) EXPECT_FALSE(c == '\x1b' || c == '\x07' || c == '\x7f') << text.out;
+
+  const Result json = run({"-p", port("a"), "--json", "info"});
+  ASSERT_EQ(json.lines().size(), 1u) << json.out;
+  EXPECT_EQ(json.lines()[0]["result"]["appVersion"], hostile);
+
+  const Result door = run({"-p", port("a"), "door", "open"});
+  EXPECT_NE(door.out.find("已发送开门通知，摄像头不应答此命令"), std::string::npos) << door.out;
 }
 
 TEST_F(CliTest, WhichPort) {
@@ -442,6 +470,138 @@ TEST_F(CliTest, ACameraThatRefusesIsExitCodeOne) {
   const Result r = run({"-p", port("a"), "-p", port("b"), "--json", "reboot"});
   EXPECT_EQ(r.code, 1) << r.err;
   for (const json &line : r.lines()) EXPECT_EQ(line["ok"], line["port"] == port("b")) << line;
+}
+
+// A fetch that fails in any way leaves the older file of that name exactly as
+// it was and says why, by exit code and errorKind; a fetch that succeeds
+// replaces it.
+TEST_F(CliTest, AFailedFetchKeepsTheOlderFile) {
+  const Bytes picture = testsupport::testFile(300000, 7);
+  auto holdPicture = [&](sim::CameraSim &camera) {
+    camera.withState([&](sim::CameraState &s) {
+      sim::OriginPicture p;
+      p.id = 3;
+      p.jpeg = picture;
+      s.originPictures.push_back(p);
+    });
+    return &camera;
+  };
+  sim::CameraSim *fast = holdPicture(startSim("a"));
+  // 115200 baud: the picture takes 26 s on the line, time to interrupt it.
+  sim::CameraSim *slow = holdPicture(startSim("slow", sim::Model::pell, 115200));
+  const std::string older = "the older picture";
+  auto fetchArgs = [&](const std::string &name) {
+    return std::vector<std::string>{"-p", port(name), "-o", "out", "--json", "-q", "fetch", "3"};
+  };
+  struct Case {
+    const char *name;
+    std::string portName;
+    std::function<Result(const std::string &folder)> run;
+    int code;
+    const char *kind;
+  };
+  const Case cases[] = {
+      {"refused", "a",
+       [&](const std::string &) {
+         fast->withState([](sim::CameraState &s) { s.pictureRefusals[camera::command::kOriginPictureData] = 1; });
+         return run(fetchArgs("a"));
+       },
+       1, "refused"},
+      {"disk full", "a",
+       [&](const std::string &) { return run(fetchArgs("a"), [] { testsupport::limitFileSize(100000); }); }, 1,
+       "fileError"},
+      {"read-only folder", "a",
+       [&](const std::string &folder) {
+         return run(fetchArgs("a"), [&] { testsupport::makeFolderReadOnly(folder); });
+       },
+       1, "fileError"},
+      {"hung up", "a",
+       [&](const std::string &) {
+         fast->injectFault(sim::Fault::none);  // the list
+         fast->injectFault(sim::Fault::hangUp);
+         const Result r = run(fetchArgs("a"));
+         fast->reopen();
+         return r;
+       },
+       3, "linkLost"},
+      {"interrupted", "slow",
+       [&](const std::string &) {
+         const size_t before = slow->bytesSent();
+         CliProcess process(fetchArgs("slow"), environment());
+         const auto until = std::chrono::steady_clock::now() + 20s;
+         while (slow->bytesSent() < before + 50000 && std::chrono::steady_clock::now() < until)
+           std::this_thread::sleep_for(5ms);
+         process.signal(SIGTERM);
+         const int code = process.wait(20s);
+         return Result{code, process.out(), process.err()};
+       },
+       130, "stopped"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = "out/" + c.portName;
+    fs::create_directories(folder);
+    testsupport::writeFile(folder + "/3.jpg", Bytes(older.begin(), older.end()));
+    const Result r = c.run(folder);
+    testsupport::restoreFolder(folder);
+    fast->withState([](sim::CameraState &s) { s.pictureRefusals.clear(); });
+    EXPECT_EQ(r.code, c.code) << r.err;
+    ASSERT_EQ(r.lines().size(), 1u) << r.out << r.err;
+    EXPECT_EQ(r.lines()[0]["ok"], false);
+    EXPECT_EQ(r.lines()[0]["errorKind"], c.kind) << r.lines()[0];
+    EXPECT_EQ(readText(folder + "/3.jpg"), older);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "a temporary file left";
+  }
+  const Result fetched = run(fetchArgs("a"));
+  EXPECT_EQ(fetched.code, 0) << fetched.err;
+  EXPECT_EQ(readText("out/a/3.jpg"), std::string(picture.begin(), picture.end()));
+}
+
+// A list that failed is a failure, not "no pictures"; a picture whose bytes
+// are not those of its record, or whose record names 0 bytes, is not kept.
+TEST_F(CliTest, FailedListsAndDoubtfulPicturesAreFailures) {
+  sim::CameraSim &camera = startSim("a");
+  camera.withState([](sim::CameraState &s) {
+    sim::OriginPicture p;
+    p.id = 3;
+    p.jpeg = testsupport::testFile(5000, 2);
+    s.originPictures.push_back(p);
+    sim::OriginPicture empty;
+    empty.id = 4;
+    s.originPictures.push_back(empty);
+  });
+  fs::create_directories("out/a");
+  testsupport::writeFile("out/a/3.jpg", {'o', 'l', 'd'});
+  struct Case {
+    const char *name;
+    std::vector<std::string> command;
+    std::function<void()> fault;
+    int code;
+    const char *kind;
+  };
+  const Case cases[] = {
+      {"silent list", {"pictures"}, [&] { camera.injectFault(sim::Fault::silence); }, 1, "noAnswer"},
+      {"flipped byte", {"fetch", "3"}, [&] { camera.withState([](sim::CameraState &s) { s.flipPictureByte = true; }); },
+       1, "badReply"},
+      {"size 0", {"fetch", "4"}, [] {}, 1, "badReply"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    c.fault();
+    std::vector<std::string> args{"-p", port("a"), "-o", "out", "--json", "-q"};
+    args.insert(args.end(), c.command.begin(), c.command.end());
+    const Result r = run(args);
+    camera.clearFaults();
+    camera.withState([](sim::CameraState &s) { s.flipPictureByte = false; });
+    EXPECT_EQ(r.code, c.code) << r.err;
+    ASSERT_EQ(r.lines().size(), 1u) << r.out;
+    EXPECT_EQ(r.lines()[0]["errorKind"], c.kind) << r.lines()[0];
+    EXPECT_TRUE(r.lines()[0]["result"].is_null()) << r.lines()[0];
+  }
+  EXPECT_EQ(readText("out/a/3.jpg"), "old");
+  EXPECT_FALSE(fs::exists("out/a/4.jpg"));
+  const Result text = run({"-p", port("a"), "-o", "out", "fetch", "3"});
+  EXPECT_EQ(text.code, 0) << text.err;
 }
 
 // The line is cut inside the upload: exit code 3; the next run resumes
@@ -543,13 +703,34 @@ TEST_F(CliTest, AClosedOutputEndsTheRunLikeAnInterrupt) {
   startSim("a");
   std::map<std::string, std::string> env = environment();
   env["CAMERA_CLI_WATCH_POLL_MS"] = "100";
-  CliProcess process({"--watch", "--json", "heartbeat"}, env, true);
+  CliProcess process({"--watch", "--json", "heartbeat"}, env, {}, true);
   EXPECT_EQ(process.wait(20s), 130) << process.err();
   EXPECT_NE(process.err().find("1 次接入"), std::string::npos) << process.err();
   // Ports named: the results did not reach their reader, so not exit 0.
   startSim("b");
-  CliProcess named({"-p", port("a"), "-p", port("b"), "--json", "heartbeat"}, env, true);
+  CliProcess named({"-p", port("a"), "-p", port("b"), "--json", "heartbeat"}, env, {}, true);
   EXPECT_EQ(named.wait(20s), 130) << named.err();
+}
+
+// The firmware file is overwritten (same size) while it is sent: the upload
+// fails with the file's kind, even though the camera comes back.
+TEST_F(CliTest, AFileChangedDuringItsUploadFailsIt) {
+  sim::CameraSim &camera = startSim("a");
+  Bytes file = testsupport::testFile(1 << 20, 5);
+  testsupport::writeFile("fw.bin", file);
+  CliProcess process({"-p", port("a"), "--json", "-q", "upload", "firmware", "fw.bin"}, environment());
+  const auto until = std::chrono::steady_clock::now() + 20s;
+  while (camera.bytesReceived() < 100000 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
+  {
+    std::fstream out("fw.bin", std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(std::streamoff(file.size() - 10));
+    out.write("overwrite!", 10);
+  }
+  EXPECT_EQ(process.wait(60s), 1) << process.err();
+  const std::vector<json> lines = jsonLines(process.out());
+  ASSERT_EQ(lines.size(), 1u) << process.out();
+  EXPECT_EQ(lines[0]["errorKind"], "fileError") << lines[0];
+  EXPECT_EQ(lines[0]["error"].get<std::string>().rfind("上传失败：文件在升级过程中被修改", 0), 0u) << lines[0];
 }
 
 // --watch serves each camera once per appearance: one already listed, one

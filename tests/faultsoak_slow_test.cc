@@ -137,7 +137,7 @@ constexpr int kLateReplyMs = 1000;
 constexpr int kTrailingPauseMs = 100;
 constexpr int kFirstByteWaitMs = 4000;
 constexpr int kFirstByteDelayMs = 2500;
-static_assert(camera::kTransferSilence.count() < kFirstByteDelayMs && kFirstByteDelayMs < kFirstByteWaitMs,
+static_assert(camera::OperationLimits{}.transfer.silence.count() < kFirstByteDelayMs && kFirstByteDelayMs < kFirstByteWaitMs,
               "a late first byte must test the first-byte wait, not the silence");
 
 enum class Verdict {
@@ -385,7 +385,9 @@ const T &pick(Rng &rng, const std::vector<T> &v) {
 
 // A picture's JPEG stand-in: the transfer does not care what the bytes are.
 // Size 0 now and then: the camera may hold an empty picture.
-Bytes pictureBytes(Rng &rng) { return randomBytes(rng, uniform(rng, 0, 19) == 0 ? 0 : uniform(rng, 1, 24000)); }
+// Never empty: a picture of 0 bytes is refused before its transfer (the
+// picture tests pin that), so it would put no fault on the line.
+Bytes pictureBytes(Rng &rng) { return randomBytes(rng, uniform(rng, 0, 19) == 0 ? 1 : uniform(rng, 1, 24000)); }
 
 sim::OriginPicture &someOriginPicture(sim::CameraState &s, Rng &rng) {
   if (s.originPictures.empty() || uniform(rng, 0, 5) == 0) {
@@ -558,13 +560,13 @@ bool runUpload(Session &s, Upload kind) {
   switch (kind) {
     case Upload::firmware:
       s.cam->setFirewareFilePath(kUploadPath);
-      return s.cam->firewareUpdate();
+      return s.cam->firewareUpdate().ok();
     case Upload::app:
       s.cam->setAppFilePath(kUploadPath);
-      return s.cam->appUpdate();
+      return s.cam->appUpdate().ok();
     case Upload::model:
       s.cam->setModelNameAndPath(kModelName, kUploadPath);
-      return s.cam->modelUpdate();
+      return s.cam->modelUpdate().ok();
     case Upload::appV1: return s.cam->appUpdateV1(kV1FileName, kUploadPath);
   }
   return false;
@@ -747,9 +749,10 @@ std::vector<Kind> originPictureKinds() {
     return one(collected(200, 50));
   };
   list.run = [](Session &s, const Draw &, const Plan &) {
-    OriginPicList records = s.cam->getOriginPicInfos();
+    camera::Result<OriginPicList> listed = s.cam->getOriginPicInfos();
+    OriginPicList records = listed ? std::move(listed).value() : OriginPicList();
     Bytes held = s.state([](sim::CameraState &st) { return sim::listRecords(st.originPictures); });
-    return judged(!records.empty(), joined(records) == held, "the records differ from the camera's pictures");
+    return judged(listed.ok() && !records.empty(), joined(records) == held, "the records differ from the camera's pictures");
   };
   kinds.push_back(list);
 
@@ -843,9 +846,10 @@ std::vector<Kind> v1PictureKinds() {
     return one(collected(50, 1000));
   };
   list.run = [](Session &s, const Draw &, const Plan &) {
-    PicInfoV1List records = s.cam->getPicInfosV1();
+    camera::Result<PicInfoV1List> listed = s.cam->getPicInfosV1();
+    PicInfoV1List records = listed ? std::move(listed).value() : PicInfoV1List();
     Bytes held = s.state([](sim::CameraState &st) { return sim::listRecords(st.v1Pictures); });
-    return judged(!records.empty(), joined(records) == held, "the records differ from the camera's pictures");
+    return judged(listed.ok() && !records.empty(), joined(records) == held, "the records differ from the camera's pictures");
   };
   kinds.push_back(list);
 
@@ -933,7 +937,7 @@ std::vector<Kind> kolvaKinds() {
       s.kolva.sizeText = "-1";
   };
   picture.run = [](Session &s, const Draw &d, const Plan &) {
-    bool ok = s.cam->getKolvaModbusPic(1);
+    const bool ok = s.cam->getKolvaModbusPic(1).ok();
     Outcome o = judged(ok, fileBytes(d.file) == d.expected, "1.jpg differs from the camera's picture");
     if (ok != fileExists(d.file)) o.wrong = "the result and the picture file disagree";
     return o;

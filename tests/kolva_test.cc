@@ -369,6 +369,10 @@ TEST_F(KolvaTest, FailedTransfersWriteNoFileAndLeaveAnOlderOneAlone) {
        "picture piece of 300 bytes, asked 400"},
       {"last piece short of the size", 7000, [](sim::KolvaState &k) { k.sizeText = "7001"; }, 3,
        "picture piece of 0 bytes, asked 1"},
+      // Not believed: none of it is asked for.
+      {"size 0", big, [](sim::KolvaState &k) { k.sizeText = "0"; }, 1, "picture size not believable:0"},
+      {"size 2^31-1", big, [](sim::KolvaState &k) { k.sizeText = "2147483647"; }, 1,
+       "picture size not believable:2147483647"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);

@@ -185,7 +185,7 @@ TEST_F(LineTrustTest, AStopEndsTheRunningOperationAndTheNextStartsAfresh) {
     const char *file;
   } cases[] = {
       {"a V1 list waiting for a silent camera", [this] { sim->injectFault(sim::Fault::silence); },
-       [this] { return !cam->getPicInfosV1().empty(); }, nullptr},
+       [this] { return cam->getPicInfosV1().ok(); }, nullptr},
       {"an origin picture on the line", [] {},
        [&] {
          cam->getOriginTargetPic(7, size);

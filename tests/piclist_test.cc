@@ -125,6 +125,7 @@ class PicListTest : public QObject {
   FAMILY_TEST(formsCarryTheirNamesCaptionsAndProportions)
   FAMILY_TEST(linesShowTheCameraStore)
   FAMILY_TEST(anEmptyStoreShowsAnEmptyList)
+  FAMILY_TEST(aFailedListKeepsTheLinesAndSaysWhy)
   void takeRefreshesOneSecondAfterTheBoxIsClosed_data();
   void takeRefreshesOneSecondAfterTheBoxIsClosed();
   void deleteByTheContextMenuNamesThePictureExactly_data();
@@ -408,6 +409,33 @@ void PicListTest::anEmptyStoreShowsAnEmptyList() {
   QVERIFY(view()->model());
   QCOMPARE(view()->model()->rowCount(), 0);
   QVERIFY(boxes.texts().isEmpty());
+}
+
+// A list that does not come is no empty store: the lines shown stay and the
+// status line says why.
+void PicListTest::aFailedListKeepsTheLinesAndSaysWhy() {
+  QFETCH(QString, family);
+  const Family &f = familyNamed(family);
+  startSim(f);
+  const Lines expected = preload(f);
+  openCamera();
+  camera::OperationLimits quick;
+  quick.originList = {20, 20, 1024, 5};
+  quick.v1List = {20, 20, 1024, 5};
+  cam->setLimits(quick);
+  openList(f, cam.get());
+  QCOMPARE(lines(), expected);
+
+  sim->injectFault(sim::Fault::silence);
+  QTest::mouseClick(button("btn_refresh"), Qt::LeftButton);
+  QVERIFY(awaitIdle());
+  QCOMPARE(requestCount(f.list), size_t{2});
+  QCOMPARE(lines(), expected);
+  auto *status = list->findChild<QLabel *>("label_status");
+  QVERIFY(status);
+  QCOMPARE(status->text(), QString("读取图片列表失败：摄像头未应答"));
+  QVERIFY(status->isVisible());
+  QVERIFY(status->width() >= status->fontMetrics().horizontalAdvance(status->text()));
 }
 
 void PicListTest::takeRefreshesOneSecondAfterTheBoxIsClosed_data() {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "camera/picturefile.h"
+#include "support/folderfaults.h"
 
 namespace {
 
@@ -38,11 +40,61 @@ TEST(PictureFileTest, WriteReplacesTheWholeFile) {
   EXPECT_EQ(fileText("7.jpg"), "");
 }
 
-TEST(PictureFileTest, WriteThatCannotOpenReportsFalse) {
+// Every file in folder, for the temporary files a write must not leave.
+std::vector<std::string> filesIn(const std::string &folder) {
+  std::vector<std::string> names;
+  for (const auto &entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  return names;
+}
+
+TEST(PictureFileTest, WriteThatCannotOpenIsAFileError) {
   std::filesystem::create_directory("8.jpg");
   const uint8_t byte = 1;
-  EXPECT_FALSE(camera::writePictureFile("8.jpg", &byte, 1));
-  EXPECT_FALSE(camera::writePictureFile("no-such-folder/9.jpg", &byte, 1));
+  EXPECT_EQ(camera::writePictureFile("8.jpg", &byte, 1).kind(), camera::ResultKind::fileError);
+  EXPECT_TRUE(std::filesystem::is_directory("8.jpg"));
+  EXPECT_EQ(camera::writePictureFile("no-such-folder/9.jpg", &byte, 1).kind(), camera::ResultKind::fileError);
+}
+
+// A write that fails on the way (the disk full after 100,000 bytes, a folder
+// that cannot be written to) is a file error with the system's code, and
+// the older file stays exactly as it was, with no temporary file beside it.
+TEST(PictureFileTest, AFailedWriteLeavesTheOlderFileAsItWas) {
+  const std::vector<uint8_t> picture(300000, 0x5A);
+  struct Case {
+    const char *name;
+    std::function<bool(const std::string &folder)> fault;
+  };
+  const Case cases[] = {
+      {"disk full", [](const std::string &) { return testsupport::limitFileSize(100000); }},
+      {"read-only folder", [](const std::string &folder) { return testsupport::makeFolderReadOnly(folder); }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = std::string("faulty-") + (c.name[0] == 'd' ? "disk" : "folder");
+    std::filesystem::create_directory(folder);
+    {
+      std::ofstream older(folder + "/3.jpg", std::ios::binary);
+      older << "the older picture";
+    }
+    const int code = testsupport::inChild([&] {
+      if (!c.fault(folder)) return 2;
+      const camera::Result<> written = camera::writePictureFile(folder + "/3.jpg", picture.data(), picture.size());
+      if (written.kind() != camera::ResultKind::fileError) return 3;
+      return written.failure().osCode != 0 ? 0 : 4;
+    });
+    testsupport::restoreFolder(folder);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(fileText(folder + "/3.jpg"), "the older picture");
+    EXPECT_EQ(filesIn(folder), std::vector<std::string>{"3.jpg"});
+  }
+}
+
+TEST(PictureFileTest, AWriteLeavesOnlyThePicture) {
+  std::filesystem::create_directory("whole");
+  const std::vector<uint8_t> picture(300000, 0x5A);
+  ASSERT_TRUE(camera::writePictureFile("whole/3.jpg", picture.data(), picture.size()));
+  EXPECT_EQ(fileText("whole/3.jpg"), std::string(picture.begin(), picture.end()));
+  EXPECT_EQ(filesIn("whole"), std::vector<std::string>{"3.jpg"});
 }
 
 TEST(PictureFileTest, PathInsideAPictureFolder) {

@@ -33,9 +33,9 @@ TEST_F(SilentPictureTest, SilentCameraFailsEachOperationWithItsLine) {
   };
   const Case cases[] = {
       {"origin capture", sim::Model::pell, [](CameraSp &c) { return c.originCapture(); }, "error in originCapture"},
-      {"origin list", sim::Model::pell, [](CameraSp &c) { return !c.getOriginPicInfos().empty(); },
+      {"origin list", sim::Model::pell, [](CameraSp &c) { return c.getOriginPicInfos().ok(); },
        "error in getOriginPicInfos cmd 0x07  0"},
-      {"V1 list", sim::Model::dongxiaoDynamic, [](CameraSp &c) { return !c.getPicInfosV1().empty(); },
+      {"V1 list", sim::Model::dongxiaoDynamic, [](CameraSp &c) { return c.getPicInfosV1().ok(); },
        "error in getPicInfos cmd 0xc7  0"},
   };
   for (const auto &c : cases) {
@@ -103,7 +103,7 @@ TEST_F(SilentPictureTest, TakePicFindsNoAnswerFromOrlo) {
 // delete) still waits out the capture's 1000 ms per attempt.
 TEST_F(SilentPictureTest, PictureTransferLeavesTheTimeoutsItFound) {
   ASSERT_TRUE(cam->originCapture());
-  OriginPicList list = cam->getOriginPicInfos();  // 50 ms
+  OriginPicList list = cam->getOriginPicInfos().value();  // 50 ms
   ASSERT_EQ(list.size(), 1u);
   ASSERT_TRUE(cam->originCapture());  // 1000 ms again
   cam->getOriginTargetPic((*list[0])[0], uint32_t((*list[0])[7]) | uint32_t((*list[0])[8]) << 8 |

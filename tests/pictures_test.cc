@@ -156,7 +156,9 @@ void PictureTest::checkListShapes(uint8_t command, size_t idWidth, List list) {
     data.insert(data.end(), extra, 0xEE);
     sim->scriptReply(cameraReply(command, data));
 
-    auto got = list();
+    auto listed = list();
+    ASSERT_TRUE(listed);
+    const auto &got = listed.value();
     ASSERT_EQ(got.size(), shape.expected);
     std::vector<std::string> expectedLines;
     if (shape.hasCount) expectedLines.push_back("pic num:" + std::to_string(shape.count));
@@ -224,7 +226,7 @@ TEST_F(PictureTest, OriginListRepliesWalkedByWholeRecords) {
 TEST_F(PictureTest, OriginListCarriesTheStoredPictures) {
   Bytes a = addOrigin(0, 3000000000u);
   Bytes b = addOrigin(200, 17);
-  OriginPicList list = cam->getOriginPicInfos();
+  OriginPicList list = cam->getOriginPicInfos().value();
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(Bytes(list[0]->begin(), list[0]->end()),
             joined({{0, 3, 45}, littleEndian(3000000000u, 4), littleEndian(uint32_t(a.size()), 4), md5Bytes(a)}));
@@ -277,11 +279,16 @@ TEST_F(PictureTest, CaptureAndDeleteResults) {
       {Family::v1, "delete reply without data", [](CameraSp &c) { return c.delPicV1(1, 2, 3); }, noDataReply(0xC8),
        0, false, nullptr},
   };
+  // A reply that never completes takes every attempt: 100 ms each here.
+  camera::OperationLimits quick;
+  quick.pictureDelete.readMs = quick.v1Capture.readMs = 100;
+  cam->setLimits(quick);
   Family family = Family::origin;  // the fixture's Pell camera
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.family == Family::origin ? "origin " : "V1 ") + c.name);
     if (c.family != family) {
       useModel(sim::Model::dongxiaoDynamic);
+      cam->setLimits(quick);
       family = c.family;
     }
     log.clear();
@@ -300,14 +307,42 @@ TEST_F(PictureTest, CaptureAndDeleteResults) {
   }
 }
 
+// Delete and the V1 capture set their own read limit, as the origin capture
+// does: an answer 1.2 s late is taken after a property read left the port's
+// read limit at 50 ms (ten attempts of 50 ms would give up at 0.5 s).
+TEST_F(PictureTest, DeleteAndV1CaptureWaitWithTheirOwnReadLimit) {
+  struct Case {
+    sim::Model model;
+    const char *name;
+    std::function<bool(CameraSp &)> run;
+  };
+  const Case cases[] = {
+      {sim::Model::pell, "origin delete", [](CameraSp &c) { return c.delOriginPic(3); }},
+      {sim::Model::dongxiaoDynamic, "V1 capture", [](CameraSp &c) { return c.captureV1(); }},
+      {sim::Model::dongxiaoDynamic, "V1 delete", [](CameraSp &c) { return c.delPicV1(1, 2, 3); }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    cam.reset();
+    sim.reset();
+    sim::CameraSim::Options options = fastOptions(c.model);
+    options.lateReplyMs = 1200;
+    startSim(options);
+    openCamera();
+    ASSERT_FALSE(cam->getCommonProperty(0x0F, 0x02).empty());
+    sim->injectFault(sim::Fault::lateReply);
+    EXPECT_TRUE(c.run(*cam));
+  }
+}
+
 TEST_F(PictureTest, OriginDeleteRemovesOneOrAll) {
   addOrigin(3, 1);
   addOrigin(4, 2);
   addOrigin(5, 3);
   ASSERT_TRUE(cam->delOriginPic(4));
-  EXPECT_EQ(cam->getOriginPicInfos().size(), 2u);
+  EXPECT_EQ(cam->getOriginPicInfos().value().size(), 2u);
   ASSERT_TRUE(cam->delOriginPic(255));
-  EXPECT_TRUE(cam->getOriginPicInfos().empty());
+  EXPECT_TRUE(cam->getOriginPicInfos().value().empty());
   EXPECT_EQ(requestsFor(0x08).back().data, Bytes{0xFF});
 }
 
@@ -315,7 +350,7 @@ TEST_F(PictureTest, OriginDeleteRemovesOneOrAll) {
 // its size and MD5 are those of the record.
 TEST_F(PictureTest, OriginCaptureListFetchGivesTheCamerasJpeg) {
   ASSERT_TRUE(cam->originCapture());
-  OriginPicList list = cam->getOriginPicInfos();
+  OriginPicList list = cam->getOriginPicInfos().value();
   ASSERT_EQ(list.size(), 1u);
   const uint8_t id = (*list[0])[0];
   const uint32_t size = camera::littleEndian(list[0]->data() + 7, 4);
@@ -346,7 +381,6 @@ TEST_F(PictureTest, OriginPictureFiles) {
       {"id 7", 7, true, kWhole, 0, "7.jpg", true},
       {"id 0", 0, true, kWhole, 0, "0.jpg", true},
       {"id 200", 200, true, kWhole, 0, "200.jpg", true},
-      {"size 0 gives an empty file", 9, true, 0, 0, "9.jpg", true},
       {"result 1 writes nothing", 7, true, kWhole, 1, "7.jpg", false},
       {"unknown picture: the camera says 1", 42, false, 1000, 0, "42.jpg", false},
   };
@@ -455,7 +489,7 @@ TEST_F(PictureTest, PictureWaitGivesUpOnACameraThatStops) {
     if (origin) {
       ASSERT_TRUE(cam->originCapture());
     } else {
-      ASSERT_FALSE(cam->getPicInfosV1().empty());
+      ASSERT_FALSE(cam->getPicInfosV1().value().empty());
     }
     log.clear();
     const Bytes whole = cameraReply(origin ? 0x09 : 0xC9, joined({{0}, jpeg}));
@@ -482,17 +516,107 @@ TEST_F(PictureTest, PictureWaitGivesUpOnACameraThatStops) {
   }
 }
 
-// A size near 4 GiB: size + 11 must not wrap round to a few bytes (which
-// would end the wait at once and read far past the reply).
-TEST_F(PictureTest, PictureSizeNear4GiBDoesNotWrap) {
-  writeFile("7.jpg", {'o', 'l', 'd'});
-  const auto start = Clock::now();
-  cam->getOriginTargetPic(7, 0xFFFFFFF8u);
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(15));
-  EXPECT_EQ(fileBytes("7.jpg"), (Bytes{'o', 'l', 'd'}));
-  EXPECT_TRUE(log.has("recv size:11  picTotalSize:4294967288"));
-  EXPECT_TRUE(log.has("picture transfer stopped: no byte for 2000 ms"));
+// A picture of 0 bytes, or larger than the table's limit, is not believed:
+// nothing is asked of the camera (no memory is taken for it), the result is a
+// bad reply naming the size, and an older file stays. The limit itself is
+// believed. Both families.
+TEST_F(PictureTest, AnUnbelievableSizeIsRefusedBeforeTheTransfer) {
+  useModel(sim::Model::dongxiaoStatic);  // speaks both sets
+  camera::OperationLimits limits;
+  limits.pictureSizeLimit = 1000;
+  cam->setLimits(limits);
+  addOrigin(7, 1, Bytes(1000, 0x11));
+  addV1(7, 1, 0, Bytes(1000, 0x22));
+  const std::pair<bool, std::function<camera::Result<Bytes>(uint32_t)>> families[] = {
+      {true, [this](uint32_t size) { return cam->getOriginTargetPic(7, size); }},
+      {false, [this](uint32_t size) { return cam->getTargetPicV1(7, size); }},
+  };
+  for (const auto &[origin, fetch] : families) {
+    for (const uint32_t size : {0u, 1001u, 0xFFFFFFF8u}) {
+      SCOPED_TRACE(std::string(origin ? "origin " : "V1 ") + std::to_string(size));
+      writeFile("7.jpg", {'o', 'l', 'd'});
+      sim->clearRequests();
+      const camera::Result<Bytes> fetched = fetch(size);
+      EXPECT_EQ(fetched.kind(), camera::ResultKind::badReply);
+      EXPECT_EQ(camera::reasonText(fetched.failure()), "摄像头报告的图片大小 " + std::to_string(size) + " 字节不可信");
+      EXPECT_TRUE(sim->requests().empty());
+      EXPECT_EQ(fileBytes("7.jpg"), (Bytes{'o', 'l', 'd'}));
+    }
+    const camera::Result<Bytes> whole = fetch(1000);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole.value(), Bytes(1000, origin ? 0x11 : 0x22));
+    EXPECT_EQ(fileBytes("7.jpg"), whole.value());
+  }
+  // size + 11 in 64 bits: a size near 4 GiB cannot wrap round to a few bytes.
   EXPECT_EQ(camera::pictureFrameSize(0xFFFFFFFFu), 4294967306ull);
+}
+
+// With its record's digest, a picture one byte of which the line flipped is
+// a bad reply ("图片校验失败") and no file is written; with the right bytes
+// the file holds them.
+TEST_F(PictureTest, APictureWhoseDigestDiffersFromItsRecordIsNotKept) {
+  useModel(sim::Model::dongxiaoStatic);
+  const Bytes jpeg = addOrigin(6, 1);
+  addV1(6, 1, 0, jpeg);
+  camera::Md5Digest digest;
+  const Bytes expected = md5Bytes(jpeg);
+  std::copy(expected.begin(), expected.end(), digest.begin());
+  const std::pair<bool, std::function<camera::Result<Bytes>()>> families[] = {
+      {true, [&] { return cam->getOriginTargetPic(6, uint32_t(jpeg.size()), digest); }},
+      {false, [&] { return cam->getTargetPicV1(6, uint32_t(jpeg.size()), digest); }},
+  };
+  for (const auto &[origin, fetch] : families) {
+    SCOPED_TRACE(origin ? "origin" : "V1");
+    writeFile("6.jpg", {'o', 'l', 'd'});
+    sim->withState([](sim::CameraState &s) { s.flipPictureByte = true; });
+    const camera::Result<Bytes> flipped = fetch();
+    EXPECT_EQ(flipped.kind(), camera::ResultKind::badReply);
+    EXPECT_EQ(camera::operatorText("获取图片", flipped), "获取图片失败：图片校验失败");
+    EXPECT_EQ(fileBytes("6.jpg"), (Bytes{'o', 'l', 'd'}));
+    sim->withState([](sim::CameraState &s) { s.flipPictureByte = false; });
+    const camera::Result<Bytes> whole = fetch();
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole.value(), jpeg);
+    EXPECT_EQ(fileBytes("6.jpg"), jpeg);
+  }
+}
+
+// A list that does not come whole is a failure, never an empty list: a
+// silent camera, one at another address, a list that claims more than it
+// sends (65,535 records, 4 GB). An empty list is a whole reply without records.
+TEST_F(PictureTest, AFailedListIsNoEmptyList) {
+  useModel(sim::Model::dongxiaoStatic);
+  camera::OperationLimits quick;
+  quick.originList = {20, 20, 1024, 5};
+  quick.v1List = {20, 20, 1024, 5};
+  cam->setLimits(quick);
+  struct Case {
+    const char *name;
+    std::function<void()> fault;
+    camera::ResultKind kind;
+  };
+  const Case cases[] = {
+      {"silent", [this] { sim->injectFault(sim::Fault::silence); }, camera::ResultKind::noAnswer},
+      {"another address", [this] { cam->setSlaveAddress(9); }, camera::ResultKind::noAnswer},
+      {"65535 records claimed",
+       [this] { sim->scriptReply(joined({{0xAA, 0x5A, 0x01, 0x07}, littleEndian(65535u * 27 + 1, 4), {0xFF}})); },
+       camera::ResultKind::noAnswer},
+      {"4 GB claimed", [this] { sim->scriptReply(joined({{0xAA, 0x5A, 0x01, 0x07}, littleEndian(0xFFFFFFF0u, 4), {0x01}})); },
+       camera::ResultKind::noAnswer},
+      {"no pictures", [] {}, camera::ResultKind::ok},
+  };
+  for (const auto &c : cases) {
+    for (const bool origin : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (origin ? " origin" : " V1"));
+      c.fault();
+      const camera::ResultKind kind =
+          origin ? cam->getOriginPicInfos().kind() : cam->getPicInfosV1().kind();
+      EXPECT_EQ(kind, c.kind);
+      cam->setSlaveAddress(1);
+      sim->clearFaults();
+    }
+  }
+  EXPECT_TRUE(cam->getOriginPicInfos().value().empty());
 }
 
 TEST_F(PictureTest, LostLinkDuringAPicturePropagates) {
@@ -654,7 +778,7 @@ TEST_F(V1PictureTest, V1ListRepliesWalkedByWholeRecords) {
 TEST_F(V1PictureTest, V1ListCarriesTheStoredPictures) {
   Bytes a = addV1(513, 3000000000u, 7);
   Bytes b = addV1(2, 17, 3);
-  PicInfoV1List list = cam->getPicInfosV1();
+  PicInfoV1List list = cam->getPicInfosV1().value();
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(Bytes(list[0]->begin(), list[0]->end()),
             joined({littleEndian(513, 2), littleEndian(3000000000u, 4), {7, 1, 60}, littleEndian(3000000001u, 4), littleEndian(uint32_t(a.size()), 4),
@@ -676,7 +800,7 @@ TEST_F(V1PictureTest, V1DeleteNamesThePictureByIdDateAndGroup) {
   EXPECT_EQ(left[0].gid, 8);
   EXPECT_EQ(left[1].id, 256);
   ASSERT_TRUE(cam->delPicV1(0xFFFF, 0, 0));
-  EXPECT_TRUE(cam->getPicInfosV1().empty());
+  EXPECT_TRUE(cam->getPicInfosV1().value().empty());
 }
 
 // The camera is given 500 ms to take the picture, even when it answers at once.
@@ -689,7 +813,7 @@ TEST_F(V1PictureTest, V1CaptureWaitsBeforeReading) {
 TEST_F(V1PictureTest, V1CaptureListFetchGivesTheCamerasJpeg) {
   sim->withState([](sim::CameraState &s) { s.nextV1PictureId = 513; });
   ASSERT_TRUE(cam->captureV1());
-  PicInfoV1List list = cam->getPicInfosV1();
+  PicInfoV1List list = cam->getPicInfosV1().value();
   ASSERT_EQ(list.size(), 1u);
   const uint16_t id = static_cast<uint16_t>(camera::littleEndian(list[0]->data(), 2));
   EXPECT_EQ(id, 513);
@@ -716,14 +840,6 @@ TEST_F(V1PictureTest, V1TransferWithAResultCodeWritesNothing) {
   EXPECT_EQ(fileBytes("4.jpg"), (Bytes{'o', 'l', 'd'}));
 }
 
-TEST_F(V1PictureTest, V1SizeZeroGivesAnEmptyFile) {
-  addV1(0, 1, 0);
-  writeFile("0.jpg", {'o', 'l', 'd'});
-  cam->getTargetPicV1(0, 0);
-  EXPECT_TRUE(log.has("recv size:11  picTotalSize:0"));
-  EXPECT_TRUE(fileExists("0.jpg"));
-  EXPECT_TRUE(fileBytes("0.jpg").empty());
-}
 
 // ---------------------------------------------------------------- both families
 
@@ -788,7 +904,7 @@ TEST_F(PictureTest, OrloAnswersTheShiftedOriginSet) {
   useModel(sim::Model::orlo);
   cam->setOriginPicCmdExtraAdd(16);
   ASSERT_TRUE(cam->originCapture());
-  OriginPicList list = cam->getOriginPicInfos();
+  OriginPicList list = cam->getOriginPicInfos().value();
   ASSERT_EQ(list.size(), 1u);
   cam->getOriginTargetPic((*list[0])[0], camera::littleEndian(list[0]->data() + 7, 4));
   EXPECT_TRUE(isJpeg(fileBytes(std::to_string((*list[0])[0]) + ".jpg")));

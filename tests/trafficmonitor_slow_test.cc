@@ -30,7 +30,7 @@ using namespace std::chrono_literals;
 constexpr uint32_t kBaud = 460800;
 constexpr size_t kFileSize = 2'000'000;
 // The camera comes back within its short restart silence: tried often.
-constexpr HeartbeatWait kQuickFirmwareWait{kFirmwareHeartbeatWait.tries, 50ms};
+constexpr HeartbeatWait kQuickFirmwareWait{camera::OperationLimits{}.afterFirmware.tries, 50ms};
 
 // Random bytes with frame starts (AA 5A) strewn in, which the monitor must
 // still count as the upload's raw data.
@@ -60,7 +60,7 @@ void TrafficMonitorSlowTest::aBigUploadIsAFewSummaryLinesAndTheWindowKeepsUp() {
   testsupport::MainWindowDriver drive;
   drive.startSim(sim::Model::pell, [](sim::CameraSim::Options &o) { o.baud = kBaud; });
   QVERIFY(drive.startWindowAndOpen());
-  drive.window->setHeartbeatWaits(kQuickFirmwareWait, kAppHeartbeatWait);
+  drive.window->setHeartbeatWaits(kQuickFirmwareWait, camera::OperationLimits{}.afterApp);
   drive.trigger("actionTrafficMonitor");
   auto *monitor = drive.window->findChild<TrafficMonitor *>();
   QVERIFY(monitor && monitor->isVisible());

@@ -34,8 +34,8 @@ using testsupport::Bytes;
 using namespace std::chrono_literals;
 
 // Short waits for the camera to come back, with the real numbers of tries.
-constexpr HeartbeatWait kQuickFirmwareWait{kFirmwareHeartbeatWait.tries, 20ms};
-constexpr HeartbeatWait kQuickAppWait{kAppHeartbeatWait.tries, 50ms};
+constexpr HeartbeatWait kQuickFirmwareWait{camera::OperationLimits{}.afterFirmware.tries, 20ms};
+constexpr HeartbeatWait kQuickAppWait{camera::OperationLimits{}.afterApp.tries, 50ms};
 
 enum class Upload { firmware, app, model };
 

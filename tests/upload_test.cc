@@ -424,6 +424,41 @@ INSTANTIATE_TEST_SUITE_P(Uploads, FileChangeTest,
                            return std::string(kindName(info.param.kind)) + (info.param.truncated ? "_truncated" : "_grown");
                          });
 
+// The file is overwritten in place, keeping its size, while it is sent: the
+// bytes sent are not those of the digest announced, so the upload fails
+// whatever the camera answers, and a retry sends the file as it is now.
+class OverwrittenTest : public testsupport::UploadCameraTest, public ::testing::WithParamInterface<Kind> {};
+
+TEST_P(OverwrittenTest, FailsAndTheRetrySendsTheFileAsItIsNow) {
+  startFor(GetParam());
+  const Bytes file = testFile(512 * 1024, 5);
+  const std::string path = writeFile("overwritten.bin", file);
+  Bytes now = file;
+  for (size_t i = now.size() - 1000; i < now.size(); ++i) now[i] ^= 0x5A;
+
+  std::atomic<bool> done{false};
+  camera::Result<> result;
+  std::thread upload([&] {
+    result = runRaw(GetParam(), path);
+    done = true;
+  });
+  while (!done && heldSize(GetParam()) < 32 * 1024) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  {
+    std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(std::streamoff(now.size() - 1000));
+    out.write(reinterpret_cast<const char *>(now.data() + now.size() - 1000), 1000);
+  }
+  upload.join();
+  EXPECT_EQ(result.kind(), camera::ResultKind::fileError);
+  EXPECT_EQ(camera::operatorText("上传", result), "上传失败：文件在升级过程中被修改");
+
+  EXPECT_TRUE(run(GetParam(), path));
+  EXPECT_EQ(held(GetParam()), now);
+}
+
+INSTANTIATE_TEST_SUITE_P(Uploads, OverwrittenTest, ::testing::Values(Kind::firmware, Kind::app, Kind::model),
+                         [](const ::testing::TestParamInfo<Kind> &info) { return std::string(kindName(info.param)); });
+
 // A camera that stops reading: the tool's writes hand over nothing, the
 // update fails within its write limits, and the next call resumes.
 class StopsReadingTest : public testsupport::UploadCameraTest, public ::testing::WithParamInterface<Kind> {};

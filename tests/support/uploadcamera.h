@@ -67,6 +67,11 @@ class UploadCameraTest : public SimCameraTest {
   }
 
   bool run(Kind kind, const std::string &path) {
+    if (kind == Kind::appV1) return cam->appUpdateV1(kV1FileName, path);
+    return runRaw(kind, path).ok();
+  }
+  // One of the raw uploads, with its result.
+  camera::Result<> runRaw(Kind kind, const std::string &path) {
     switch (kind) {
       case Kind::firmware:
         cam->setFirewareFilePath(path);
@@ -75,12 +80,11 @@ class UploadCameraTest : public SimCameraTest {
         cam->setAppFilePath(path);
         return cam->appUpdate();
       case Kind::model:
-        cam->setModelNameAndPath(kModelName, path);
-        return cam->modelUpdate();
       case Kind::appV1:
-        return cam->appUpdateV1(kV1FileName, path);
+        break;
     }
-    return false;
+    cam->setModelNameAndPath(kModelName, path);
+    return cam->modelUpdate();
   }
 
   // What the camera holds once it has read everything written to it.

@@ -23,10 +23,12 @@ TEST(Wine, OriginPictures) {
   CameraSp cam(wincase::port(), 460800);
   cam.setOriginPicCmdExtraAdd(static_cast<uint8_t>(wincase::intArg(0, 0)));
   result("capture", cam.originCapture() ? 1 : 0);
-  for (const auto &record : cam.getOriginPicInfos()) {
-    result("record", recordHex(*record));
-    cam.getOriginTargetPic((*record)[0], camera::littleEndian(record->data() + 7, 4));
-  }
+  const auto listed = cam.getOriginPicInfos();
+  if (listed)
+    for (const auto &record : listed.value()) {
+      result("record", recordHex(*record));
+      cam.getOriginTargetPic((*record)[0], camera::littleEndian(record->data() + 7, 4));
+    }
   result("delete", cam.delOriginPic(static_cast<uint8_t>(wincase::intArg(1, 255))) ? 1 : 0);
 }
 
@@ -47,11 +49,13 @@ TEST(Wine, TakePic) {
 TEST(Wine, V1Pictures) {
   CameraSp cam(wincase::port(), 460800);
   result("capture", cam.captureV1() ? 1 : 0);
-  for (const auto &record : cam.getPicInfosV1()) {
-    result("record", recordHex(*record));
-    cam.getTargetPicV1(static_cast<uint16_t>(camera::littleEndian(record->data(), 2)),
-                       camera::littleEndian(record->data() + 13, 4));
-  }
+  const auto listed = cam.getPicInfosV1();
+  if (listed)
+    for (const auto &record : listed.value()) {
+      result("record", recordHex(*record));
+      cam.getTargetPicV1(static_cast<uint16_t>(camera::littleEndian(record->data(), 2)),
+                         camera::littleEndian(record->data() + 13, 4));
+    }
   const auto id = static_cast<uint16_t>(wincase::intArg(0, 0xFFFF));
   const auto date = static_cast<uint32_t>(wincase::unsignedArg(1, 0));
   const auto gid = static_cast<uint8_t>(wincase::intArg(2, 0));

@@ -20,13 +20,13 @@ TEST(Wine, Upload) {
     bool done = false;
     if (kind == "firmware") {
       cam.setFirewareFilePath(path);
-      done = cam.firewareUpdate();
+      done = cam.firewareUpdate().ok();
     } else if (kind == "app") {
       cam.setAppFilePath(path);
-      done = cam.appUpdate();
+      done = cam.appUpdate().ok();
     } else if (kind == "model") {
       cam.setModelNameAndPath(name, path);
-      done = cam.modelUpdate();
+      done = cam.modelUpdate().ok();
     } else {
       ASSERT_EQ(kind, "appV1");
       done = cam.appUpdateV1(name, path);

@@ -365,7 +365,7 @@ void Program::endingAtOnce() {
 }
 
 milliseconds Program::rawReceiveIdle() const {
-  return waits.rawReceiveIdle.count() > 0 ? waits.rawReceiveIdle : CameraSp::kCameraRawReceiveIdle;
+  return waits.rawReceiveIdle.count() > 0 ? waits.rawReceiveIdle : camera::operationLimits().rawReceiveIdle;
 }
 
 void Program::print(const Report &r) {

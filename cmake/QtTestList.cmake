@@ -7,6 +7,14 @@
 # TEST_FILE (the file written), TEST_TIMEOUT, TEST_LABELS, TEST_ENVIRONMENT
 # (both lists joined with "|").
 set(ENV{QT_QPA_PLATFORM} offscreen)
+# Listing runs only the data functions: the rows' names they allocate are
+# freed by the test functions, which do not run here, so a sanitizer build's
+# leak check at exit is not asked (any other sanitizer report still fails).
+if(DEFINED ENV{ASAN_OPTIONS})
+  set(ENV{ASAN_OPTIONS} "$ENV{ASAN_OPTIONS}:detect_leaks=0")
+else()
+  set(ENV{ASAN_OPTIONS} "detect_leaks=0")
+endif()
 execute_process(COMMAND "${TEST_EXECUTABLE}" -datatags
                 OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE status
                 TIMEOUT 120)

@@ -83,10 +83,12 @@ windows_qt_fetch() {
   windows_qt_apt_sources "$dir/apt"
   apt=(-o Dir::Etc::SourceList="$dir/apt/sources.list" -o Dir::Etc::SourceParts="$dir/apt/sources.list.d"
        -o Dir::State::Lists="$dir/apt/lists" -o Dir::Cache::Archives="$dir/apt/archives"
-       -o Dir::Cache::pkgcache= -o Dir::Cache::srcpkgcache= -o APT::Sandbox::User=root)
+       -o Dir::Cache::pkgcache= -o Dir::Cache::srcpkgcache= -o APT::Sandbox::User="$(id -un)")
   apt-get "${apt[@]}" update -qq
   (cd "$dir" && apt-get "${apt[@]}" source -qq --download-only "qt6-base=$version")
   rm -rf "$dir/src"
+  # apt checked the files against the release's signed index; the uploader's
+  # own signature of the .dsc needs Debian's keyring, which is not required.
   dpkg-source -x "$dir"/qt6-base_"${version#*:}".dsc "$dir/src" >"$dir/unpack.log" 2>&1 || { cat "$dir/unpack.log"; return 1; }
 }
 
@@ -103,7 +105,8 @@ windows_qt_build() {
    cmake --install . >"$dir/install.log" 2>&1 || { tail -n 20 "$dir/install.log"; return 1; })
   # What ships from here is stripped once, here.
   find "$dir/prefix/bin" "$dir/prefix/plugins" -name '*.dll' -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
-  rm -rf "$build" "$dir/src"
+  # The prefix and the logs stay; the sources, the build and the downloads go.
+  rm -rf "$build" "$dir/src" "$dir/apt" "$dir"/qt6-base_*
 }
 
 # windows_qt: prints the prefix of Qt for Windows, building it first when the

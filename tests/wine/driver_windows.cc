@@ -57,7 +57,7 @@ std::string inPrefix(std::string windowsPath) {
   return std::string(prefix ? prefix : "") + "/drive_c/" + windowsPath;
 }
 
-constexpr size_t kUploadSize = 40 * 1024;
+constexpr size_t kUploadSize = 192 * 1024;
 const std::string kUploadFolder = "固件";
 
 const WindowCase kWindowCases[] = {
@@ -70,7 +70,7 @@ const WindowCase kWindowCases[] = {
        EXPECT_TRUE(contains(listed, "FT232R USB UART, FTDI, 0403:6001")) << listed;
        EXPECT_EQ(run.result("heartbeat"), "green");
        EXPECT_FALSE(run.requestsFor(0x01).empty());
-       EXPECT_TRUE(contains(run.result("versions"), "SDK_V2.7.0_货架")) << run.result("versions");
+       EXPECT_EQ(run.result("versions"), "SDK版本:SDK_V2.7.0_货架|系统版本:SYS_V1.4.2_20231102|VT-APP版本:VT_APP_V1.8.3");
        EXPECT_EQ(run.result("versionsShown"), "yes");
        const std::string picture = run.result("picture");
        EXPECT_NE(picture, "hidden");
@@ -91,12 +91,15 @@ const WindowCase kWindowCases[] = {
        EXPECT_TRUE(contains(text, spacedHex(kHeartbeatRequest))) << text.substr(0, 2000);
        EXPECT_EQ(run.result("boxes"), "");
      }},
-    // Paced, so that 取消 comes part-way; the camera's raw receive gives up
-    // soon after the stop, as the window waits for before it is idle again.
+    // Paced, so that 取消 comes part-way. The camera's raw receive gives up
+    // after 2.5 s of quiet: longer than the 2 s the window waits between the
+    // query and the data, and, with what the pseudo-terminal still held after
+    // the stop (about 17 KB, 0.4 s at 460800 baud), well within the 5.2 s the
+    // window keeps the line quiet before it is idle again.
     {"UploadStoppedAndResumed", "uploadResumes", {kUploadFolder + "\\固件包.bin"},
      [] {
        sim::CameraSim::Options o = camera();
-       o.baud = 115200;
+       o.baud = 460800;
        return o;
      }(),
      [](CaseRun &run) {

@@ -43,8 +43,9 @@ QStringList &arguments() {
 QString port() { return arguments().value(0); }
 QString arg(int index) { return arguments().value(index + 1); }
 
-void result(const char *key, const QString &value) {
-  std::printf("result %s=%s\n", key, value.toUtf8().constData());
+// One line each: a text's line breaks are written as "|".
+void result(const char *key, QString value) {
+  std::printf("result %s=%s\n", key, value.replace('\n', '|').toUtf8().constData());
   std::fflush(stdout);
 }
 
@@ -179,8 +180,8 @@ class WindowCases : public QObject {
     result("status", tool->window->statusBar()->currentMessage());
     boxes->clear();
     tool->click("btn_firewareupdate");
-    QVERIFY(QTest::qWaitFor([&] { return !boxes->texts().isEmpty(); }, 60000));
-    QVERIFY(tool->settled());
+    QVERIFY(tool->settled(40000));
+    QVERIFY(QTest::qWaitFor([&] { return !boxes->texts().isEmpty(); }, 5000));
   }
 
   // The picture list window: its list read, one picture fetched and shown.

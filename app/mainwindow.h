@@ -21,6 +21,7 @@
 #include "windowlayer/camerahost.h"
 #include "windowlayer/camerawindows.h"
 #include "windowlayer/outcomereport.h"
+#include "windowlayer/receivedpicture.h"
 
 class WindowWorkers;
 class QCloseEvent;
@@ -151,8 +152,10 @@ class MainWindow : public QMainWindow, public CameraHost {
   void takePicture();
   void takeKolvaPicture();
   void startPictureRun(const camera::PictureRunSteps &steps);
-  // Scaled into the picture area; a file that cannot be loaded leaves it empty.
-  void showPicture(const QString &file);
+  // The received picture, decoded and scaled into the picture area; a failed
+  // fetch or bytes that are no image put their text there instead. A failed
+  // write of its file is said as well.
+  void showPicture(const ReceivedPicture &received);
 
   // The uploads (mainwindow_uploads.cc).
   // A file chosen for an upload, and what the operator calls its kind.

@@ -2,8 +2,8 @@
 // run, so that no other window's exchange lands between its steps: the Kolva
 // camera's picture, or the origin and V1 run (clear, capture, list, fetch)
 // with its pacing.
+#include <QByteArray>
 #include <QDebug>
-#include <QFile>
 #include <QImage>
 #include <QPixmap>
 #include <QStatusBar>
@@ -17,6 +17,7 @@
 #include "camera/picturerun.h"
 #include "ui_mainwindow.h"
 #include "windowlayer/interfaceexchange.h"
+#include "windowlayer/receivedpicture.h"
 #include "windowlayer/windowworkers.h"
 
 namespace {
@@ -29,14 +30,12 @@ using camera::kKolvaPictureNumber;
 constexpr milliseconds kFetchPass{500};
 constexpr milliseconds kFetchAfterPass{100};
 
-QString shownPictureFile(int32_t number) {
-  return QString::fromStdString(camera::pictureFileName(static_cast<uint32_t>(number)));
-}
-
-// What the run found, for the interface thread once it has ended.
+// What the run found, for the interface thread once it has ended: the
+// picture it fetched, if it came to the fetch, and what came of it.
 struct PictureRunResult {
   bool captureFailed = false;
   std::optional<camera::ListedPicture> fetched;
+  ReceivedPicture received;
 };
 
 }  // namespace
@@ -57,22 +56,24 @@ void MainWindow::takePicture() {
 }
 
 void MainWindow::takeKolvaPicture() {
-  const QString file = shownPictureFile(kKolvaPictureNumber);
-  QFile::remove(file);
-  auto stored = std::make_shared<bool>(false);
+  auto received = std::make_shared<ReceivedPicture>();
   startWork(
       QStringLiteral("获取图片 %1…").arg(kKolvaPictureNumber), true,
-      [this, stored](CameraSp &cam) {
+      [this, received](CameraSp &cam) {
         qDebug() << "kolva pic start";
-        runWithProgressShown(cam, [&] { *stored = cam.getKolvaModbusPic(kKolvaPictureNumber).ok(); });
+        runWithProgressShown(cam, [&] {
+          received->receive(cam, kKolvaPictureNumber, [&](camera::PictureWrite write) {
+            return cam.getKolvaModbusPic(kKolvaPictureNumber, write);
+          });
+        });
         qDebug() << "kolva pic end";
       },
-      [this, stored, file](const ExchangeOutcome &outcome) {
-        if (outcome.kind == ExchangeOutcome::done && *stored) {
-          qDebug() << "in kolva timer";
-          showPicture(file);
-        }
+      [this, received](const ExchangeOutcome &outcome) {
         reportWorkerFailure(outcome);
+        if (outcome.kind == ExchangeOutcome::done) {
+          qDebug() << "in kolva timer";
+          showPicture(*received);
+        }
       });
 }
 
@@ -99,31 +100,45 @@ void MainWindow::startPictureRun(const camera::PictureRunSteps &steps) {
         postStatus(QStringLiteral("读取图片列表…"));
         const camera::Result<camera::ListedPicture> picture = steps.pick(cam);
         if (!picture || workers->stopping()) return;
-        QFile::remove(shownPictureFile(picture->number));
         qDebug() << " picture infos:" << picture->number << "  size:" << picture->size;
         const auto passes = (Clock::now() - cleared) / kFetchPass + 1;
         if (!pauseUntil(cleared + passes * kFetchPass + kFetchAfterPass)) return;
         postStatus(QStringLiteral("获取图片 %1…").arg(picture->number));
         qDebug() << "pic start " << picture->number << "  " << picture->size;
-        runWithProgressShown(cam, [&] { (void)steps.fetch(cam, *picture); });
+        runWithProgressShown(cam, [&] {
+          result->received.receive(cam, static_cast<uint32_t>(picture->number),
+                                   [&](camera::PictureWrite write) { return steps.fetch(cam, *picture, write); });
+        });
         qDebug() << "pic end";
         result->fetched = *picture;
       },
       [this, result](const ExchangeOutcome &outcome) {
-        if (outcome.kind == ExchangeOutcome::done && result->fetched) {
-          qDebug() << "in timer";
-          showPicture(shownPictureFile(result->fetched->number));
-        }
         reportWorkerFailure(outcome);
         if (outcome.kind == ExchangeOutcome::done && result->captureFailed)
           statusBar()->showMessage(QStringLiteral("拍照失败"));
+        if (outcome.kind == ExchangeOutcome::done && result->fetched) {
+          qDebug() << "in timer";
+          showPicture(result->received);
+        }
       });
 }
 
-void MainWindow::showPicture(const QString &file) {
-  const QImage image(file);
+// The bytes the fetch received are what is shown; the file written from them
+// is the operator's copy. A failed fetch or bytes that are no image leave a
+// text in the picture area, never an empty one, and no older picture; a
+// failed write is said in the status bar.
+void MainWindow::showPicture(const ReceivedPicture &received) {
+  const camera::Result<std::vector<uint8_t>> &picture = received.picture;
+  ui->label->setPixmap(QPixmap());
+  if (!picture) {
+    ui->label->setText(QString::fromStdString(camera::operatorText("获取图片", picture)));
+    return;
+  }
+  if (!received.written) statusBar()->showMessage(QString::fromStdString(received.writeFailureText()));
+  const QImage image = QImage::fromData(QByteArray(reinterpret_cast<const char *>(picture->data()),
+                                                   static_cast<qsizetype>(picture->size())));
   if (image.isNull()) {
-    ui->label->setPixmap(QPixmap());
+    ui->label->setText(QStringLiteral("无法显示图片 %1").arg(QString::fromStdString(received.file)));
     return;
   }
   const QImage scaled = image.scaledToWidth(ui->label->width(), Qt::FastTransformation)

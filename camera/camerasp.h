@@ -33,6 +33,7 @@
 
 #include "camera/md5.h"
 #include "camera/operationlimits.h"
+#include "camera/picturefile.h"
 #include "camera/picturerecords.h"
 #include "camera/replycollector.h"
 #include "camera/result.h"
@@ -149,7 +150,8 @@ class CameraSp {
   // picture's list record, bytes whose MD5 differs are a bad reply
   // ("图片校验失败") and no file is written.
   camera::Result<Bytes> getOriginTargetPic(uint8_t id, uint32_t size,
-                                           const std::optional<camera::Md5Digest> &digest = std::nullopt);
+                                           const std::optional<camera::Md5Digest> &digest = std::nullopt,
+                                           camera::PictureWrite write = camera::PictureWrite::byTransfer);
   bool delOriginPic(uint8_t id);
   bool takePic();
 
@@ -157,12 +159,19 @@ class CameraSp {
   bool captureV1();
   camera::Result<PicInfoV1List> getPicInfosV1();
   camera::Result<Bytes> getTargetPicV1(uint16_t id, uint32_t size,
-                                       const std::optional<camera::Md5Digest> &digest = std::nullopt);
+                                       const std::optional<camera::Md5Digest> &digest = std::nullopt,
+                                       camera::PictureWrite write = camera::PictureWrite::byTransfer);
   bool delPicV1(uint16_t id, uint32_t date, uint8_t gid);
 
   // Kolva dialect.
   std::string getKolvaModbusProperty(std::vector<uint8_t> body);
-  camera::Result<Bytes> getKolvaModbusPic(uint8_t number);
+  camera::Result<Bytes> getKolvaModbusPic(uint8_t number,
+                                          camera::PictureWrite write = camera::PictureWrite::byTransfer);
+
+  // Writes received picture bytes into the file name in the picture folder,
+  // atomically (camera/picturefile.h): the caller's write of a transfer made
+  // with PictureWrite::byCaller.
+  camera::Result<> writePicture(const std::string &name, const Bytes &picture);
 
   // Uploads.
   void setFirewareFilePath(const std::string &path);
@@ -219,11 +228,10 @@ class CameraSp {
   camera::Failure noWholeReply(const char *what, const Bytes &reply);
   camera::Result<> transferPicture(uint8_t command, const Bytes &data, uint32_t size, Bytes &frame);
   // The picture of a transferred frame: refused on a non-zero result code, a
-  // bad reply when its digest is not the one given, else its bytes written
-  // into the file name.
+  // bad reply when its digest is not the one given, else its bytes, written
+  // into the file name when the transfer writes it.
   camera::Result<Bytes> acceptPicture(const std::string &name, const Bytes &frame, uint32_t size,
-                                      const std::optional<camera::Md5Digest> &digest);
-  camera::Result<> writePictureFile(const std::string &name, const Bytes &picture);
+                                      const std::optional<camera::Md5Digest> &digest, camera::PictureWrite write);
   bool collectTransferPiece(Bytes &reply);
   // The steps of takePic.
   bool takePicDeleteAll(const char *resultLine);

@@ -87,7 +87,7 @@ bool CameraSp::collectTransferPiece(Bytes &reply) {
 
 // The file is written only when every byte of the announced size came in, in
 // order; a failed transfer leaves any older file as it was.
-camera::Result<CameraSp::Bytes> CameraSp::getKolvaModbusPic(uint8_t number) {
+camera::Result<CameraSp::Bytes> CameraSp::getKolvaModbusPic(uint8_t number, camera::PictureWrite write) {
   using camera::ResultKind;
   OperationScope scope(*this, "getKolvaModbusPic");
   auto silent = [this](const char *what) {
@@ -135,7 +135,8 @@ camera::Result<CameraSp::Bytes> CameraSp::getKolvaModbusPic(uint8_t number) {
     reportProgress("picture", picture.size(), total);
   }
 
-  if (camera::Result<> written = writePictureFile(camera::pictureFileName(number), picture); !written) {
+  if (write == camera::PictureWrite::byCaller) return picture;
+  if (camera::Result<> written = writePicture(camera::pictureFileName(number), picture); !written) {
     LogLine() << "write failed";
     return camera::failureOf(written);
   }

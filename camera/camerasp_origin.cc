@@ -61,13 +61,14 @@ camera::Result<OriginPicList> CameraSp::getOriginPicInfos() {
 }
 
 camera::Result<CameraSp::Bytes> CameraSp::getOriginTargetPic(uint8_t id, uint32_t size,
-                                                             const std::optional<camera::Md5Digest> &digest) {
+                                                             const std::optional<camera::Md5Digest> &digest,
+                                                             camera::PictureWrite write) {
   OperationScope scope(*this, "getOriginTargetPic");
   Bytes frame;
   camera::Result<> transferred =
       transferPicture(uint8_t(kOriginPictureData + originPicCmdExtraAdd), pictureDataRequest(id, size), size, frame);
   if (!transferred) return camera::failureOf(transferred);
-  return acceptPicture(camera::pictureFileName(id), frame, size, digest);
+  return acceptPicture(camera::pictureFileName(id), frame, size, digest, write);
 }
 
 bool CameraSp::delOriginPic(uint8_t id) {
@@ -155,5 +156,6 @@ std::optional<uint32_t> CameraSp::takePicRecordSize(uint8_t id) {
 bool CameraSp::takePicFetch(uint8_t id, uint32_t size) {
   Bytes frame;
   if (!transferPicture(kOriginPictureData, pictureDataRequest(id, size), size, frame)) return false;
-  return static_cast<bool>(acceptPicture(camera::kTakePicFileName, frame, size, std::nullopt));
+  return static_cast<bool>(
+      acceptPicture(camera::kTakePicFileName, frame, size, std::nullopt, camera::PictureWrite::byTransfer));
 }

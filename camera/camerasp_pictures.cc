@@ -85,7 +85,8 @@ camera::Result<> CameraSp::transferPicture(uint8_t command, const Bytes &data, u
 // A picture the camera reports with a non-zero result code is no picture: it
 // is not written, and an older file stays as it was.
 camera::Result<CameraSp::Bytes> CameraSp::acceptPicture(const std::string &name, const Bytes &frame, uint32_t size,
-                                                        const std::optional<camera::Md5Digest> &digest) {
+                                                        const std::optional<camera::Md5Digest> &digest,
+                                                        camera::PictureWrite write) {
   if (const std::optional<uint8_t> code = camera::resultCode(frame); code != camera::kStatusOk) {
     LogLine() << "read result error";
     return camera::fail(camera::ResultKind::refused,
@@ -102,11 +103,14 @@ camera::Result<CameraSp::Bytes> CameraSp::acceptPicture(const std::string &name,
       return camera::fail(camera::ResultKind::badReply, line, "图片校验失败");
     }
   }
-  if (camera::Result<> written = writePictureFile(name, picture); !written) return camera::failureOf(written);
+  if (write == camera::PictureWrite::byTransfer) {
+    if (camera::Result<> written = writePicture(name, picture); !written) return camera::failureOf(written);
+  }
   return picture;
 }
 
-camera::Result<> CameraSp::writePictureFile(const std::string &name, const Bytes &picture) {
+camera::Result<> CameraSp::writePicture(const std::string &name, const Bytes &picture) {
+  std::lock_guard<std::recursive_mutex> hold(operationMutex);
   camera::Result<> written =
       camera::writePictureFile(camera::picturePath(pictureFolder, name), picture.data(), picture.size());
   if (!written) LogLine() << written.detail();

@@ -53,7 +53,8 @@ camera::Result<PicInfoV1List> CameraSp::getPicInfosV1() {
 }
 
 camera::Result<CameraSp::Bytes> CameraSp::getTargetPicV1(uint16_t id, uint32_t size,
-                                                         const std::optional<camera::Md5Digest> &digest) {
+                                                         const std::optional<camera::Md5Digest> &digest,
+                                                         camera::PictureWrite write) {
   OperationScope scope(*this, "getTargetPicV1");
   Bytes request;
   camera::appendLe16(request, id);
@@ -62,7 +63,7 @@ camera::Result<CameraSp::Bytes> CameraSp::getTargetPicV1(uint16_t id, uint32_t s
   Bytes frame;
   camera::Result<> transferred = transferPicture(kV1PictureData, request, size, frame);
   if (!transferred) return camera::failureOf(transferred);
-  return acceptPicture(camera::pictureFileName(id), frame, size, digest);
+  return acceptPicture(camera::pictureFileName(id), frame, size, digest, write);
 }
 
 bool CameraSp::delPicV1(uint16_t id, uint32_t date, uint8_t gid) {

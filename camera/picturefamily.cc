@@ -23,8 +23,8 @@ bool OriginPictures::clearForRun(CameraSp &camera) { return deleteAll(camera); }
 bool OriginPictures::deletePicture(CameraSp &camera, uint8_t id) { return camera.delOriginPic(id); }
 
 Result<CameraSp::Bytes> OriginPictures::fetch(CameraSp &camera, uint32_t id, uint32_t size,
-                                              const std::optional<Md5Digest> &digest) {
-  return camera.getOriginTargetPic(static_cast<uint8_t>(id), size, digest);
+                                              const std::optional<Md5Digest> &digest, PictureWrite write) {
+  return camera.getOriginTargetPic(static_cast<uint8_t>(id), size, digest, write);
 }
 
 Result<V1Pictures::Records> V1Pictures::list(CameraSp &camera) { return camera.getPicInfosV1(); }
@@ -40,8 +40,8 @@ bool V1Pictures::deletePicture(CameraSp &camera, uint16_t id, uint32_t date, uin
 }
 
 Result<CameraSp::Bytes> V1Pictures::fetch(CameraSp &camera, uint32_t id, uint32_t size,
-                                          const std::optional<Md5Digest> &digest) {
-  return camera.getTargetPicV1(static_cast<uint16_t>(id), size, digest);
+                                          const std::optional<Md5Digest> &digest, PictureWrite write) {
+  return camera.getTargetPicV1(static_cast<uint16_t>(id), size, digest, write);
 }
 
 namespace {

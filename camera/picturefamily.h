@@ -25,11 +25,12 @@ struct OriginPictures {
   static bool deletePicture(CameraSp &camera, uint8_t id);
   // The digest a record names for its picture.
   static Md5Digest digestOf(const Record &record);
-  // The picture's bytes, also written into pictureFileName(id); on failure an
-  // older file stays as it was. With the digest of its record, bytes of
+  // The picture's bytes, also written into pictureFileName(id) unless the
+  // caller writes them; on failure an older file stays as it was. With the digest of its record, bytes of
   // another digest are a bad reply and are not written.
   static Result<CameraSp::Bytes> fetch(CameraSp &camera, uint32_t id, uint32_t size,
-                                       const std::optional<Md5Digest> &digest = std::nullopt);
+                                       const std::optional<Md5Digest> &digest = std::nullopt,
+                                       PictureWrite write = PictureWrite::byTransfer);
 };
 
 // Codes 0xC6 to 0xC9, two-byte ids; a picture is deleted by id, date and group.
@@ -47,7 +48,8 @@ struct V1Pictures {
   static bool deletePicture(CameraSp &camera, uint16_t id, uint32_t date, uint8_t gid);
   static Md5Digest digestOf(const Record &record);
   static Result<CameraSp::Bytes> fetch(CameraSp &camera, uint32_t id, uint32_t size,
-                                       const std::optional<Md5Digest> &digest = std::nullopt);
+                                       const std::optional<Md5Digest> &digest = std::nullopt,
+                                       PictureWrite write = PictureWrite::byTransfer);
 };
 
 }  // namespace camera

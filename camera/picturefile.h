@@ -17,6 +17,11 @@ std::string pictureFileName(uint32_t id);
 // The file name inside folder (the working directory when folder is empty).
 std::string picturePath(const std::string &folder, const std::string &name);
 
+// Who writes a transferred picture into its file: the transfer, before it
+// returns the bytes (a failed write fails the transfer), or the caller, which
+// gets the bytes whatever its own write then meets (CameraSp::writePicture).
+enum class PictureWrite { byTransfer, byCaller };
+
 // takePic's one file, whatever the picture's id.
 constexpr const char *kTakePicFileName = "a.jpg";
 

@@ -41,8 +41,8 @@ Result<ListedPicture> pickListed(CameraSp &camera) {
 }
 
 template <typename Family>
-Result<std::vector<uint8_t>> fetchListed(CameraSp &camera, const ListedPicture &picture) {
-  return Family::fetch(camera, static_cast<uint32_t>(picture.number), picture.size, picture.md5);
+Result<std::vector<uint8_t>> fetchListed(CameraSp &camera, const ListedPicture &picture, PictureWrite write) {
+  return Family::fetch(camera, static_cast<uint32_t>(picture.number), picture.size, picture.md5, write);
 }
 
 template <typename Family, Pick pick>

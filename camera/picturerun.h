@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "camera/md5.h"
+#include "camera/picturefile.h"
 #include "camera/result.h"
 
 class CameraSp;
@@ -38,8 +39,9 @@ struct PictureRunSteps {
   // failure when it fails.
   Result<ListedPicture> (*pick)(CameraSp &camera);
   // The picture's bytes, checked against its record's digest and stored in
-  // pictureFileName(number); on failure an older file stays as it was.
-  Result<std::vector<uint8_t>> (*fetch)(CameraSp &camera, const ListedPicture &picture);
+  // pictureFileName(number) by the transfer or by the caller (write); on
+  // failure an older file stays as it was.
+  Result<std::vector<uint8_t>> (*fetch)(CameraSp &camera, const ListedPicture &picture, PictureWrite write);
 };
 
 // One-byte ids; the clear deletes all pictures, so the first record is the

@@ -138,7 +138,8 @@ Outcome take(CameraSp &camera, const CommandContext &c, const camera::PictureRun
   std::this_thread::sleep_until(start + limits.listAfterClear);
   const camera::Result<camera::ListedPicture> picture = steps.pick(camera);
   if (!picture) return failedWith(picture.failure(), "拍照后读取图片列表");
-  return pictureWritten(c, static_cast<uint32_t>(picture->number), [&] { return steps.fetch(camera, *picture); });
+  return pictureWritten(c, static_cast<uint32_t>(picture->number),
+                        [&] { return steps.fetch(camera, *picture, camera::PictureWrite::byTransfer); });
 }
 
 Outcome takePicture(CameraSp &camera, const CommandContext &c) {

@@ -4,7 +4,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPixmap>
-#include <QPixmapCache>
 #include <QVBoxLayout>
 
 ImgDialog::ImgDialog(QWidget *parent) : QDialog(parent), label(new QLabel) {
@@ -18,14 +17,10 @@ ImgDialog::ImgDialog(QWidget *parent) : QDialog(parent), label(new QLabel) {
 
 ImgDialog::~ImgDialog() { qDebug() << "imgDialog destroyed"; }
 
-void ImgDialog::setImage(const QString &name) {
-  // A picture fetched again is written under the same name: read it from
-  // disk, not from a pixmap cached when the old one was shown.
-  QPixmapCache::clear();
-  // Without a suffix the loader also tries the name with each image suffix.
+void ImgDialog::setPicture(const QString &file, const QByteArray &bytes) {
   QPixmap picture;
-  if (!picture.load(name)) {
-    label->setText(QStringLiteral("图片不存在或者图片数据错误"));
+  if (!picture.loadFromData(bytes)) {
+    label->setText(QStringLiteral("无法显示图片 %1").arg(file));
     return;
   }
   label->setPixmap(picture.scaled(kWidth, kHeight, Qt::KeepAspectRatio, Qt::FastTransformation));

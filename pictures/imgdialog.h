@@ -1,9 +1,9 @@
-// Shows one picture file a picture list has just fetched from the camera, or
-// a short text when the file is missing or holds no readable image. Keeps no
-// reference to the file after loading.
+// Shows the bytes of one picture a picture list has just fetched from the
+// camera, or, when they hold no readable image, a text that says so.
 #pragma once
 
 #include <QDialog>
+#include <QByteArray>
 #include <QString>
 
 class QLabel;
@@ -18,9 +18,8 @@ class ImgDialog : public QDialog {
   explicit ImgDialog(QWidget *parent = nullptr);
   ~ImgDialog() override;
 
-  // name: the picture file, or the picture id in decimal without an
-  // extension (7 finds 7.jpg).
-  void setImage(const QString &name);
+  // file: the picture's file name, as the text names it.
+  void setPicture(const QString &file, const QByteArray &bytes);
 
  private:
   QLabel *label;

@@ -1,9 +1,9 @@
 #include "pictures/piclistwindow.h"
 
 #include <QAction>
+#include <QByteArray>
 #include <QCursor>
 #include <QDebug>
-#include <QFile>
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QMenu>
@@ -22,6 +22,7 @@
 #include "ui_piclistv1.h"
 #include "windowlayer/camerahost.h"
 #include "windowlayer/outcomereport.h"
+#include "windowlayer/receivedpicture.h"
 
 namespace {
 
@@ -206,21 +207,31 @@ void PicListWindow<Family>::viewPic(int row) {
   if (!model || row < 0 || row >= model->rowCount() || work->running()) return;
   const int id = model->picId(row);
   const uint32_t size = model->picSize(row);
-  // A failed fetch must not show an older picture of the same id.
-  QFile::remove(QString::fromStdString(camera::pictureFileName(uint32_t(id))));
   qDebug() << "get picture:" << row << "  size:" << size;
   QProgressBar *bar = ui->pb_fetch;
   run(QStringLiteral("获取图片 %1…").arg(id), Asked::byOperator,
       [id, size, bar](CameraSp &cam, const CameraWork::Control &control) {
         const FetchProgress progress(cam, control, bar);
-        return Family::fetch(cam, id, size).ok();
+        ReceivedPicture received;
+        received.receive(cam, uint32_t(id),
+                         [&](camera::PictureWrite write) { return Family::fetch(cam, id, size, std::nullopt, write); });
+        return received;
       },
-      [this, id](const ExchangeOutcome &, bool) {
+      [this, id](const ExchangeOutcome &, const ReceivedPicture &received) {
         qDebug() << "get picture end";
+        const camera::Result<std::vector<uint8_t>> &picture = received.picture;
+        // A failed fetch shows no picture, and no older one of the same id.
+        if (!picture) {
+          ui->label_status->setText(QString::fromStdString(camera::operatorText("获取图片", picture)));
+          return;
+        }
+        if (!received.written) ui->label_status->setText(QString::fromStdString(received.writeFailureText()));
         auto *viewer = new ImgDialog(this);
         viewer->setAttribute(Qt::WA_DeleteOnClose);
         qDebug() << id;
-        viewer->setImage(QString::number(id));
+        viewer->setPicture(QString::fromStdString(received.file),
+                           QByteArray(reinterpret_cast<const char *>(picture->data()),
+                                      static_cast<qsizetype>(picture->size())));
         viewer->show();
       });
 }

@@ -5,8 +5,11 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QStatusBar>
 #include <QtTest>
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 
 #include "sim/camerasim.h"
 #include "sim/testcard.h"
@@ -14,6 +17,7 @@
 #include "support/messageboxanswerer.h"
 #include "support/qtestmain.h"
 #include "support/qtlogcapture.h"
+#include "support/visibletext.h"
 #include "support/mainwindowdriver.h"
 
 Q_DECLARE_METATYPE(sim::Model)
@@ -34,6 +38,37 @@ QByteArray fileBytes(const QString &name) {
   QFile file(name);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+void writeFile(const QString &name, const QByteArray &bytes) {
+  QFile file(name);
+  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// The disk is full for this process past this many bytes of a file.
+constexpr size_t kWriteLimit = 100;
+
+// While it lives, writes of this process fail past bytes of a file (EFBIG,
+// the signal ignored), as on a full disk; the earlier limit comes back after.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) : bytes(bytes) { getrlimit(RLIMIT_FSIZE, &earlier); }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &earlier);
+    signal(SIGXFSZ, SIG_DFL);
+  }
+  FileSizeLimit(const FileSizeLimit &) = delete;
+  FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+  bool set() const {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, earlier.rlim_max};
+    return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+
+ private:
+  rlim_t bytes;
+  rlimit earlier{};
+};
 
 QByteArray asQBytes(const Bytes &bytes) {
   return QByteArray(reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size()));
@@ -58,6 +93,10 @@ class MainActionsTest : public QObject {
   void takenPictureIsFetchedStoredAndShown_data();
   void takenPictureIsFetchedStoredAndShown();
   void kolvaPictureIsFetchedStoredAndShown();
+  void aRefusedFetchKeepsTheOlderFileAndSaysWhy_data();
+  void aRefusedFetchKeepsTheOlderFileAndSaysWhy();
+  void receivedBytesThatAreNoImageAreSaid();
+  void aPictureThatCannotBeWrittenIsShownAndSaidSo();
   void aFailedClearEndsTheRunSilently();
   void aFailedCaptureKeepsTheRunBusyUntilTheList_data();
   void aFailedCaptureKeepsTheRunBusyUntilTheList();
@@ -74,8 +113,9 @@ class MainActionsTest : public QObject {
     boxes = std::make_unique<testsupport::MessageBoxAnswerer>(button);
   }
   QLabel *pictureArea() const { return drive.widget<QLabel>("label"); }
-  // The picture area shows the file's picture, scaled into it.
-  bool showsPictureOf(const QString &file) const;
+  // The picture area shows the file's picture (the image), scaled into it.
+  bool showsPictureOf(const QString &file) const { return showsPicture(QImage(file)); }
+  bool showsPicture(const QImage &image) const;
 
   testsupport::MainWindowDriver drive;
   std::unique_ptr<testsupport::MessageBoxAnswerer> boxes;
@@ -93,8 +133,7 @@ void MainActionsTest::cleanup() {
   boxes.reset();
 }
 
-bool MainActionsTest::showsPictureOf(const QString &file) const {
-  const QImage image(file);
+bool MainActionsTest::showsPicture(const QImage &image) const {
   const QPixmap shown = pictureArea()->pixmap();
   if (image.isNull() || shown.isNull()) return false;
   // Scaled to the width, then to the height of the area, keeping the aspect.
@@ -268,14 +307,81 @@ void MainActionsTest::kolvaPictureIsFetchedStoredAndShown() {
                progressTexts.last().endsWith(" KB/s"),
            qPrintable(progressTexts.join('|')));
 
-  // A transfer that fails shows nothing and says nothing; the old file is gone.
-  drive.sim->withState([](sim::CameraState &s) { s.kolva.replyWithoutMarker = 0; });
-  pictureArea()->setText("图片显示区");
+  // A transfer cut after its head shows no picture and says why; the
+  // picture received before stays in its file.
+  drive.sim->withState([](sim::CameraState &s) { s.kolva.replyWithoutMarker = 1; });
   drive.click("btn_takepic");
   QTRY_VERIFY_WITH_TIMEOUT(drive.idle(), 10000);
-  QVERIFY(!QFile::exists("1.jpg"));
-  QCOMPARE(pictureArea()->text(), QString("图片显示区"));
+  QCOMPARE(fileBytes("1.jpg"), asQBytes(jpeg));
+  QVERIFY(pictureArea()->pixmap().isNull());
+  const QString said = pictureArea()->text();
+  QVERIFY2(said.startsWith("获取图片失败：") && testsupport::shownInFull(pictureArea(), said), qPrintable(said));
   QVERIFY(boxes->texts().isEmpty());
+}
+
+void MainActionsTest::aRefusedFetchKeepsTheOlderFileAndSaysWhy_data() {
+  QTest::addColumn<sim::Model>("model");
+  QTest::addColumn<PictureCommands>("commands");
+  QTest::newRow("origin") << sim::Model::pell << kOrigin;
+  QTest::newRow("V1") << sim::Model::dongxiaoDynamic << kV1;
+}
+
+void MainActionsTest::aRefusedFetchKeepsTheOlderFileAndSaysWhy() {
+  QFETCH(sim::Model, model);
+  QFETCH(PictureCommands, commands);
+  drive.startSim(model);
+  drive.sim->withState([&](sim::CameraState &s) { s.pictureRefusals[commands.fetch] = 1; });
+  QVERIFY(drive.startWindowAndOpen());
+  const QByteArray older("an older picture");
+  writeFile("1.jpg", older);
+
+  drive.click("btn_takepic");
+  QTRY_VERIFY_WITH_TIMEOUT(drive.idle(), 10000);
+
+  QCOMPARE(drive.requestsFor(commands.fetch).size(), size_t{1});
+  QCOMPARE(fileBytes("1.jpg"), older);
+  QVERIFY(pictureArea()->pixmap().isNull());
+  QVERIFY2(testsupport::shownInFull(pictureArea(), "获取图片失败：摄像头拒绝了请求"),
+           qPrintable(pictureArea()->text()));
+}
+
+void MainActionsTest::receivedBytesThatAreNoImageAreSaid() {
+  drive.startSim(sim::Model::kolva);
+  const QByteArray noImage(3000, 'U');
+  drive.sim->withState([&](sim::CameraState &s) { s.kolva.fixedPicture = Bytes(noImage.begin(), noImage.end()); });
+  QVERIFY(drive.startWindowAndOpen());
+
+  drive.click("btn_takepic");
+  QTRY_VERIFY_WITH_TIMEOUT(drive.idle(), 10000);
+
+  QVERIFY(pictureArea()->pixmap().isNull());
+  QVERIFY2(testsupport::shownInFull(pictureArea(), "无法显示图片 1.jpg"), qPrintable(pictureArea()->text()));
+  // What came is still the operator's file.
+  QCOMPARE(fileBytes("1.jpg"), noImage);
+}
+
+void MainActionsTest::aPictureThatCannotBeWrittenIsShownAndSaidSo() {
+  drive.startSim(sim::Model::kolva);
+  QVERIFY(drive.startWindowAndOpen());
+  const QByteArray older("old");
+  writeFile("1.jpg", older);
+  const Bytes jpeg = sim::makeTestCard(1, 1700000000);
+  QVERIFY(jpeg.size() > kWriteLimit);
+  drive.sim->withState([&](sim::CameraState &s) { s.kolva.fixedPicture = jpeg; });
+
+  {
+    const FileSizeLimit full(kWriteLimit);
+    QVERIFY(full.set());
+    drive.click("btn_takepic");
+    QTRY_VERIFY_WITH_TIMEOUT(drive.idle(), 10000);
+  }
+
+  // The bytes received are shown, the file is said not written and is the older one.
+  QVERIFY(showsPicture(QImage::fromData(asQBytes(jpeg))));
+  const QString status = drive.window->statusBar()->currentMessage();
+  QCOMPARE(status, QString("写入 1.jpg 失败：文件无法读写"));
+  QVERIFY(drive.window->statusBar()->isVisible());
+  QCOMPARE(fileBytes("1.jpg"), older);
 }
 
 void MainActionsTest::aFailedClearEndsTheRunSilently() {

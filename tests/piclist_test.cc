@@ -38,6 +38,7 @@
 #include "support/qtestmain.h"
 #include "support/qtlogcapture.h"
 #include "support/simcamera.h"
+#include "support/visibletext.h"
 
 namespace {
 
@@ -45,8 +46,6 @@ using testsupport::Bytes;
 using Lines = QList<QStringList>;
 // The reload delay of the checks that nothing follows: they wait a few times it.
 constexpr std::chrono::milliseconds kShortReload{100};
-
-const QString kMissingText = QStringLiteral("图片不存在或者图片数据错误");
 
 // What tells the two families apart, as seen from outside the windows.
 struct Family {
@@ -135,7 +134,8 @@ class PicListTest : public QObject {
   void deleteAllEmptiesTheListAndReloadsItASecondLater();
   FAMILY_TEST(closingWithinTheSecondCancelsTheReload)
   FAMILY_TEST(viewFetchesThePictureIntoAViewer)
-  FAMILY_TEST(aFailedFetchShowsTheMissingTextNotAnOlderPicture)
+  FAMILY_TEST(aFailedFetchSaysWhyAndKeepsTheOlderFile)
+  FAMILY_TEST(bytesThatAreNoImageAreSaidInTheViewer)
   FAMILY_TEST(aBusyCameraIsRefusedAtOnce)
   FAMILY_TEST(withoutACameraTheWindowIsEmptyAndInert)
 
@@ -681,7 +681,7 @@ void PicListTest::viewFetchesThePictureIntoAViewer() {
   QVERIFY(!list.isNull());
 }
 
-void PicListTest::aFailedFetchShowsTheMissingTextNotAnOlderPicture() {
+void PicListTest::aFailedFetchSaysWhyAndKeepsTheOlderFile() {
   QFETCH(QString, family);
   const Family &f = familyNamed(family);
   startSim(f);
@@ -689,22 +689,63 @@ void PicListTest::aFailedFetchShowsTheMissingTextNotAnOlderPicture() {
   sim->withState([&](sim::CameraState &s) { s.pictureRefusals[f.data] = 1; });
   openCamera();
   openList(f, cam.get());
+  QVERIFY(awaitIdle());
   const QString file = expected.front().front() + ".jpg";
   // An older picture under the same name.
   QImage older(64, 48, QImage::Format_RGB32);
   older.fill(Qt::red);
   QVERIFY(older.save(file, "JPG"));
+  const Bytes olderBytes = fileBytes(file);
 
   viewPic(f, 0);
   QVERIFY(awaitIdle());
 
   QCOMPARE(requestCount(f.data), size_t{1});
+  QVERIFY(!list->findChild<ImgDialog *>());
+  auto *status = list->findChild<QLabel *>("label_status");
+  QVERIFY2(testsupport::shownInFull(status, "获取图片失败：摄像头拒绝了请求"), qPrintable(status->text()));
+  // The refused transfer wrote nothing, and nothing removed the older file.
+  QCOMPARE(fileBytes(file), olderBytes);
+
+  // Nor does a transfer whose last bytes never come.
+  sim->withState([&](sim::CameraState &s) { s.pictureRefusals.clear(); });
+  sim->injectFault(sim::Fault::truncate);
+  viewPic(f, 0);
+  QVERIFY(awaitIdle());
+  QCOMPARE(requestCount(f.data), size_t{2});
+  QVERIFY(!list->findChild<ImgDialog *>());
+  QVERIFY2(status->text().startsWith("获取图片失败：") && testsupport::shownInFull(status, status->text()),
+           qPrintable(status->text()));
+  QCOMPARE(fileBytes(file), olderBytes);
+}
+
+void PicListTest::bytesThatAreNoImageAreSaidInTheViewer() {
+  QFETCH(QString, family);
+  const Family &f = familyNamed(family);
+  startSim(f);
+  const Lines expected = preload(f);
+  // The records name these bytes' size and digest: they pass every check.
+  const Bytes noImage(300, 0x55);
+  sim->withState([&](sim::CameraState &s) {
+    if (&f == &kOrigin)
+      s.originPictures.front().jpeg = noImage;
+    else
+      s.v1Pictures.front().jpeg = noImage;
+  });
+  openCamera();
+  openList(f, cam.get());
+  QVERIFY(awaitIdle());
+  const QString file = expected.front().front() + ".jpg";
+
+  viewPic(f, 0);
+  QVERIFY(awaitIdle());
+
   ImgDialog *viewer = list->findChild<ImgDialog *>();
   QVERIFY(viewer);
-  QCOMPARE(viewer->findChild<QLabel *>()->text(), kMissingText);
-  // Neither transfer writes a refused picture; the window removed the older
-  // file before the fetch.
-  QVERIFY(!QFile::exists(file));
+  QLabel *label = viewer->findChild<QLabel *>();
+  QVERIFY(label->pixmap().isNull());
+  QVERIFY2(testsupport::shownInFull(label, "无法显示图片 " + file), qPrintable(label->text()));
+  QCOMPARE(fileBytes(file), noImage);
 }
 
 void PicListTest::aBusyCameraIsRefusedAtOnce() {

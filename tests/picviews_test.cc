@@ -1,6 +1,6 @@
 // The pieces of the picture windows that need no camera: the line models,
 // the painted columns and the image viewer.
-#include <QFile>
+#include <QBuffer>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
@@ -20,12 +20,11 @@
 #include "pictures/piclistv1modeldelegate.h"
 #include "support/qtestmain.h"
 #include "support/qtlogcapture.h"
+#include "support/visibletext.h"
 
 namespace {
 
 using Spans = QList<QPair<int, int>>;  // left edge and width of each cell
-
-const QString kMissingText = QStringLiteral("图片不存在或者图片数据错误");
 
 QStringList originLine(const QString &id, const QString &size = "1000") {
   return {id, "2", "45", "1700000000", size, "0123456789abcdef0123456789abcdef"};
@@ -40,16 +39,14 @@ std::unique_ptr<PicColumnsDelegate> delegateOf(const QString &family) {
   return std::make_unique<PicListV1ModelDelegate>();
 }
 
-void writeImage(const QString &name, int width, int height, const QColor &color) {
+QByteArray jpegOf(int width, int height, const QColor &color) {
   QImage image(width, height, QImage::Format_RGB32);
   image.fill(color);
-  QVERIFY(image.save(name, "JPG"));
-}
-
-void writeBytes(const QString &name, const QByteArray &bytes) {
-  QFile file(name);
-  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(bytes);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "JPG");
+  return bytes;
 }
 
 QLabel *labelOf(ImgDialog &dialog) { return dialog.findChild<QLabel *>(); }
@@ -77,7 +74,7 @@ class PicViewsTest : public QObject {
 
   void viewerShowsThePictureOrTheMissingText_data();
   void viewerShowsThePictureOrTheMissingText();
-  void viewerReadsARewrittenFileAgain();
+  void viewerShowsTheBytesItIsGiven();
   void viewerIsAPlainDialogThatLogsItsEnd();
 };
 
@@ -354,80 +351,50 @@ void PicViewsTest::textsStayInsideTheirCells() {
 }
 
 void PicViewsTest::viewerShowsThePictureOrTheMissingText_data() {
-  QTest::addColumn<QString>("file");
   QTest::addColumn<QByteArray>("content");  // empty: an image of the size below
   QTest::addColumn<QSize>("imageSize");
-  QTest::addColumn<QString>("name");
-  QTest::addColumn<QSize>("shown");  // empty: the missing-picture text
+  QTest::addColumn<QSize>("shown");  // empty: the text that it cannot be shown
 
-  QTest::newRow("0-byte file") << "1.jpg" << QByteArray("", 0) << QSize() << "1" << QSize();
-  QTest::newRow("not an image") << "2.jpg" << QByteArray(500, '\0') << QSize() << "2" << QSize();
-  QTest::newRow("text") << "3.jpg" << QByteArray("no picture here") << QSize() << "3.jpg" << QSize();
-  QTest::newRow("no file") << QString() << QByteArray() << QSize() << "4" << QSize();
-  QTest::newRow("twice as wide") << "5.jpg" << QByteArray() << QSize(1280, 640) << "5" << QSize(600, 300);
-  QTest::newRow("640 x 360") << "6.jpg" << QByteArray() << QSize(640, 360) << "6" << QSize(600, 337);
-  QTest::newRow("tall") << "7.jpg" << QByteArray() << QSize(300, 600) << "7" << QSize(200, 400);
-  QTest::newRow("small is enlarged") << "8.jpg" << QByteArray() << QSize(60, 40) << "8" << QSize(600, 400);
-  QTest::newRow("with its suffix") << "9.jpg" << QByteArray() << QSize(640, 480) << "9.jpg" << QSize(533, 400);
+  QTest::newRow("0 bytes") << QByteArray("", 0) << QSize() << QSize();
+  QTest::newRow("not an image") << QByteArray(500, '\0') << QSize() << QSize();
+  QTest::newRow("text") << QByteArray("no picture here") << QSize() << QSize();
+  QTest::newRow("twice as wide") << QByteArray() << QSize(1280, 640) << QSize(600, 300);
+  QTest::newRow("640 x 360") << QByteArray() << QSize(640, 360) << QSize(600, 337);
+  QTest::newRow("tall") << QByteArray() << QSize(300, 600) << QSize(200, 400);
+  QTest::newRow("small is enlarged") << QByteArray() << QSize(60, 40) << QSize(600, 400);
 }
 
 void PicViewsTest::viewerShowsThePictureOrTheMissingText() {
-  QFETCH(QString, file);
   QFETCH(QByteArray, content);
   QFETCH(QSize, imageSize);
-  QFETCH(QString, name);
   QFETCH(QSize, shown);
-  if (imageSize.isValid())
-    writeImage(file, imageSize.width(), imageSize.height(), Qt::darkCyan);
-  else if (!file.isEmpty())
-    writeBytes(file, content);
+  if (imageSize.isValid()) content = jpegOf(imageSize.width(), imageSize.height(), Qt::darkCyan);
 
   ImgDialog dialog;
-  dialog.setImage(name);
+  dialog.setPicture("7.jpg", content);
+  dialog.show();
   QLabel *label = labelOf(dialog);
   QVERIFY(label);
   if (shown.isValid()) {
     QCOMPARE(label->pixmap().size(), shown);
   } else {
     QVERIFY(label->pixmap().isNull());
-    QCOMPARE(label->text(), kMissingText);
+    QVERIFY2(testsupport::shownInFull(label, "无法显示图片 7.jpg"), qPrintable(label->text()));
   }
 }
 
-void PicViewsTest::viewerReadsARewrittenFileAgain() {
-  // Two pictures of one size and one time stamp under one name: only a
-  // viewer that reads the file again tells them apart.
-  writeImage("red.jpg", 640, 360, Qt::red);
-  writeImage("blue.jpg", 640, 360, Qt::blue);
-  QFile red("red.jpg");
-  QFile blue("blue.jpg");
-  QVERIFY(red.open(QIODevice::ReadOnly) && blue.open(QIODevice::ReadOnly));
-  QByteArray redBytes = red.readAll();
-  QByteArray blueBytes = blue.readAll();
-  // A JPEG ends at its end marker: what follows is ignored.
-  const qsizetype size = std::max(redBytes.size(), blueBytes.size());
-  redBytes.append(QByteArray(size - redBytes.size(), '\0'));
-  blueBytes.append(QByteArray(size - blueBytes.size(), '\0'));
-  const QDateTime stamp = QDateTime::currentDateTime().addSecs(-60);
-
-  auto shownColour = [](const QString &name) {
+void PicViewsTest::viewerShowsTheBytesItIsGiven() {
+  // Two pictures of one size under one name: only a viewer that shows the
+  // bytes it is given, not a copy it loaded before, tells them apart.
+  auto shownColour = [](const QByteArray &bytes) {
     ImgDialog dialog;
-    dialog.setImage(name);
+    dialog.setPicture("7.jpg", bytes);
     const QImage shown = labelOf(dialog)->pixmap().toImage();
     return shown.pixelColor(shown.width() / 2, shown.height() / 2);
   };
-  auto rewrite = [&](const QByteArray &bytes) {
-    writeBytes("7.jpg", bytes);
-    QFile file("7.jpg");
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(file.setFileTime(stamp, QFileDevice::FileModificationTime));
-  };
-
-  rewrite(redBytes);
-  const QColor first = shownColour("7");
+  const QColor first = shownColour(jpegOf(640, 360, Qt::red));
   QVERIFY2(first.red() > 200 && first.blue() < 50, qPrintable(first.name()));
-  rewrite(blueBytes);
-  const QColor second = shownColour("7");
+  const QColor second = shownColour(jpegOf(640, 360, Qt::blue));
   QVERIFY2(second.blue() > 200 && second.red() < 50, qPrintable(second.name()));
 }
 

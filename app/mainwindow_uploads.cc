@@ -266,6 +266,7 @@ void MainWindow::uploadEnded(const UpdateTask &task, QPushButton *button, const 
 // them hold nothing, so other windows keep working meanwhile.
 void MainWindow::waitForCameraBack(const HeartbeatWait &wait, const char *logLabel, QPushButton *button) {
   runningUpload = nullptr;
+  uploadStopRepeat->stop();
   showWorkRunning(QStringLiteral("等待摄像头重启…"), true);
   struct Waited {
     ExchangeOutcome outcome;
@@ -298,6 +299,9 @@ void MainWindow::waitForCameraBack(const HeartbeatWait &wait, const char *logLab
 
 void MainWindow::endUpdate(QPushButton *button) {
   runningUpload = nullptr;
+  // The repeated stop belongs to the upload that ended: left running, it
+  // would stop the next upload started within its interval.
+  uploadStopRepeat->stop();
   button->setEnabled(true);
   leaveBusy();
 }

@@ -2,9 +2,10 @@
 // window sets it up (range 0..255, the line edit's validator) and with
 // arbitrary ranges. Invariants: a value's text is upper-case hexadecimal and
 // reads back as the value; text of hexadecimal digits reads as its number;
-// after fixup the value is within the range and the text is the input trimmed
-// and in upper case; editing ends with a value within the range, shown as its
-// own text. Runs on the offscreen platform.
+// after fixup the value is within the range, an address (one or two
+// hexadecimal digits, or nothing) is the input trimmed and in upper case and
+// any other text stays as typed and is refused; editing ends with a value
+// within the range, shown as its own text. Runs on the offscreen platform.
 #include <QApplication>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -59,15 +60,28 @@ void checkBox(OpenHexSpinBox &box, const QString &text, int value) {
   if (digits >= 0) fuzz::require(box.valueFromText(text) == digits, "hexadecimal digits read as their number");
   (void)box.valueFromText(text);
 
+  auto isAddress = [](const QString &typed) {
+    const QString trimmed = typed.trimmed();
+    return trimmed.isEmpty() || (trimmed.size() <= 2 && hexDigits(trimmed) >= 0);
+  };
+  const QString trimmed = text.trimmed();
+  const bool address = isAddress(text);
   QString input = text;
   box.fixup(input);
   fuzz::require(box.value() >= box.minimum() && box.value() <= box.maximum(), "fixup keeps the value in range");
-  fuzz::require(input == text.trimmed().toUpper(), "fixup leaves the input trimmed and in upper case");
-  if (digits >= 0)
-    fuzz::require(box.value() == std::clamp<long>(digits, box.minimum(), box.maximum()),
-                  "fixup takes hexadecimal digits as their number");
+  if (address) {
+    fuzz::require(input == trimmed.toUpper(), "fixup leaves an address trimmed and in upper case");
+    if (digits >= 0)
+      fuzz::require(box.value() == std::clamp<long>(digits, box.minimum(), box.maximum()),
+                    "fixup takes hexadecimal digits as their number");
+  } else {
+    fuzz::require(input == text, "fixup keeps a text that is no address as typed");
+  }
 
   box.lineEdit()->setText(text);
+  // The field may hold less than was set (the spin box's own editing rules).
+  fuzz::require(box.typedRefusal().isEmpty() == isAddress(box.lineEdit()->text()),
+                "a text that is no address is refused, only that");
   box.interpretText();
   fuzz::require(box.value() >= box.minimum() && box.value() <= box.maximum(), "editing ends within the range");
   fuzz::require(box.text() == box.textFromValue(box.value()), "the box shows its value's text");

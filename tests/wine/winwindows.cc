@@ -27,6 +27,7 @@
 
 #include "app/mainwindow.h"
 #include "app/portchoice.h"
+#include "camera/operationlimits.h"
 #include "dialogs/setcameraprotocol.h"
 #include "monitor/trafficmodel.h"
 #include "pictures/imgdialog.h"
@@ -164,8 +165,8 @@ class WindowCases : public QObject {
     testsupport::FileDialogAnswerer files;
     tool = std::make_unique<Tool>();
     QVERIFY(tool->open());
-    tool->window->setHeartbeatWaits({kFirmwareHeartbeatWait.tries, std::chrono::milliseconds(50)},
-                                    kAppHeartbeatWait);
+    const camera::OperationLimits limits;
+    tool->window->setHeartbeatWaits({limits.afterFirmware.tries, std::chrono::milliseconds(50)}, limits.afterApp);
     files.choose(QDir::current().absoluteFilePath(arg(0)));
     tool->click("btn_firewarepath");
     QVERIFY(QTest::qWaitFor([&] { return !tool->widget<QLabel>("label_firewarepath")->text().isEmpty(); }));

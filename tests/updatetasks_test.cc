@@ -24,6 +24,7 @@
 #include "support/messageboxanswerer.h"
 #include "support/qtestmain.h"
 #include "support/qtlogcapture.h"
+#include "support/shortlimits.h"
 #include "support/testfiles.h"
 
 Q_DECLARE_METATYPE(sim::Model)
@@ -99,6 +100,8 @@ class UpdateTasksTest : public QObject {
   void recordBusyUntil(const QString &until);
   int threadsStarted() const { return int(drive.window->findChildren<QThread *>().size()); }
 
+  // No test here is about the camera's pauses between the steps of an upload.
+  testsupport::ScopedLimits pauses{testsupport::shortPauses()};
   testsupport::MainWindowDriver drive;
   std::unique_ptr<testsupport::MessageBoxAnswerer> boxes;
   std::unique_ptr<testsupport::FileDialogAnswerer> files;

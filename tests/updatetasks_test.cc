@@ -173,6 +173,11 @@ void UpdateTasksTest::eachButtonStartsItsTaskAndShowsTheResult() {
   QFETCH(QStringList, lines);
   QFETCH(QString, lastLine);
 
+  // A pause long enough that the busy state is sampled many times even in an
+  // upload with no wait for the camera after it.
+  camera::OperationLimits limits = testsupport::shortPauses();
+  limits.uploadPrepare = limits.v1AfterQuery = 5 * testsupport::kShortPause;
+  const testsupport::ScopedLimits longerPauses(limits);
   drive.startSim(model);
   QVERIFY(drive.startWindowAndOpen());
   drive.window->setHeartbeatWaits(kQuickFirmwareWait, kQuickAppWait);

@@ -443,6 +443,10 @@ void UpdateTasksTest::aCameraThatNeverComesBackEndsTheWaitWithFalse() {
   QFETCH(Upload, upload);
   QFETCH(int, tries);
 
+  // Each unanswered heartbeat waits out its read limit: a short one here.
+  camera::OperationLimits limits = testsupport::shortPauses();
+  limits.heartbeat.readMs = 50;
+  const testsupport::ScopedLimits shortHeartbeat(limits);
   drive.startSim(sim::Model::pell, [](sim::CameraSim::Options &o) { o.restartSilenceMs = 600000; });
   QVERIFY(drive.startWindowAndOpen());
   drive.window->setHeartbeatWaits(kQuickFirmwareWait, kQuickAppWait);

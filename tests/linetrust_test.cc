@@ -242,9 +242,9 @@ TEST_F(LineTrustUploadTest, AStoppedUploadRetriedAtOnceResumes) {
   options.baud = 460800;
   startFor(Kind::app, options);
   // Longer than the pause the tool makes between the query and the data.
-  answers([](sim::UploadState &u) { u.rawIdleMs = 2500; });
+  answers([](sim::UploadState &u) { u.rawIdleMs = 1000; });
   CameraSp::LineTimes times;
-  times.rawReceiveIdle = milliseconds(2500);
+  times.rawReceiveIdle = milliseconds(1000);
   cam->setLineTimes(times);
   const Bytes file = testsupport::testFile(100 * 1024, 7);
   const std::string path = testsupport::writeFile("app.bin", file);

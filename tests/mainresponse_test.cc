@@ -23,6 +23,7 @@
 #include "support/mainwindowdriver.h"
 #include "support/messageboxanswerer.h"
 #include "support/qtestmain.h"
+#include "support/shortlimits.h"
 #include "support/testfiles.h"
 
 namespace {
@@ -37,8 +38,8 @@ constexpr qint64 kMaxGapMs = 1000;
 constexpr qint64 kMaxStopMs = 2000;
 // The camera ends a raw receive after this idle time (longer than the tool's
 // pause after its query); the tool waits a little longer.
-constexpr int kCameraRawIdleMs = 2500;
-const CameraSp::LineTimes kShortLineTimes{{}, 2800ms};
+constexpr int kCameraRawIdleMs = 1000;
+const CameraSp::LineTimes kShortLineTimes{{}, 1300ms};
 // Room for the bytes still on the line when the upload's last write returned.
 constexpr HeartbeatWait kQuickWait{40, 100ms};
 
@@ -153,6 +154,8 @@ class MainResponseTest : public QObject {
     return true;
   }
 
+  // No test here is about the camera's pauses between the steps of an upload.
+  testsupport::ScopedLimits pauses{testsupport::shortPauses()};
   std::unique_ptr<testsupport::FileDialogAnswerer> files;
   std::unique_ptr<testsupport::MessageBoxAnswerer> boxes;
   testsupport::MainWindowDriver drive;

@@ -13,6 +13,7 @@
 #include "camera/picturerecords.h"
 #include "sim/simmd5.h"
 #include "sim/testcard.h"
+#include "support/shortlimits.h"
 #include "support/simcamera.h"
 
 namespace {
@@ -112,6 +113,8 @@ class PictureTest : public testsupport::SimCameraTest {
     for (const auto &line : log.lines()) n += line.rfind(prefix, 0) == 0;
     return n;
   }
+  // No test here is about the pauses between the steps of a picture run.
+  testsupport::ScopedLimits pauses{testsupport::shortPauses()};
 };
 
 // A list reply: the count byte, whole records, then `extra` bytes of a record
@@ -473,8 +476,11 @@ TEST_F(PictureTest, PictureWaitGivesUpOnACameraThatStops) {
   useModel(sim::Model::dongxiaoStatic);  // speaks both sets
   // A first byte may take longer than the silence that ends a transfer later.
   CameraSp::LineTimes times;
-  times.transfer.firstByte = std::chrono::milliseconds(3000);
+  times.transfer.firstByte = std::chrono::milliseconds(600);
+  times.transfer.silence = std::chrono::milliseconds(300);
   cam->setLineTimes(times);
+  const std::string noFirstByte = "picture transfer stopped: no first byte within 600 ms";
+  const std::string noByte = "picture transfer stopped: no byte for 300 ms";
   const Bytes jpeg = sim::makeTestCard(513, 5);
   const uint32_t size = static_cast<uint32_t>(jpeg.size());
   addOrigin(6, 5, jpeg);
@@ -506,8 +512,7 @@ TEST_F(PictureTest, PictureWaitGivesUpOnACameraThatStops) {
     }
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(15));
     EXPECT_EQ(fileBytes(file), old);
-    EXPECT_TRUE(log.has(c.stop == Stop::nothing ? "picture transfer stopped: no first byte within 3000 ms"
-                                                 : "picture transfer stopped: no byte for 2000 ms"));
+    EXPECT_TRUE(log.has(c.stop == Stop::nothing ? noFirstByte : noByte));
     EXPECT_FALSE(log.has("read over"));
     EXPECT_FALSE(log.has("read result error"));
     EXPECT_EQ(linesStartingWith("readResult:"), 0u);
@@ -689,6 +694,9 @@ TEST_F(PictureTest, TakePicStopsWhenTheCaptureNamesNoPicture) {
 // A picture that stops, or that the camera refuses with its result code,
 // writes no file and leaves the older one.
 TEST_F(PictureTest, TakePicWritesNoFileWhenThePictureStopsOrIsRefused) {
+  CameraSp::LineTimes times;
+  times.transfer.silence = std::chrono::milliseconds(300);
+  cam->setLineTimes(times);
   const Bytes jpeg = sim::makeTestCard(5, 9);
   const uint32_t size = static_cast<uint32_t>(jpeg.size());
   const Bytes whole = cameraReply(0x09, joined({{0}, jpeg}));
@@ -698,7 +706,7 @@ TEST_F(PictureTest, TakePicWritesNoFileWhenThePictureStopsOrIsRefused) {
     const char *line;
   } cases[] = {
       {"stops halfway", Bytes(whole.begin(), whole.begin() + whole.size() / 2),
-       "picture transfer stopped: no byte for 2000 ms"},
+       "picture transfer stopped: no byte for 300 ms"},
       {"refused", cameraReply(0x09, joined({{1}, jpeg})), "read result error"},
   };
   for (const auto &c : cases) {

@@ -24,6 +24,7 @@
 #include "support/messageboxanswerer.h"
 #include "support/qtestmain.h"
 #include "support/qtlogcapture.h"
+#include "support/shortlimits.h"
 #include "support/testfiles.h"
 
 Q_DECLARE_METATYPE(sim::Model)
@@ -99,6 +100,8 @@ class UpdateTasksTest : public QObject {
   void recordBusyUntil(const QString &until);
   int threadsStarted() const { return int(drive.window->findChildren<QThread *>().size()); }
 
+  // No test here is about the camera's pauses between the steps of an upload.
+  testsupport::ScopedLimits pauses{testsupport::shortPauses()};
   testsupport::MainWindowDriver drive;
   std::unique_ptr<testsupport::MessageBoxAnswerer> boxes;
   std::unique_ptr<testsupport::FileDialogAnswerer> files;
@@ -170,6 +173,11 @@ void UpdateTasksTest::eachButtonStartsItsTaskAndShowsTheResult() {
   QFETCH(QStringList, lines);
   QFETCH(QString, lastLine);
 
+  // A pause long enough that the busy state is sampled many times even in an
+  // upload with no wait for the camera after it.
+  camera::OperationLimits limits = testsupport::shortPauses();
+  limits.uploadPrepare = limits.v1AfterQuery = 5 * testsupport::kShortPause;
+  const testsupport::ScopedLimits longerPauses(limits);
   drive.startSim(model);
   QVERIFY(drive.startWindowAndOpen());
   drive.window->setHeartbeatWaits(kQuickFirmwareWait, kQuickAppWait);
@@ -435,6 +443,10 @@ void UpdateTasksTest::aCameraThatNeverComesBackEndsTheWaitWithFalse() {
   QFETCH(Upload, upload);
   QFETCH(int, tries);
 
+  // Each unanswered heartbeat waits out its read limit: a short one here.
+  camera::OperationLimits limits = testsupport::shortPauses();
+  limits.heartbeat.readMs = 50;
+  const testsupport::ScopedLimits shortHeartbeat(limits);
   drive.startSim(sim::Model::pell, [](sim::CameraSim::Options &o) { o.restartSilenceMs = 600000; });
   QVERIFY(drive.startWindowAndOpen());
   drive.window->setHeartbeatWaits(kQuickFirmwareWait, kQuickAppWait);

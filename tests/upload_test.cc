@@ -61,6 +61,9 @@ using Answers = void (*)(sim::UploadState &);
 
 constexpr size_t kNoFile = SIZE_MAX;
 constexpr size_t kFolder = SIZE_MAX - 1;
+// A camera that checks a whole file this long answers within the tool's pause
+// after the query.
+constexpr int kQuickCheckMs = int(testsupport::kShortPause.count() / 4);
 
 struct UploadCase {
   const char *name;
@@ -98,9 +101,9 @@ const UploadCase kCases[] = {
     {"AlreadyWhole", Kind::appV1, 1000, 1000, nullptr, {}, Outcome::succeeds, "", 0, 1000, "after data-send2", "data offset:1000"},
     // A camera that checks a whole file quickly answers inside the tool's
     // pause after the query: that closing frame is the upload's result.
-    {"AlreadyWholeQuickCheck", Kind::app, 1000, 1000, [](sim::UploadState &u) { u.checkMs = 500; }, {},
+    {"AlreadyWholeQuickCheck", Kind::app, 1000, 1000, [](sim::UploadState &u) { u.checkMs = kQuickCheckMs; }, {},
      Outcome::succeeds, "", 0, 1000, "can update,offset is 1000", "update-end failed"},
-    {"AlreadyWholeQuickCheck", Kind::model, 1000, 1000, [](sim::UploadState &u) { u.checkMs = 500; }, {},
+    {"AlreadyWholeQuickCheck", Kind::model, 1000, 1000, [](sim::UploadState &u) { u.checkMs = kQuickCheckMs; }, {},
      Outcome::succeeds, "", 0, 1000, "update end-result:0  type:\x01", ""},
     {"EmptyFile", Kind::firmware, 0, 0, nullptr, {}, Outcome::succeeds, "", 0, 0, "md5Value:d41d8cd98f00b204e9800998ecf8427e", ""},
     {"EmptyFile", Kind::app, 0, 0, nullptr, {}, Outcome::succeeds, "", 0, 0, "md5Value2:d41d8cd98f00b204e9800998ecf8427e", ""},
@@ -380,9 +383,9 @@ TEST_P(FileChangeTest, FailsAndTheCameraHoldsOnlyWhatTheFileWas) {
   const FileChange &c = GetParam();
   startFor(c.kind);
   // Longer than the pause the tool makes between the query and the data.
-  answers([](sim::UploadState &u) { u.rawIdleMs = 2500; });
+  answers([](sim::UploadState &u) { u.rawIdleMs = 1000; });
   CameraSp::LineTimes times;
-  times.rawReceiveIdle = std::chrono::milliseconds(2500);
+  times.rawReceiveIdle = std::chrono::milliseconds(1000);
   cam->setLineTimes(times);
   const Bytes file = testFile(512 * 1024, 5);
   const std::string path = writeFile("changing.bin", file);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "sim/simmd5.h"
+#include "support/shortlimits.h"
 #include "support/simcamera.h"
 #include "support/testfiles.h"
 
@@ -57,6 +58,10 @@ class UploadCameraTest : public SimCameraTest {
  protected:
   // Each test starts the camera its upload needs.
   void SetUp() override {}
+
+  // The camera's pauses between the steps of an upload, short: no test here
+  // is about their length.
+  ScopedLimits pauses{shortPauses()};
 
   void startFor(Kind kind, sim::CameraSim::Options options = fastOptions()) {
     cam.reset();

@@ -1,5 +1,6 @@
 // Taking a picture while the camera leaves its first list request
-// unanswered: only silence gets there (the list waits out its 10 attempts).
+// unanswered: only silence gets there (the list takes every attempt, at the
+// short read limits of the test table).
 #include <QLabel>
 #include <QtTest>
 #include <memory>
@@ -8,15 +9,17 @@
 #include "support/mainwindowdriver.h"
 #include "support/messageboxanswerer.h"
 #include "support/qtestmain.h"
+#include "support/shortlimits.h"
 
-class MainActionsSlowTest : public QObject {
+class MainActionsSilentTest : public QObject {
   Q_OBJECT
 
  private slots:
   void aListLeftUnansweredIsAskedAgainAndItsPictureShown();
 };
 
-void MainActionsSlowTest::aListLeftUnansweredIsAskedAgainAndItsPictureShown() {
+void MainActionsSilentTest::aListLeftUnansweredIsAskedAgainAndItsPictureShown() {
+  const testsupport::ScopedLimits shortWaits;
   testsupport::MessageBoxAnswerer boxes;
   testsupport::MainWindowDriver drive;
   drive.startSim(sim::Model::pell);
@@ -37,5 +40,5 @@ void MainActionsSlowTest::aListLeftUnansweredIsAskedAgainAndItsPictureShown() {
   drive.reset();
 }
 
-CAMERA_QTEST_MAIN(MainActionsSlowTest)
-#include "mainactions_slow_test.moc"
+CAMERA_QTEST_MAIN(MainActionsSilentTest)
+#include "mainactions_silent_test.moc"

@@ -1,7 +1,8 @@
 // Uploads against a camera that says nothing: only the full retry counts end
-// these (tens of seconds), so they run once, in the plain build.
+// these, taken at the short read limits of the test table.
 #include <gtest/gtest.h>
 
+#include "support/shortlimits.h"
 #include "support/uploadcamera.h"
 
 namespace {
@@ -18,9 +19,12 @@ struct Silent {
 
 void PrintTo(const Silent &s, std::ostream *os) { *os << kindName(s.kind); }
 
-class NoQueryReplyTest : public testsupport::UploadCameraTest, public ::testing::WithParamInterface<Silent> {};
+class NoQueryReplyTest : public testsupport::UploadCameraTest, public ::testing::WithParamInterface<Silent> {
+ protected:
+  testsupport::ScopedLimits shortWaits;
+};
 
-// Ten reads of a second each, then the kind's line; nothing of the file sent.
+// Ten reads, then the kind's line; nothing of the file sent.
 TEST_P(NoQueryReplyTest, GivesUpAfterTenReads) {
   const Silent &s = GetParam();
   startFor(s.kind);
@@ -39,7 +43,10 @@ INSTANTIATE_TEST_SUITE_P(Uploads, NoQueryReplyTest,
                                            Silent{Kind::model, "updateModel queryModelInfo checkfailed"}),
                          [](const ::testing::TestParamInfo<Silent> &info) { return kindName(info.param.kind); });
 
-class SilentClosingTest : public testsupport::UploadCameraTest, public ::testing::WithParamInterface<Silent> {};
+class SilentClosingTest : public testsupport::UploadCameraTest, public ::testing::WithParamInterface<Silent> {
+ protected:
+  testsupport::ScopedLimits shortWaits;
+};
 
 // The camera takes the whole file and never says how it went.
 TEST_P(SilentClosingTest, NoClosingFrameAtAll) {
@@ -60,9 +67,10 @@ INSTANTIATE_TEST_SUITE_P(Uploads, SilentClosingTest,
 class SilentV1Test : public testsupport::UploadCameraTest {
  protected:
   void SetUp() override { startFor(Kind::appV1); }
+  testsupport::ScopedLimits shortWaits;
 };
 
-// Five passes of ten one-second reads; the fifth failing ends the update.
+// Five passes of ten reads; the fifth failing ends the update.
 TEST_F(SilentV1Test, NoQueryReplyInFivePasses) {
   sim->injectFault(sim::Fault::silence, -1);
   EXPECT_FALSE(run(Kind::appV1, writeFile("app.bin", testFile(1000))));
@@ -71,7 +79,7 @@ TEST_F(SilentV1Test, NoQueryReplyInFivePasses) {
   EXPECT_TRUE(requestsFor(0x1E).empty());
 }
 
-// Eleven end passes of thirty 200 ms reads, every one unanswered.
+// Eleven end passes of thirty reads, every one unanswered.
 TEST_F(SilentV1Test, NoEndReplyInElevenPasses) {
   const testsupport::Bytes file = testFile(1000);
   holdBefore(Kind::appV1, file, file.size());

@@ -1,6 +1,5 @@
-// Picture operations against a camera that stays silent: each waits out its
-// attempts at the read timeouts in force (tens of seconds in all), so these
-// run once, in the plain build.
+// Picture operations against a camera that stays silent: each takes every
+// attempt of its exchange, at the short read limits of the test table.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +10,7 @@
 #include "camera/camerasp.h"
 #include "sim/simmd5.h"
 #include "sim/testcard.h"
+#include "support/shortlimits.h"
 #include "support/simcamera.h"
 
 namespace {
@@ -22,7 +22,10 @@ using Clock = std::chrono::steady_clock;
 
 Bytes cameraReply(uint8_t command, const Bytes &data) { return sim::encodeFrame(0x01, command, data); }
 
-class SilentPictureTest : public testsupport::SimCameraTest {};
+class SilentPictureTest : public testsupport::SimCameraTest {
+ protected:
+  testsupport::ScopedLimits shortWaits;  // before the fixture's camera is made
+};
 
 TEST_F(SilentPictureTest, SilentCameraFailsEachOperationWithItsLine) {
   struct Case {
@@ -98,21 +101,26 @@ TEST_F(SilentPictureTest, TakePicFindsNoAnswerFromOrlo) {
   EXPECT_TRUE(log.has("error in takepic deletepic"));
 }
 
-// The picture wait runs with a short read limit of its own and gives the port
-// back with the timeouts it found: a later operation that sets none (the
-// delete) still waits out the capture's 1000 ms per attempt.
+// The picture wait runs with a short read limit of its own (the portion's) and
+// gives the port back with the timeouts it found: the silent delete after it
+// still waits out its own limit on every attempt, not the portion's.
 TEST_F(SilentPictureTest, PictureTransferLeavesTheTimeoutsItFound) {
+  camera::OperationLimits limits = testsupport::shortLimits();
+  limits.originCapture.readMs = limits.pictureDelete.readMs = 4 * uint32_t(limits.picturePortion.count());
+  cam->setLimits(limits);
   ASSERT_TRUE(cam->originCapture());
-  OriginPicList list = cam->getOriginPicInfos().value();  // 50 ms
+  OriginPicList list = cam->getOriginPicInfos().value();
   ASSERT_EQ(list.size(), 1u);
-  ASSERT_TRUE(cam->originCapture());  // 1000 ms again
+  ASSERT_TRUE(cam->originCapture());
   cam->getOriginTargetPic((*list[0])[0], uint32_t((*list[0])[7]) | uint32_t((*list[0])[8]) << 8 |
                                              uint32_t((*list[0])[9]) << 16 | uint32_t((*list[0])[10]) << 24);
   ASSERT_TRUE(log.has("read over"));
   sim->injectFault(sim::Fault::silence);
   const auto start = Clock::now();
   EXPECT_FALSE(cam->delOriginPic(255));
-  EXPECT_GE(Clock::now() - start, std::chrono::seconds(5));
+  // Every attempt at the portion's limit would take a quarter of this.
+  EXPECT_GE(Clock::now() - start,
+            std::chrono::milliseconds(limits.pictureDelete.attempts * limits.pictureDelete.readMs / 2));
 }
 
 }  // namespace

@@ -187,11 +187,14 @@ wine_installer_case() {
   echo "-- installer: the installed program starts and lists $WINE_COM"
   # On its own platform plugin; without a display Wine's windows are never
   # drawn, and the tool runs all the same.
+  # Only this run's session log: the window cases left theirs in the same folder.
+  touch "$prefix/installer-started"
   "${wine_env[@]}" sh -c 'cd "$1" && exec wine "$2"' sh "$pictures" "$dir/camera-tool.exe" >/dev/null 2>&1 &
   tool=$!
   line=
   for _ in $(seq 300); do
-    log=$(find "$prefix/drive_c/users" -path '*/AppData/Local/Vontrel/camera-tool/*.log' 2>/dev/null | head -n 1)
+    log=$(find "$prefix/drive_c/users" -path '*/AppData/Local/Vontrel/camera-tool/*.log' \
+           -newer "$prefix/installer-started" 2>/dev/null | head -n 1)
     [ -n "$log" ] && line=$(grep -m1 'init port:' "$log" || true)
     [ -n "$line" ] && break
     kill -0 "$tool" 2>/dev/null || break
@@ -199,7 +202,11 @@ wine_installer_case() {
   done
   kill "$tool" 2>/dev/null || true
   wait "$tool" 2>/dev/null || true
-  [[ $line == *"init port: $WINE_COM"* ]] || { echo "the installed program did not list $WINE_COM: '${line}' (${log:-no session log})" >&2; return 1; }
+  if [[ $line != *"init port: $WINE_COM"* ]]; then
+    echo "the installed program did not list $WINE_COM: '${line}' (${log:-no session log})" >&2
+    [ -z "$log" ] || tail -n 20 "$log" >&2
+    return 1
+  fi
 
   echo "-- installer: silent uninstall"
   "${wine_env[@]}" wine "$dir/Uninstall.exe" /S

@@ -42,10 +42,14 @@ void PrintTo(const CliCase &c, std::ostream *out) { *out << c.label; }
 constexpr int kRawIdleMs = 2500;
 
 
-// The six fields of every line, for the mapped port.
+// The seven fields of every line, for the mapped port.
 void expectLine(const json &line, const std::string &command, bool ok) {
   ASSERT_TRUE(line.is_object()) << line;
-  EXPECT_EQ(line.size(), 6u) << line;
+  EXPECT_EQ(line.size(), 7u) << line;
+  ASSERT_TRUE(line.contains("errorKind")) << line;
+  if (ok) {
+    EXPECT_TRUE(line["errorKind"].is_null()) << line;
+  }
   EXPECT_EQ(line.value("port", ""), wineSettings().com);
   EXPECT_EQ(line.value("command", ""), command);
   EXPECT_EQ(line.value("ok", !ok), ok) << line;

@@ -262,15 +262,18 @@ std::optional<Refusal> checkGlobal(const Raw &raw, Options &o) {
     if (std::find(o.ports.begin(), o.ports.end(), name) != o.ports.end()) return usage("端口 " + name + " 给了两次");
     o.ports.push_back(name);
     if (at == std::string::npos) continue;
-    const std::string spec = given.substr(at + 1), modelText = spec.substr(0, spec.find(':'));
+    // PORT@MODEL or PORT@MODEL:ADDRESS
+    const std::string cameraText = given.substr(at + 1);
+    const size_t colon = cameraText.find(':');
+    const std::string modelText = cameraText.substr(0, colon);
     const std::optional<int> portModel = modelCodeOf(modelText);
     if (!portModel)
       return usage("端口 " + name + " 的摄像头型号 \"" + modelText + "\" 未知（" + modelWordsText() + "）");
     const camera::CameraModel &portRow = camera::cameraModelFor(*portModel);
     PortCamera camera{*portModel, static_cast<uint8_t>(portRow.proposedAddress), raw.baudGiven ? o.baud : portRow.baudRate};
-    if (spec.find(':') != std::string::npos) {
+    if (colon != std::string::npos) {
       std::optional<Refusal> error;
-      const std::optional<uint8_t> portAddress = byteOf("端口 " + name + " 的从机地址", spec.substr(spec.find(':') + 1), true, error);
+      const std::optional<uint8_t> portAddress = byteOf("端口 " + name + " 的从机地址", cameraText.substr(colon + 1), true, error);
       if (!portAddress) return error;
       camera.address = *portAddress;
     }

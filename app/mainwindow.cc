@@ -323,8 +323,8 @@ void MainWindow::openPort() {
     camera = std::make_unique<CameraSp>(portName, baudRate);
   } catch (const serial::IOException &e) {
     error = PortChoice::openFailureText(serial::openFailureOf(e), QString::fromStdString(e.what()));
-  } catch (...) {
-    error = QString::fromStdString(raisedText());
+  } catch (const std::exception &e) {
+    error = QString::fromStdString(e.what());
   }
   if (!camera) {
     // Still closed; the operator may try again.

@@ -144,7 +144,7 @@ class MainWindow : public QMainWindow, public CameraHost {
   void queryModelInfo();
   // Asks first, with what the restart does below the question (consequence)
   // and 否 as the default answer.
-  void confirmAndRestart(const QString &title, const QString &question, bool (CameraSp::*restart)(),
+  void confirmAndRestart(const QString &title, const QString &question, camera::Result<> (CameraSp::*restart)(),
                          const QString &status, const QString &doneText, const QString &failedText,
                          const QString &consequence = {});
 

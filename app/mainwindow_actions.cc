@@ -175,7 +175,7 @@ void MainWindow::testHeartbeat() {
   // The Kolva camera has no heartbeat frame: its button is disabled then.
   if (!camera || !camera::speaksDeviceCommands(camera::cameraModelFor(cameraModel))) return;
   auto answered = std::make_shared<bool>(false);
-  startWork(QStringLiteral("心跳测试…"), false, [answered](CameraSp &cam) { *answered = cam.testHeartBeat(); },
+  startWork(QStringLiteral("心跳测试…"), false, [answered](CameraSp &cam) { *answered = cam.testHeartBeat().ok(); },
             [this, answered](const ExchangeOutcome &outcome) {
               if (outcome.kind != ExchangeOutcome::done) {
                 reportShortFailure(outcome);
@@ -198,9 +198,9 @@ void MainWindow::queryVersions() {
       QStringLiteral("读取版本号…"), false,
       [versions](CameraSp &cam) {
         auto &[app, system, vt] = *versions;
-        app = QString::fromStdString(cam.getAppVersion());
-        system = QString::fromStdString(cam.getSystemVersion());
-        vt = QString::fromStdString(cam.getVtVersion());
+        app = QString::fromStdString(cam.getAppVersion().valueOr({}));
+        system = QString::fromStdString(cam.getSystemVersion().valueOr({}));
+        vt = QString::fromStdString(cam.getVtVersion().valueOr({}));
         qDebug().noquote() << app + "  version1" + system + " version2" + vt + "  version3";
       },
       [this, versions](const ExchangeOutcome &outcome) {
@@ -219,7 +219,7 @@ void MainWindow::queryVersions() {
 void MainWindow::queryKolvaVersion() {
   auto answer = std::make_shared<std::string>();
   startWork(
-      QStringLiteral("读取版本号…"), false, [answer](CameraSp &cam) { *answer = cam.getKolvaModbusProperty({}); },
+      QStringLiteral("读取版本号…"), false, [answer](CameraSp &cam) { *answer = cam.getKolvaModbusProperty({}).valueOr({}); },
       [this, answer](const ExchangeOutcome &outcome) {
         if (outcome.kind != ExchangeOutcome::done) {
           reportShortFailure(outcome);
@@ -246,7 +246,7 @@ void MainWindow::queryModelInfo() {
   if (!camera) return;
   ui->label_modelinfo->clear();
   auto info = std::make_shared<std::string>();
-  startWork(QStringLiteral("读取模型信息…"), false, [info](CameraSp &cam) { *info = cam.getModelInfo(); },
+  startWork(QStringLiteral("读取模型信息…"), false, [info](CameraSp &cam) { *info = cam.getModelInfo().valueOr({}); },
             [this, info](const ExchangeOutcome &outcome) {
               if (outcome.kind != ExchangeOutcome::done) {
                 reportShortFailure(outcome);
@@ -260,7 +260,7 @@ void MainWindow::queryModelInfo() {
 
 // Reboot and factory reset.
 
-void MainWindow::confirmAndRestart(const QString &title, const QString &question, bool (CameraSp::*restart)(),
+void MainWindow::confirmAndRestart(const QString &title, const QString &question, camera::Result<> (CameraSp::*restart)(),
                                    const QString &status, const QString &doneText, const QString &failedText,
                                    const QString &consequence) {
   // The entries stay enabled while no port is open; then there is no camera to ask.
@@ -273,7 +273,7 @@ void MainWindow::confirmAndRestart(const QString &title, const QString &question
   // The port may have closed while the question was up.
   if (!camera) return;
   auto restarted = std::make_shared<bool>(false);
-  startWork(status, false, [restart, restarted](CameraSp &cam) { *restarted = (cam.*restart)(); },
+  startWork(status, false, [restart, restarted](CameraSp &cam) { *restarted = (cam.*restart)().ok(); },
             [this, restarted, doneText, failedText](const ExchangeOutcome &outcome) {
               // Refused, or the link went away: the operator is told so instead.
               if (outcome.kind != ExchangeOutcome::done) {

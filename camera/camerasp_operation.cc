@@ -48,6 +48,29 @@ CameraSp::OperationScope::~OperationScope() {
   camera.port->setOperationName(nullptr);
 }
 
+camera::Failure CameraSp::raisedFailure(const char *name, const char *raisedLine) {
+  using camera::ResultKind;
+  const std::string prefix = raisedLine ? raisedLine : std::string(name) + " error:";
+  try {
+    throw;
+  } catch (const serial::IOException &error) {
+    LogLine() << prefix << error.what();
+    linkLost = true;
+    return camera::fail(ResultKind::linkLost, error.what(), {}, error.getErrorNumber());
+  } catch (const std::exception &error) {
+    LogLine() << prefix << error.what();
+    return camera::fail(ResultKind::portError, error.what());
+  } catch (...) {
+    LogLine() << prefix << "unknown exception";
+    return camera::fail(ResultKind::portError, "unknown exception");
+  }
+}
+
+camera::Failure CameraSp::stepFailed(camera::ResultKind kind, std::string detail) {
+  if (stopped()) return camera::fail(camera::ResultKind::stopped, std::move(detail) + ", stopped");
+  return camera::fail(kind, std::move(detail));
+}
+
 void CameraSp::requestStop() {
   std::lock_guard<std::mutex> lock(stopMutex);
   stopRequested = true;

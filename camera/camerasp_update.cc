@@ -46,18 +46,15 @@ void CameraSp::setModelNameAndPath(const std::string &name, const std::string &p
 }
 
 camera::Result<> CameraSp::firewareUpdate() {
-  OperationScope scope(*this, "firewareUpdate");
-  return rawUpload(camera::kFirmwareUpload, firewareFilePath, std::string());
+  return guarded<camera::Done>("firewareUpdate", [&] { return rawUpload(camera::kFirmwareUpload, firewareFilePath, std::string()); });
 }
 
 camera::Result<> CameraSp::appUpdate() {
-  OperationScope scope(*this, "appUpdate");
-  return rawUpload(camera::kAppUpload, appFilePath, std::string());
+  return guarded<camera::Done>("appUpdate", [&] { return rawUpload(camera::kAppUpload, appFilePath, std::string()); });
 }
 
 camera::Result<> CameraSp::modelUpdate() {
-  OperationScope scope(*this, "modelUpdate");
-  return rawUpload(camera::kModelUpload, modelPath, modelName);
+  return guarded<camera::Done>("modelUpdate", [&] { return rawUpload(camera::kModelUpload, modelPath, modelName); });
 }
 
 // True when the query reply's data byte 0 (the status) is 0x00; offset gets
@@ -81,7 +78,10 @@ camera::Failure fileChanged(const char *detail) {
 
 camera::Result<> CameraSp::rawUpload(const RawUpload &kind, const std::string &path, const std::string &name) {
   UploadFile file;
-  if (!file.open(path)) throw kind.openFailure;
+  if (!file.open(path)) {
+    LogLine() << kind.openFailure;
+    return camera::fail(camera::ResultKind::fileError, kind.openFailure);
+  }
   setReadWriteTimeouts(limits.uploadQuery);
   LogLine() << kind.digestLabel << file.digestText;
 

@@ -26,3 +26,13 @@ class CameraSp::OperationScope {
   const char *name;
   bool outermost;
 };
+
+template <typename T, typename Body>
+camera::Result<T> CameraSp::guarded(const char *name, Body &&body, const char *raisedLine) {
+  try {
+    OperationScope scope(*this, name);
+    return body();
+  } catch (...) {
+    return raisedFailure(name, raisedLine);
+  }
+}

@@ -29,11 +29,10 @@ struct ListedPicture {
   Md5Digest md5;
 };
 
-// The steps of one family; each returns false (or nothing) on failure and may
-// raise what the camera layer raises.
+// The steps of one family, each with the result of its camera operations.
 struct PictureRunSteps {
-  bool (*clear)(CameraSp &camera);
-  bool (*capture)(CameraSp &camera);
+  Result<> (*clear)(CameraSp &camera);
+  Result<> (*capture)(CameraSp &camera);
   // Lists, once more when the list is empty, and picks the picture the
   // capture made; refused when the camera lists no picture, the list's own
   // failure when it fails.

@@ -31,23 +31,20 @@ Outcome succeeded(json result, std::string text) { return Outcome{exitcode::ok, 
 Outcome failed(std::string error, json result = nullptr) {
   return Outcome{exitcode::failed, std::move(result), {}, std::move(error), std::nullopt};
 }
-// The exit code of a failed result: 3 when the device went away or the port
-// failed, else 1.
-Outcome failedWith(const camera::Failure &failure, const char *operation) {
+// A failed result told with the command's own text, its kind in errorKind and
+// its exit code: 3 when the device went away or the port failed, else 1. A
+// lost link reads "串口连接已断开：" and the system's text, whatever the command.
+Outcome failedAs(const camera::Failure &failure, std::string error, json result = nullptr) {
   const bool portGone = failure.kind == camera::ResultKind::linkLost || failure.kind == camera::ResultKind::portError;
-  Outcome outcome = failed(camera::operatorText(operation, failure));
+  Outcome outcome = failed(failure.kind == camera::ResultKind::linkLost ? "串口连接已断开：" + failure.detail
+                                                                          : std::move(error),
+                           std::move(result));
   outcome.code = portGone ? exitcode::noPort : exitcode::failed;
   outcome.errorKind = failure.kind;
   return outcome;
 }
-// A read that ended empty: the device may be gone.
-Outcome readFailed(CameraSp &camera, const std::string &error) {
-  Outcome outcome = failed(error);
-  if (camera.isLinkLost()) {
-    outcome.code = exitcode::noPort;
-    outcome.error = "串口连接已断开";
-  }
-  return outcome;
+Outcome failedWith(const camera::Failure &failure, const char *operation) {
+  return failedAs(failure, camera::operatorText(operation, failure));
 }
 
 const camera::CameraModel &modelOf(const CommandContext &c) { return camera::cameraModelFor(c.options.model); }
@@ -70,18 +67,28 @@ std::string modelInfoText(const std::string &info, json &fields) {
 
 Outcome info(CameraSp &camera, const CommandContext &c) {
   if (modelOf(c).versionFlow == camera::VersionFlow::kolva) {
-    const std::string answer = camera.getKolvaModbusProperty({});
-    if (answer.empty()) return readFailed(camera, "摄像头未应答版本查询");
+    const camera::Result<std::string> asked = camera.getKolvaModbusProperty({});
+    if (!asked || asked->empty())
+      return failedAs(asked ? camera::fail(camera::ResultKind::badReply, "empty answer") : asked.failure(),
+                      "摄像头未应答版本查询");
+    const std::string &answer = *asked;
     const camera::KolvaVersion read = camera::kolvaVersionFromAnswer(answer);
     if (!read.parsed || read.version.empty())
       return failed("版本应答中没有版本: " + (read.parsed ? answer : read.error), json{{"answer", answer}});
     return succeeded(json{{"version", read.version}, {"answer", answer}}, "版本 " + read.version);
   }
-  const std::string app = camera.getAppVersion();
-  const std::string system = camera.getSystemVersion();
-  const std::string vt = camera.getVtVersion();
-  const std::string model = camera.getModelInfo();
-  const std::string sn = camera.getSn();
+  // Each read goes on after a failed one; the first failure is the command's.
+  std::optional<camera::Failure> firstFailure;
+  auto valueOf = [&firstFailure](const camera::Result<std::string> &read) {
+    if (read) return *read;
+    if (!firstFailure) firstFailure = read.failure();
+    return std::string();
+  };
+  const std::string app = valueOf(camera.getAppVersion());
+  const std::string system = valueOf(camera.getSystemVersion());
+  const std::string vt = valueOf(camera.getVtVersion());
+  const std::string model = valueOf(camera.getModelInfo());
+  const std::string sn = valueOf(camera.getSn());
   json fields = json::array();
   const std::string modelText = modelInfoText(model, fields);
   json result{{"appVersion", app}, {"systemVersion", system}, {"vtVersion", vt}, {"modelInfo", fields}, {"sn", sn}};
@@ -90,24 +97,28 @@ Outcome info(CameraSp &camera, const CommandContext &c) {
       {"应用版本", &app}, {"系统版本", &system}, {"VT 版本", &vt}, {"模型信息", &model}, {"序列号", &sn}};
   for (const auto &[name, value] : reads)
     if (value->empty()) missing += std::string(missing.empty() ? "" : "、") + name;
-  if (!missing.empty()) {
-    Outcome outcome = readFailed(camera, "未读到" + missing);
-    outcome.result = result;
-    return outcome;
-  }
+  if (!missing.empty())
+    return failedAs(firstFailure.value_or(camera::fail(camera::ResultKind::badReply, "empty value")), "未读到" + missing,
+                    result);
   return succeeded(result, "应用 " + app + "，系统 " + system + "，VT " + vt + "，模型 " + modelText + "，序列号 " + sn);
 }
 
 Outcome serialNumber(CameraSp &camera, const CommandContext &c) {
   if (c.options.newSn) {
-    if (!camera.setSn(*c.options.newSn)) return failed("设置序列号失败");
-    const std::string back = camera.getSn();
+    if (const camera::Result<> set = camera.setSn(*c.options.newSn); !set)
+      return failedAs(set.failure(), "设置序列号失败");
+    const camera::Result<std::string> readBack = camera.getSn();
+    if (!readBack) return failedAs(readBack.failure(), "未读到序列号");
+    const std::string &back = *readBack;
     if (back != *c.options.newSn)
       return failed("读回的序列号是 \"" + back + "\"", json{{"sn", back}});
     return succeeded(json{{"sn", back}}, "序列号已设为 " + back);
   }
-  const std::string sn = camera.getSn();
-  if (sn.empty()) return readFailed(camera, "未读到序列号");
+  const camera::Result<std::string> read = camera.getSn();
+  if (!read || read->empty())
+    return failedAs(read ? camera::fail(camera::ResultKind::badReply, "empty serial number") : read.failure(),
+                    "未读到序列号");
+  const std::string &sn = *read;
   return succeeded(json{{"sn", sn}}, "序列号 " + sn);
 }
 
@@ -131,7 +142,8 @@ Outcome pictureWritten(const CommandContext &c, uint32_t number,
 Outcome take(CameraSp &camera, const CommandContext &c, const camera::PictureRunSteps &steps) {
   const auto start = std::chrono::steady_clock::now();
   const camera::OperationLimits limits = camera.getLimits();
-  if (!steps.clear(camera)) return failed("清除摄像头图片失败");
+  if (const camera::Result<> cleared = steps.clear(camera); !cleared)
+    return failedAs(cleared.failure(), "清除摄像头图片失败");
   std::this_thread::sleep_until(start + limits.captureAfterClear);
   // The list still runs after a failed capture: a picture taken anyway is listed there.
   steps.capture(camera);
@@ -175,7 +187,8 @@ template <typename Family>
 Outcome pictureCommand(CameraSp &camera, const CommandContext &c) {
   const Options &o = c.options;
   if (o.command == Command::remove && !o.pictureId) {
-    if (!Family::deleteAll(camera)) return failed("删除全部图片失败");
+    if (const camera::Result<> deleted = Family::deleteAll(camera); !deleted)
+      return failedAs(deleted.failure(), "删除全部图片失败");
     return succeeded(json{{"deleted", "all"}}, "已删除全部图片");
   }
   // fetch and delete read the list first: the record names the picture's
@@ -198,13 +211,13 @@ Outcome pictureCommand(CameraSp &camera, const CommandContext &c) {
     return pictureWritten(c, *o.pictureId, [&] {
       return Family::fetch(camera, *o.pictureId, record["size"].template get<uint32_t>(), Family::digestOf(**listed));
     });
-  bool deleted = false;
+  camera::Result<> deleted;
   if constexpr (Family::layout.idWidth == 2)
     deleted = Family::deletePicture(camera, *o.pictureId, record["date"].template get<uint32_t>(),
                                     record["gid"].template get<uint8_t>());
   else
     deleted = Family::deletePicture(camera, static_cast<uint8_t>(*o.pictureId));
-  if (!deleted) return failed("删除图片 " + std::to_string(*o.pictureId) + " 失败");
+  if (!deleted) return failedAs(deleted.failure(), "删除图片 " + std::to_string(*o.pictureId) + " 失败");
   return succeeded(json{{"deleted", *o.pictureId}}, "已删除图片 " + std::to_string(*o.pictureId));
 }
 
@@ -212,8 +225,7 @@ Outcome upload(CameraSp &camera, const CommandContext &c) {
   const Options &o = c.options;
   const camera::CameraModel &model = modelOf(c);
   const HeartbeatWait *waitBack = nullptr;
-  // The V1 update still answers true or false.
-  camera::Result<> sent = camera::fail(camera::ResultKind::refused, "the V1 application update failed");
+  camera::Result<> sent;
   const char *kind = "firmware";
   switch (o.uploadKind) {
     case UploadKind::firmware:
@@ -224,7 +236,7 @@ Outcome upload(CameraSp &camera, const CommandContext &c) {
     case UploadKind::app:
       kind = "app";
       if (model.updateKind == camera::AppUpdateKind::v1) {
-        if (camera.appUpdateV1(o.name, o.file)) sent = camera::Done{};
+        sent = camera.appUpdateV1(o.name, o.file);
       } else {
         camera.setAppFilePath(o.file);
         sent = camera.appUpdate();
@@ -248,7 +260,7 @@ Outcome upload(CameraSp &camera, const CommandContext &c) {
   if (waitBack) {
     const bool back = waitForAnswer(
         *waitBack, [&](std::chrono::milliseconds d) { return pauseUnlessCalledOff(d, c.interrupted); },
-        [](int, int) {}, [&] { return cameraAnswers(camera, o.model); });
+        [](int, int) {}, [&] { return cameraAnswers(camera, o.model).ok(); });
     result["cameraBack"] = back;
     if (!back) return failed("上传完成，但摄像头重启后未恢复应答", result);
     return succeeded(result, "上传完成 " + sizeText(o.fileSize) + "，摄像头已恢复应答");
@@ -272,9 +284,12 @@ Waits waitsFromEnvironment() {
   return waits;
 }
 
-bool cameraAnswers(CameraSp &camera, int model) {
-  if (camera::cameraModelFor(model).versionFlow == camera::VersionFlow::kolva)
-    return !camera.getKolvaModbusProperty({}).empty();
+camera::Result<> cameraAnswers(CameraSp &camera, int model) {
+  if (camera::cameraModelFor(model).versionFlow == camera::VersionFlow::kolva) {
+    const camera::Result<std::string> answered = camera.getKolvaModbusProperty({});
+    if (!answered) return camera::failureOf(answered);
+    return camera::Done{};
+  }
   return camera.testHeartBeat();
 }
 
@@ -282,33 +297,39 @@ Outcome runCommand(CameraSp &camera, const CommandContext &c) {
   const Options &o = c.options;
   switch (o.command) {
     case Command::heartbeat:
-      if (!camera.testHeartBeat()) return failed("摄像头未应答心跳");
+      if (const camera::Result<> answered = camera.testHeartBeat(); !answered)
+        return failedAs(answered.failure(), "摄像头未应答心跳");
       return succeeded(true, "心跳正常");
     case Command::info:
       return info(camera, c);
     case Command::get: {
-      const std::vector<uint8_t> value = camera.getCommonProperty(o.property, camera::command::kReadItem);
-      if (value.empty()) return readFailed(camera, "读取属性 " + std::to_string(o.property) + " 失败");
+      const camera::Result<std::vector<uint8_t>> read = camera.getCommonProperty(o.property, camera::command::kReadItem);
+      if (!read || read->empty())
+        return failedAs(read ? camera::fail(camera::ResultKind::badReply, "empty value") : read.failure(),
+                        "读取属性 " + std::to_string(o.property) + " 失败");
+      const std::vector<uint8_t> &value = *read;
       return succeeded(json{{"property", o.property}, {"value", value}},
                        "属性 " + std::to_string(o.property) + " = " + bytesText(value));
     }
     case Command::set:
-      if (!camera.setCommonProperty(o.property, o.values, camera::command::kWriteItem))
-        return failed("写属性 " + std::to_string(o.property) + " 失败");
+      if (const camera::Result<> set = camera.setCommonProperty(o.property, o.values, camera::command::kWriteItem); !set)
+        return failedAs(set.failure(), "写属性 " + std::to_string(o.property) + " 失败");
       return succeeded(json{{"property", o.property}, {"value", o.values}},
                        "属性 " + std::to_string(o.property) + " 已设为 " + bytesText(o.values));
     case Command::sn:
       return serialNumber(camera, c);
     case Command::door:
       // The camera does not answer the door notice: sent is all that is known.
-      camera.opDoor(o.doorOpen);
+      if (const camera::Result<> sent = camera.opDoor(o.doorOpen); !sent) return failedWith(sent.failure(), "发送门通知");
       return succeeded(json{{"door", o.doorOpen ? "open" : "close"}, {"sent", true}},
                        o.doorOpen ? "已发送开门通知，摄像头不应答此命令" : "已发送关门通知，摄像头不应答此命令");
     case Command::reboot:
-      if (!camera.rebootCamera()) return failed("重启失败");
+      if (const camera::Result<> restarted = camera.rebootCamera(); !restarted)
+        return failedAs(restarted.failure(), "重启失败");
       return succeeded(true, "摄像头正在重启");
     case Command::reset:
-      if (!camera.resetToFactory()) return failed("恢复出厂设置失败");
+      if (const camera::Result<> reset = camera.resetToFactory(); !reset)
+        return failedAs(reset.failure(), "恢复出厂设置失败");
       return succeeded(true, "已恢复出厂设置");
     case Command::take:
       return takePicture(camera, c);

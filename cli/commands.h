@@ -59,10 +59,10 @@ struct CommandContext {
   std::string pictureFolder;
 };
 
-// Runs the command; what the camera or serial layer raises passes on.
+// Runs the command; every failure is its outcome.
 Outcome runCommand(CameraSp &camera, const CommandContext &context);
 
 // Whether a camera answers at all: the heartbeat, or Kolva's version query.
-bool cameraAnswers(CameraSp &camera, int model);
+camera::Result<> cameraAnswers(CameraSp &camera, int model);
 
 }  // namespace cli

@@ -276,44 +276,38 @@ Outcome Program::openAndRun(const std::string &port, const Answer &answer, PortP
       [&progress](const std::string &kind, uint64_t done, uint64_t total) { progress.report(kind, done, total); });
 
   interrupts.add(*camera, [this, &port, &progress] { stopping(port, progress); });
+  // The camera layer reports by result: nothing it does raises.
   Outcome outcome;
-  try {
-    if (answer.required && !answers(*camera, portOptions.model, answer, port))
-      outcome = Outcome{exitcode::noPort, nullptr, {}, "摄像头未应答，已跳过此端口", camera::ResultKind::noAnswer};
-    else
-      outcome = waitedForRestart(
-          *camera, portOptions.model, port,
-          runCommand(*camera, CommandContext{portOptions, progress, waits, interrupts.interrupted(), folder.u8string()}));
-  } catch (const serial::IOException &e) {
-    outcome = Outcome{exitcode::noPort, nullptr, {}, std::string("串口连接已断开：") + e.what(),
-                      camera::ResultKind::linkLost};
-  } catch (const serial::PortNotOpenedException &e) {
-    outcome = Outcome{exitcode::noPort, nullptr, {}, std::string("串口未打开：") + e.what(),
-                      camera::ResultKind::portError};
-  } catch (const std::exception &e) {
-    outcome = Outcome{exitcode::failed, nullptr, {}, e.what(), std::nullopt};
-  } catch (const char *text) {
-    outcome = Outcome{exitcode::failed, nullptr, {}, text, std::nullopt};
-  } catch (const std::string &text) {
-    outcome = Outcome{exitcode::failed, nullptr, {}, text, std::nullopt};
-  }
+  if (answer.required && !answers(*camera, portOptions.model, answer, port))
+    outcome = Outcome{exitcode::noPort, nullptr, {}, "摄像头未应答，已跳过此端口", camera::ResultKind::noAnswer};
+  else
+    outcome = waitedForRestart(
+        *camera, portOptions.model, port,
+        runCommand(*camera, CommandContext{portOptions, progress, waits, interrupts.interrupted(), folder.u8string()}));
   interrupts.remove(*camera);
   return outcome;
 }
 
 bool Program::answers(CameraSp &camera, int model, const Answer &answer, const std::string &port) {
   const auto until = Clock::now() + answer.allowance;
+  // A lost link ends the asking: the device is gone.
+  bool lost = false;
+  auto asked = [&] {
+    const camera::Result<> answered = cameraAnswers(camera, model);
+    lost = answered.kind() == camera::ResultKind::linkLost;
+    return answered.ok();
+  };
   for (;;) {
-    if (cameraAnswers(camera, model)) return true;
-    if (interrupts.interrupted() || camera.isLinkLost() || Clock::now() + kAnswerRetry > until) break;
+    if (asked()) return true;
+    if (interrupts.interrupted() || lost || Clock::now() + kAnswerRetry > until) break;
     std::this_thread::sleep_for(kAnswerRetry);
   }
   if (!answer.plug) return false;
   milliseconds pause = waits.answerBackoff;
-  for (int doublings = 0; !camera.isLinkLost(); ++doublings) {
+  for (int doublings = 0; !lost; ++doublings) {
     console.message(port + ": 摄像头未应答，" + pauseText(pause) + "后再问");
     if (!pauseWhilePlugged(pause, *answer.plug)) return false;
-    if (cameraAnswers(camera, model)) return true;
+    if (asked()) return true;
     if (doublings < kBackoffDoublings) pause *= 2;
   }
   return false;
@@ -336,7 +330,7 @@ Outcome Program::waitedForRestart(CameraSp &camera, int model, const std::string
   console.message(port + ": 等待摄像头重启后应答…");
   const bool back = waitForAnswer(
       waits.afterReboot, [this](milliseconds d) { return pauseUnlessCalledOff(d, interrupts.interrupted()); },
-      [](int, int) {}, [&] { return cameraAnswers(camera, model); });
+      [](int, int) {}, [&] { return cameraAnswers(camera, model).ok(); });
   done.result = nlohmann::json{{"cameraBack", back}};
   if (!back) {
     done.code = exitcode::failed;

@@ -21,11 +21,11 @@ QString byteRefusal(const QString &text) {
 uint8_t byteOf(const QString &text) { return camera::parseByteEntry(text.toStdString()).value.value(); }
 
 bool ByteSetting::write(CameraSp &camera, const QString &entry) const {
-  return camera.setCommonProperty(id, {byteOf(entry)}, camera::command::kWriteItem);
+  return camera.setCommonProperty(id, {byteOf(entry)}, camera::command::kWriteItem).ok();
 }
 
 std::vector<uint8_t> ByteSetting::read(CameraSp &camera) const {
-  return camera.getCommonProperty(id, camera::command::kReadItem);
+  return camera.getCommonProperty(id, camera::command::kReadItem).valueOr({});
 }
 
 void ByteSetting::show(QLabel *label, const std::vector<uint8_t> &value) const {

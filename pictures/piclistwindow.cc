@@ -143,7 +143,7 @@ void PicListWindow<Family>::reload() {
 template <typename Family>
 void PicListWindow<Family>::deleteAll() {
   run(QStringLiteral("删除全部图片…"), Asked::byOperator,
-      [](CameraSp &cam, const CameraWork::Control &) { return Family::deleteAll(cam); },
+      [](CameraSp &cam, const CameraWork::Control &) { return static_cast<bool>(Family::deleteAll(cam)); },
       [this](const ExchangeOutcome &outcome, bool deleted) {
         if (outcome.kind != ExchangeOutcome::done || !deleted) return;
         model->clearAll();
@@ -155,7 +155,7 @@ void PicListWindow<Family>::deleteAll() {
 template <typename Family>
 void PicListWindow<Family>::takePicture() {
   run(QStringLiteral("拍照中…"), Asked::byOperator,
-      [](CameraSp &cam, const CameraWork::Control &) { return Family::capture(cam); },
+      [](CameraSp &cam, const CameraWork::Control &) { return static_cast<bool>(Family::capture(cam)); },
       [this](const ExchangeOutcome &, bool taken) {
         QMessageBox *box = inform(QStringLiteral("拍照"), taken ? QStringLiteral("拍照成功") : QStringLiteral("拍照失败"),
                                   QMessageBox::Ok);

@@ -472,6 +472,39 @@ TEST_F(CliTest, ACameraThatRefusesIsExitCodeOne) {
   for (const json &line : r.lines()) EXPECT_EQ(line["ok"], line["port"] == port("b")) << line;
 }
 
+// Every failed command names its kind for scripts, and its exit code follows
+// from it: a refusal or a silent camera is 1, whatever the command keeps its
+// own text.
+TEST_F(CliTest, EveryFailureNamesItsKind) {
+  startSim("a").withState([](sim::CameraState &s) {
+    s.refusedCommands = {camera::command::kReboot, camera::command::kResetToFactory};
+    s.refusedItems = {0x06, 0x0F, camera::property::kSerialNumber};
+  });
+  struct Case {
+    std::vector<std::string> args;
+    const char *kind;
+  };
+  const Case cases[] = {
+      {{"reboot"}, "refused"},
+      {{"get", "6"}, "refused"},
+      {{"set", "15", "50"}, "refused"},
+      {{"sn"}, "refused"},
+      // A camera at another address hears nothing meant for it.
+      {{"-a", "7", "heartbeat"}, "noAnswer"},
+  };
+  for (const auto &c : cases) {
+    std::vector<std::string> args{"-p", port("a"), "--json"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(testing::PrintToString(args));
+    const Result r = run(args);
+    EXPECT_EQ(r.code, 1) << r.err;
+    ASSERT_EQ(r.lines().size(), 1u) << r.out;
+    const json line = r.lines()[0];
+    expectShape(line);
+    EXPECT_EQ(line["errorKind"], c.kind) << line;
+  }
+}
+
 // A fetch that fails in any way leaves the older file of that name exactly as
 // it was and says why, by exit code and errorKind; a fetch that succeeds
 // replaces it.

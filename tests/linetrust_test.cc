@@ -83,7 +83,7 @@ TEST_F(LineTrustTest, StaleBytesNeverAnswerTheNextRequest) {
       sim->sendRaw(c.waiting);
       waitForLine(*sim, sent, c.waiting.size());
       sim->scriptReply(c.answer);
-      EXPECT_EQ(cam->setCommonProperty(0x0F, {50}, 0x03), c.accepted);
+      EXPECT_EQ(cam->setCommonProperty(0x0F, {50}, 0x03).ok(), c.accepted);
     }
   }
 }
@@ -127,7 +127,7 @@ TEST_F(LineTrustUploadTest, V1UpdateKeepsAnAnswerThatIsAlreadyThere) {
     }
   });
   observer->mark();
-  const bool ok = run(Kind::appV1, path);
+  const bool ok = run(Kind::appV1, path).ok();
   done = true;
   marker.join();
   cam->setTrafficObserver(nullptr);
@@ -216,7 +216,7 @@ TEST_F(LineTrustTest, AStopEndsTheRunningOperationAndTheNextStartsAfresh) {
     if (c.file) { EXPECT_EQ(fileBytes(c.file), (Bytes{'o', 'l', 'd'})); }
     EXPECT_FALSE(log.has("read over"));
     // The tail never reaches the next exchange: it is drained first.
-    EXPECT_TRUE(cam->testHeartBeat());
+    EXPECT_TRUE(cam->testHeartBeat().ok());
     bool drained = false;
     for (const std::string &line : log.lines()) drained |= line.rfind("drained ", 0) == 0;
     EXPECT_TRUE(drained);

@@ -100,7 +100,7 @@ class MainActionsTest : public QObject {
   void aFailedClearEndsTheRunSilently();
   void aFailedCaptureKeepsTheRunBusyUntilTheList_data();
   void aFailedCaptureKeepsTheRunBusyUntilTheList();
-  void aWorkerThatRaisesLeavesTheBusyStateAndTellsTheOperator();
+  void aPortThatFailsLeavesTheBusyStateAndTellsTheOperator();
   void aLinkLostDuringATakeClosesThePortAndItOpensAgain();
   void aSecondV1TakeShowsTheNewPicture();
   void rebootAndResetAskFirst_data();
@@ -445,18 +445,17 @@ void MainActionsTest::aFailedCaptureKeepsTheRunBusyUntilTheList() {
   QVERIFY(boxes->texts().isEmpty());
 }
 
-void MainActionsTest::aWorkerThatRaisesLeavesTheBusyStateAndTellsTheOperator() {
+void MainActionsTest::aPortThatFailsLeavesTheBusyStateAndTellsTheOperator() {
   // No port listed: the port opens with an empty name and every exchange
-  // raises (the port is not open).
+  // fails with a port error (the port is not open).
   QVERIFY(drive.startWindow(sim::Model::kolva));
   drive.click("btn_open");
   QVERIFY(drive.enabled("btn_takepic"));
 
   drive.click("btn_takepic");
-  QTRY_COMPARE(boxes->texts().size(), 1);
-  QVERIFY2(boxes->texts().front().contains("PortNotOpenedException"), qPrintable(boxes->texts().front()));
   QTRY_VERIFY(drive.idle());
-  QCOMPARE(pictureArea()->text(), QString("图片显示区"));
+  QVERIFY(testsupport::shownInFull(pictureArea(), QStringLiteral("获取图片失败：串口错误")));
+  QVERIFY(boxes->texts().isEmpty());
 }
 
 void MainActionsTest::aLinkLostDuringATakeClosesThePortAndItOpensAgain() {

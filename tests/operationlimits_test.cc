@@ -98,7 +98,7 @@ TEST_F(OperationLimitsCameraTest, ACameraStartsWithTheTableOfItsTime) {
 
   sim->injectFault(sim::Fault::silence);
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(cam->getCommonProperty(0x0F, 0x02).empty());
+  EXPECT_EQ(cam->getCommonProperty(0x0F, 0x02).kind(), camera::ResultKind::noAnswer);
   EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(400));  // ten attempts of 50 ms would be 500
 
   cam.reset();

@@ -97,7 +97,7 @@ void WindowWorkers::runJob() {
   try {
     job();
   } catch (...) {
-    qDebug().noquote() << "worker failed:" << QString::fromStdString(raisedText());
+    qDebug().noquote() << "worker failed: the job raised";
   }
   {
     std::lock_guard<std::mutex> lock(mutex);

@@ -22,7 +22,7 @@ std::string recordHex(const Record &record) {
 TEST(Wine, OriginPictures) {
   CameraSp cam(wincase::port(), 460800);
   cam.setOriginPicCmdExtraAdd(static_cast<uint8_t>(wincase::intArg(0, 0)));
-  result("capture", cam.originCapture() ? 1 : 0);
+  result("capture", cam.originCapture().ok() ? 1 : 0);
   const auto listed = cam.getOriginPicInfos();
   if (listed)
     for (const auto &record : listed.value()) {
@@ -41,14 +41,14 @@ TEST(Wine, OriginFetch) {
 // The one-call sequence, which writes a.jpg.
 TEST(Wine, TakePic) {
   CameraSp cam(wincase::port(), 460800);
-  result("taken", cam.takePic() ? 1 : 0);
+  result("taken", cam.takePic().ok() ? 1 : 0);
 }
 
 // The V1 family: capture, list, fetch every listed picture, delete one named
 // by id, date and group (args 0 to 2; id 65535 deletes all).
 TEST(Wine, V1Pictures) {
   CameraSp cam(wincase::port(), 460800);
-  result("capture", cam.captureV1() ? 1 : 0);
+  result("capture", cam.captureV1().ok() ? 1 : 0);
   const auto listed = cam.getPicInfosV1();
   if (listed)
     for (const auto &record : listed.value()) {
@@ -59,7 +59,7 @@ TEST(Wine, V1Pictures) {
   const auto id = static_cast<uint16_t>(wincase::intArg(0, 0xFFFF));
   const auto date = static_cast<uint32_t>(wincase::unsignedArg(1, 0));
   const auto gid = static_cast<uint8_t>(wincase::intArg(2, 0));
-  result("delete", cam.delPicV1(id, date, gid) ? 1 : 0);
+  result("delete", cam.delPicV1(id, date, gid).ok() ? 1 : 0);
 }
 
 }  // namespace

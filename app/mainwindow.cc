@@ -335,7 +335,7 @@ void MainWindow::openPort() {
   trafficTap->portOpened(QString::fromStdString(portName), baudRate);
   camera->setTrafficObserver(trafficTap->observer());
   camera->setSlaveAddress(slaveAddress);
-  camera->setLineTimes(lineTimes);
+  if (cameraLimits) camera->setLimits(*cameraLimits);
   applyCameraModel();
   showHeartbeat(Heartbeat::untested);
   ui->btn_open->setText(QStringLiteral("关闭串口"));

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,9 +87,9 @@ class MainWindow : public QMainWindow, public CameraHost {
   // firmware and an application upload (those of camera::operationLimits()
   // unless changed; tests shorten them).
   void setHeartbeatWaits(HeartbeatWait afterFirmware, HeartbeatWait afterApp);
-  // The line times of each camera the window opens from now on (the camera's
-  // own unless changed; tests shorten them).
-  void setLineTimes(const CameraSp::LineTimes &times) { lineTimes = times; }
+  // The waits and limits of each camera the window opens from now on (those of
+  // camera::operationLimits() unless set; tests shorten them).
+  void setLimits(const camera::OperationLimits &limits) { cameraLimits = limits; }
 
  protected:
   // Closes the port as btn_open would, then tells the operator.
@@ -243,7 +244,7 @@ class MainWindow : public QMainWindow, public CameraHost {
   TrafficTap *trafficTap = nullptr;
   HeartbeatWait firmwareHeartbeatWait = camera::operationLimits().afterFirmware;
   HeartbeatWait appHeartbeatWait = camera::operationLimits().afterApp;
-  CameraSp::LineTimes lineTimes;
+  std::optional<camera::OperationLimits> cameraLimits;
   // Between entering and leaving the busy state.
   bool workRunning = false;
   // The upload running now; null before and after.

@@ -99,13 +99,6 @@ class CameraSp {
   // short.
   void setLimits(const camera::OperationLimits &limits);
   camera::OperationLimits getLimits();
-  // Two of them: those of a transfer, and how long the camera's line must
-  // stay idle before it ends a raw receive.
-  struct LineTimes {
-    camera::TransferWaits transfer = camera::OperationLimits{}.transfer;
-    std::chrono::milliseconds rawReceiveIdle = camera::OperationLimits{}.rawReceiveIdle;
-  };
-  void setLineTimes(const LineTimes &times);
 
   // The observer of every run of bytes written, read or discarded on the port.
   void setTrafficObserver(std::shared_ptr<serial::TrafficObserver> observer);

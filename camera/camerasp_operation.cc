@@ -83,12 +83,6 @@ bool CameraSp::pauseUnlessStopped(milliseconds duration) {
   return !stopWake.wait_until(lock, Clock::now() + duration, [this] { return stopped(); });
 }
 
-void CameraSp::setLineTimes(const LineTimes &times) {
-  std::lock_guard<std::recursive_mutex> hold(operationMutex);
-  limits.transfer = times.transfer;
-  limits.rawReceiveIdle = times.rawReceiveIdle;
-}
-
 void CameraSp::setLimits(const camera::OperationLimits &table) {
   std::lock_guard<std::recursive_mutex> hold(operationMutex);
   limits = table;

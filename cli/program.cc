@@ -259,9 +259,9 @@ Outcome Program::openAndRun(const std::string &port, const Answer &answer, PortP
   if (model.extraAdd) camera->setOriginPicCmdExtraAdd(*model.extraAdd);
   if (trace) camera->setTrafficObserver(trace->tap(port, model.extraAdd.value_or(0)));
   if (waits.rawReceiveIdle.count() > 0) {
-    CameraSp::LineTimes times;
-    times.rawReceiveIdle = waits.rawReceiveIdle;
-    camera->setLineTimes(times);
+    camera::OperationLimits limits = camera->getLimits();
+    limits.rawReceiveIdle = waits.rawReceiveIdle;
+    camera->setLimits(limits);
   }
   const std::filesystem::path folder =
       std::filesystem::u8path(o.outputDir.empty() ? "." : o.outputDir) / std::filesystem::u8path(portFolderName(port));

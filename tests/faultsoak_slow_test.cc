@@ -289,9 +289,9 @@ struct Session {
     cam = std::make_unique<CameraSp>(sim->portPath(), baud);
     cam->setSlaveAddress(address);
     cam->setOriginPicCmdExtraAdd(extraAdd);
-    CameraSp::LineTimes times;
+    camera::OperationLimits times = cam->getLimits();
     times.transfer.firstByte = milliseconds(kFirstByteWaitMs);
-    cam->setLineTimes(times);
+    cam->setLimits(times);
     doorSequence = 0;
   }
   // After a hang-up: the camera is plugged in again and the port opened anew.

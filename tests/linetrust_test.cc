@@ -143,9 +143,9 @@ TEST_F(LineTrustTest, APictureWhoseFirstByteComesLateArrivesWhole) {
   auto options = testsupport::fastOptions();
   options.latencyMs = 1500;
   useOptions(options);
-  CameraSp::LineTimes times;
+  camera::OperationLimits times = cam->getLimits();
   times.transfer.silence = milliseconds(1000);
-  cam->setLineTimes(times);
+  cam->setLimits(times);
   const Bytes jpeg = sim::makeTestCard(3, 4);
   sim->withState([&](sim::CameraState &s) {
     sim::OriginPicture p;
@@ -243,9 +243,9 @@ TEST_F(LineTrustUploadTest, AStoppedUploadRetriedAtOnceResumes) {
   startFor(Kind::app, options);
   // Longer than the pause the tool makes between the query and the data.
   answers([](sim::UploadState &u) { u.rawIdleMs = 1000; });
-  CameraSp::LineTimes times;
+  camera::OperationLimits times = cam->getLimits();
   times.rawReceiveIdle = milliseconds(1000);
-  cam->setLineTimes(times);
+  cam->setLimits(times);
   const Bytes file = testsupport::testFile(100 * 1024, 7);
   const std::string path = testsupport::writeFile("app.bin", file);
 

@@ -39,7 +39,12 @@ constexpr qint64 kMaxStopMs = 2000;
 // The camera ends a raw receive after this idle time (longer than the tool's
 // pause after its query); the tool waits a little longer.
 constexpr int kCameraRawIdleMs = 1000;
-const CameraSp::LineTimes kShortLineTimes{{}, 1300ms};
+constexpr std::chrono::milliseconds kShortRawReceiveIdle{1300};
+camera::OperationLimits shortRawReceiveIdle() {
+  camera::OperationLimits limits = camera::operationLimits();
+  limits.rawReceiveIdle = kShortRawReceiveIdle;
+  return limits;
+}
 // Room for the bytes still on the line when the upload's last write returned.
 constexpr HeartbeatWait kQuickWait{40, 100ms};
 
@@ -112,7 +117,7 @@ class MainResponseTest : public QObject {
   bool reopenWindow() {
     return drive.startWindowAndOpen(drive.sim->options().model, [this] {
       drive.widget<QComboBox>("sel_baund")->setCurrentText(QString::number(drive.sim->options().baud));
-      drive.window->setLineTimes(kShortLineTimes);
+      drive.window->setLimits(shortRawReceiveIdle());
       drive.window->setHeartbeatWaits(kQuickWait, kQuickWait);
     });
   }
@@ -247,7 +252,7 @@ void MainResponseTest::aStoppedUploadResumesNextTime() {
   stopping.start();
   if (ending == Ending::cancel) {
     drive.click("btn_cancel");
-    QVERIFY(drive.settled(int(kMaxStopMs + kShortLineTimes.rawReceiveIdle.count())));
+    QVERIFY(drive.settled(int(kMaxStopMs + kShortRawReceiveIdle.count())));
     QCOMPARE(status(), QString("升级已取消，下次升级从已传部分继续"));
     QVERIFY(boxes->texts().isEmpty());
     QVERIFY2(gaps.longestMs() < kMaxGapMs, QByteArray::number(gaps.longestMs()));
@@ -258,7 +263,7 @@ void MainResponseTest::aStoppedUploadResumesNextTime() {
     drive.window.reset();
     QCOMPARE(boxes->texts(), QStringList{"停止升级并关闭？"});
   }
-  QVERIFY2(stopping.elapsed() < kMaxStopMs + kShortLineTimes.rawReceiveIdle.count(),
+  QVERIFY2(stopping.elapsed() < kMaxStopMs + kShortRawReceiveIdle.count(),
            QByteArray::number(stopping.elapsed()));
   QVERIFY(cameraLineIdle());
   const size_t heldAtStop = held(upload).size();

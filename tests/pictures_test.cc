@@ -475,10 +475,10 @@ TEST_F(PictureTest, PictureWaitGivesUpOnACameraThatStops) {
   };
   useModel(sim::Model::dongxiaoStatic);  // speaks both sets
   // A first byte may take longer than the silence that ends a transfer later.
-  CameraSp::LineTimes times;
+  camera::OperationLimits times = cam->getLimits();
   times.transfer.firstByte = std::chrono::milliseconds(600);
   times.transfer.silence = std::chrono::milliseconds(300);
-  cam->setLineTimes(times);
+  cam->setLimits(times);
   const std::string noFirstByte = "picture transfer stopped: no first byte within 600 ms";
   const std::string noByte = "picture transfer stopped: no byte for 300 ms";
   const Bytes jpeg = sim::makeTestCard(513, 5);
@@ -694,9 +694,9 @@ TEST_F(PictureTest, TakePicStopsWhenTheCaptureNamesNoPicture) {
 // A picture that stops, or that the camera refuses with its result code,
 // writes no file and leaves the older one.
 TEST_F(PictureTest, TakePicWritesNoFileWhenThePictureStopsOrIsRefused) {
-  CameraSp::LineTimes times;
+  camera::OperationLimits times = cam->getLimits();
   times.transfer.silence = std::chrono::milliseconds(300);
-  cam->setLineTimes(times);
+  cam->setLimits(times);
   const Bytes jpeg = sim::makeTestCard(5, 9);
   const uint32_t size = static_cast<uint32_t>(jpeg.size());
   const Bytes whole = cameraReply(0x09, joined({{0}, jpeg}));

@@ -382,9 +382,9 @@ TEST_P(FileChangeTest, FailsAndTheCameraHoldsOnlyWhatTheFileWas) {
   startFor(c.kind);
   // Longer than the pause the tool makes between the query and the data.
   answers([](sim::UploadState &u) { u.rawIdleMs = 1000; });
-  CameraSp::LineTimes times;
+  camera::OperationLimits times = cam->getLimits();
   times.rawReceiveIdle = std::chrono::milliseconds(1000);
-  cam->setLineTimes(times);
+  cam->setLimits(times);
   const Bytes file = testFile(512 * 1024, 5);
   const std::string path = writeFile("changing.bin", file);
   const Bytes now = c.truncated ? prefix(file, 1000) : joined(file, testFile(100, 6));

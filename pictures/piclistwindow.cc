@@ -207,14 +207,16 @@ void PicListWindow<Family>::viewPic(int row) {
   if (!model || row < 0 || row >= model->rowCount() || work->running()) return;
   const int id = model->picId(row);
   const uint32_t size = model->picSize(row);
+  // Bytes of another digest than the line's are no picture ("图片校验失败").
+  const std::optional<camera::Md5Digest> digest = model->picDigest(row);
   qDebug() << "get picture:" << row << "  size:" << size;
   QProgressBar *bar = ui->pb_fetch;
   run(QStringLiteral("获取图片 %1…").arg(id), Asked::byOperator,
-      [id, size, bar](CameraSp &cam, const CameraWork::Control &control) {
+      [id, size, digest, bar](CameraSp &cam, const CameraWork::Control &control) {
         const FetchProgress progress(cam, control, bar);
         ReceivedPicture received;
         received.receive(cam, uint32_t(id),
-                         [&](camera::PictureWrite write) { return Family::fetch(cam, id, size, std::nullopt, write); });
+                         [&](camera::PictureWrite write) { return Family::fetch(cam, id, size, digest, write); });
         return received;
       },
       [this, id](const ExchangeOutcome &, const ReceivedPicture &received) {

@@ -717,6 +717,15 @@ void PicListTest::aFailedFetchSaysWhyAndKeepsTheOlderFile() {
   QVERIFY2(status->text().startsWith("获取图片失败：") && testsupport::shownInFull(status, status->text()),
            qPrintable(status->text()));
   QCOMPARE(fileBytes(file), olderBytes);
+
+  // Nor do bytes whose digest is not the line's.
+  sim->withState([&](sim::CameraState &s) { s.flipPictureByte = true; });
+  viewPic(f, 0);
+  QVERIFY(awaitIdle());
+  QCOMPARE(requestCount(f.data), size_t{3});
+  QVERIFY(!list->findChild<ImgDialog *>());
+  QVERIFY2(testsupport::shownInFull(status, "获取图片失败：图片校验失败"), qPrintable(status->text()));
+  QCOMPARE(fileBytes(file), olderBytes);
 }
 
 void PicListTest::bytesThatAreNoImageAreSaidInTheViewer() {

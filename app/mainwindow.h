@@ -28,7 +28,6 @@ class WindowWorkers;
 class QCloseEvent;
 class QTime;
 class QPushButton;
-class QTimer;
 class TrafficTap;
 class UpdateTask;
 class FirewareTask;
@@ -249,8 +248,6 @@ class MainWindow : public QMainWindow, public CameraHost {
   bool workRunning = false;
   // The upload running now; null before and after.
   QPointer<UpdateTask> runningUpload;
-  // Repeats the stop request to the running upload until it has ended.
-  QTimer *uploadStopRepeat = nullptr;
   // The transfer whose progress the bar shows: its kind, when it started,
   // and the last report (what a link lost during an upload is told with).
   QString progressKind;

@@ -14,7 +14,6 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QStatusBar>
-#include <QTimer>
 #include <array>
 #include <memory>
 
@@ -120,7 +119,6 @@ void MainWindow::cancelWork() {
   ui->btn_cancel->setEnabled(false);
   if (runningUpload) {
     runningUpload->requestStop();
-    uploadStopRepeat->start();
     return;
   }
   workers->stop();

@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QPixmap>
 #include <QStatusBar>
-#include <chrono>
 #include <memory>
 
 #include "app/mainwindow.h"
@@ -22,13 +21,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using std::chrono::milliseconds;
-
 using camera::kKolvaPictureNumber;
-// The fetch follows the list on the next half-second pass, 100 ms after it.
-constexpr milliseconds kFetchPass{500};
-constexpr milliseconds kFetchAfterPass{100};
 
 // What the run found, for the interface thread once it has ended: the
 // picture it fetched, if it came to the fetch, and what came of it.
@@ -82,35 +75,36 @@ void MainWindow::startPictureRun(const camera::PictureRunSteps &steps) {
   startWork(
       QStringLiteral("清除图片…"), true,
       [this, &steps, result](CameraSp &cam) {
-        // A failed clear ends the run without a word.
-        if (!steps.clear(cam)) return;
-        const Clock::time_point cleared = Clock::now();
-        const camera::OperationLimits limits = cam.getLimits();
-        auto pauseUntil = [&](Clock::time_point until) {
-          return workers->pauseUnlessStopped(std::chrono::duration_cast<milliseconds>(until - Clock::now()));
-        };
-        if (!pauseUntil(cleared + limits.captureAfterClear)) return;
-        postStatus(QStringLiteral("拍照…"));
-        // The list still follows: a picture taken anyway is listed there.
-        if (!steps.capture(cam)) {
-          qDebug() << "take failed";
-          result->captureFailed = true;
-        }
-        if (!pauseUntil(cleared + limits.listAfterClear)) return;
-        postStatus(QStringLiteral("读取图片列表…"));
-        const camera::Result<camera::ListedPicture> picture = steps.pick(cam);
-        if (!picture || workers->stopping()) return;
-        qDebug() << " picture infos:" << picture->number << "  size:" << picture->size;
-        const auto passes = (Clock::now() - cleared) / kFetchPass + 1;
-        if (!pauseUntil(cleared + passes * kFetchPass + kFetchAfterPass)) return;
-        postStatus(QStringLiteral("获取图片 %1…").arg(picture->number));
-        qDebug() << "pic start " << picture->number << "  " << picture->size;
         runWithProgressShown(cam, [&] {
-          result->received.receive(cam, static_cast<uint32_t>(picture->number),
-                                   [&](camera::PictureWrite write) { return steps.fetch(cam, *picture, write); });
+          // A failed clear ends the run without a word.
+          const camera::PictureRunResult run = camera::runPictureRun(
+              cam, steps, workers->runStop(), camera::PictureWrite::byCaller,
+              [this, result](camera::PictureRunStep step, const camera::PictureRunResult &sofar) {
+                switch (step) {
+                  case camera::PictureRunStep::capture:
+                    postStatus(QStringLiteral("拍照…"));
+                    break;
+                  case camera::PictureRunStep::list:
+                    if (!sofar.captured) {
+                      qDebug() << "take failed";
+                      result->captureFailed = true;
+                    }
+                    postStatus(QStringLiteral("读取图片列表…"));
+                    break;
+                  case camera::PictureRunStep::fetch: {
+                    const camera::ListedPicture *picture = &*sofar.fetched;
+                    qDebug() << " picture infos:" << picture->number << "  size:" << picture->size;
+                    postStatus(QStringLiteral("获取图片 %1…").arg(picture->number));
+                    qDebug() << "pic start " << picture->number << "  " << picture->size;
+                    break;
+                  }
+                }
+              });
+          if (!run.fetched) return;
+          result->received.accept(cam, static_cast<uint32_t>(run.fetched->number), run.picture);
+          qDebug() << "pic end";
+          result->fetched = run.fetched;
         });
-        qDebug() << "pic end";
-        result->fetched = *picture;
       },
       [this, result](const ExchangeOutcome &outcome) {
         reportWorkerFailure(outcome);

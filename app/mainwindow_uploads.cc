@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QSettings>
 #include <QStatusBar>
-#include <QTimer>
 #include <memory>
 
 #include "app/appupdatetask.h"
@@ -97,14 +96,6 @@ void MainWindow::connectUploads() {
   });
   // The name stays as typed; the press refuses one outside the rule.
   connect(ui->et_modelname, &QLineEdit::textChanged, this, [this](const QString &text) { modelName = text; });
-  uploadStopRepeat = new QTimer(this);
-  uploadStopRepeat->setInterval(WorkStop::kStopRepeat);
-  connect(uploadStopRepeat, &QTimer::timeout, this, [this] {
-    if (runningUpload && runningUpload->isRunning())
-      runningUpload->requestStop();
-    else
-      uploadStopRepeat->stop();
-  });
 }
 
 void MainWindow::setHeartbeatWaits(HeartbeatWait afterFirmware, HeartbeatWait afterApp) {
@@ -121,7 +112,6 @@ void MainWindow::closeEvent(QCloseEvent *event) {
     }
     // Stopped here; the camera goes (after the upload) with this window.
     runningUpload->requestStop();
-    uploadStopRepeat->start();
   }
   QMainWindow::closeEvent(event);
 }
@@ -217,7 +207,7 @@ void MainWindow::startTask(UpdateTask *task) {
       },
       [running] {
         if (!running) return;
-        while (!running->wait(static_cast<unsigned long>(WorkStop::kStopRepeat.count()))) running->requestStop();
+        running->requestStop();
         running->waitUntilEnded();
       });
   runningUpload = task;
@@ -266,7 +256,6 @@ void MainWindow::uploadEnded(const UpdateTask &task, QPushButton *button, const 
 // them hold nothing, so other windows keep working meanwhile.
 void MainWindow::waitForCameraBack(const HeartbeatWait &wait, const char *logLabel, QPushButton *button) {
   runningUpload = nullptr;
-  uploadStopRepeat->stop();
   showWorkRunning(QStringLiteral("等待摄像头重启…"), true);
   struct Waited {
     ExchangeOutcome outcome;
@@ -299,9 +288,6 @@ void MainWindow::waitForCameraBack(const HeartbeatWait &wait, const char *logLab
 
 void MainWindow::endUpdate(QPushButton *button) {
   runningUpload = nullptr;
-  // The repeated stop belongs to the upload that ended: left running, it
-  // would stop the next upload started within its interval.
-  uploadStopRepeat->stop();
   button->setEnabled(true);
   leaveBusy();
 }

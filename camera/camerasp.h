@@ -41,6 +41,7 @@
 #include "serial/serial.h"
 
 namespace camera {
+class RunStop;
 struct FrameShape;
 struct RawUpload;
 class UploadFile;
@@ -91,7 +92,9 @@ class CameraSp {
   // "<operation> stopped by the operator" within 100 ms, or once the frame or
   // chunk already on the line has gone; a stopped raw upload first keeps the
   // line quiet for the camera's raw-receive idle time. A request made while no
-  // operation runs is dropped when the next one starts.
+  // operation runs is dropped when the next one starts, unless it came through
+  // the stop of the run holding the camera (camera/runstop.h): then every
+  // later operation of that run ends at once as stopped.
   void requestStop();
 
   // Every wait and limit of this camera's operations: those of
@@ -187,6 +190,7 @@ class CameraSp {
   std::vector<uint8_t> buildCameraFrame(uint8_t command, uint32_t length, const uint8_t *data, uint8_t address);
 
  private:
+  friend class camera::RunStop;
 
   bool checkData(Bytes &reply, int32_t readSize, int32_t attempts);
   bool checkData(Bytes &reply, const camera::ExchangeLimits &exchange);
@@ -291,6 +295,7 @@ class CameraSp {
   std::atomic<bool> stopRequested{false};
   // Under the operation lock.
   int scopeDepth = 0;
+  camera::RunStop *runStop = nullptr;  // of the run holding the camera, if any
   std::optional<uint64_t> stillReceiving;  // bytes an abandoned transfer may still bring
   std::string stopNote;                    // how a stopped operation ended, for its log line
   camera::OperationLimits limits = camera::operationLimits();

@@ -8,6 +8,7 @@
 #include "camera/cameralog.h"
 #include "camera/camerasp.h"
 #include "camera/operationscope.h"
+#include "camera/runstop.h"
 
 using camera::LogLine;
 
@@ -30,8 +31,8 @@ CameraSp::OperationScope::OperationScope(CameraSp &owner, const char *operationN
   if (!outermost) return;
   {
     std::lock_guard<std::mutex> lock(camera.stopMutex);
-    camera.stopRequested = false;
-    camera.port->clearInterrupt();
+    camera.stopRequested = camera.runStop && camera.runStop->requested();
+    if (!camera.stopRequested) camera.port->clearInterrupt();
   }
   camera.stopNote.clear();
   camera.port->setOperationName(name);

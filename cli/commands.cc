@@ -140,18 +140,10 @@ Outcome pictureWritten(const CommandContext &c, uint32_t number,
 }
 
 Outcome take(CameraSp &camera, const CommandContext &c, const camera::PictureRunSteps &steps) {
-  const auto start = std::chrono::steady_clock::now();
-  const camera::OperationLimits limits = camera.getLimits();
-  if (const camera::Result<> cleared = steps.clear(camera); !cleared)
-    return failedAs(cleared.failure(), "清除摄像头图片失败");
-  std::this_thread::sleep_until(start + limits.captureAfterClear);
-  // The list still runs after a failed capture: a picture taken anyway is listed there.
-  steps.capture(camera);
-  std::this_thread::sleep_until(start + limits.listAfterClear);
-  const camera::Result<camera::ListedPicture> picture = steps.pick(camera);
-  if (!picture) return failedWith(picture.failure(), "拍照后读取图片列表");
-  return pictureWritten(c, static_cast<uint32_t>(picture->number),
-                        [&] { return steps.fetch(camera, *picture, camera::PictureWrite::byTransfer); });
+  const camera::PictureRunResult run = camera::runPictureRun(camera, steps, c.stop, camera::PictureWrite::byTransfer);
+  if (!run.cleared) return failedAs(run.cleared.failure(), "清除摄像头图片失败");
+  if (!run.fetched) return failedWith(run.picture.failure(), "拍照后读取图片列表");
+  return pictureWritten(c, static_cast<uint32_t>(run.fetched->number), [&] { return run.picture; });
 }
 
 Outcome takePicture(CameraSp &camera, const CommandContext &c) {

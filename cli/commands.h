@@ -11,6 +11,7 @@
 #include "camera/heartbeatwait.h"
 #include "camera/operationlimits.h"
 #include "camera/result.h"
+#include "camera/runstop.h"
 #include "cli/options.h"
 #include "cli/progress.h"
 
@@ -57,6 +58,8 @@ struct CommandContext {
   // Set by an interrupt: the wait after an upload ends at once.
   const std::atomic<bool> &interrupted;
   std::string pictureFolder;
+  // The port's run stop, asked by an interrupt: the runners end at their next step.
+  camera::RunStop &stop;
 };
 
 // Runs the command; every failure is its outcome.

@@ -17,6 +17,7 @@
 #include "camera/cameralog.h"
 #include "camera/cameramodel.h"
 #include "camera/camerasp.h"
+#include "camera/runstop.h"
 #include "cli/cameraports.h"
 #include "cli/commands.h"
 #include "cli/console.h"
@@ -275,7 +276,12 @@ Outcome Program::openAndRun(const std::string &port, const Answer &answer, PortP
   camera->setProgressCallback(
       [&progress](const std::string &kind, uint64_t done, uint64_t total) { progress.report(kind, done, total); });
 
-  interrupts.add(*camera, [this, &port, &progress] { stopping(port, progress); });
+  // The port's run holds its camera throughout, so that an interrupt stops
+  // every operation from then on.
+  const CameraSp::OperationGuard held = camera->tryLockOperation();
+  camera::RunStop stop;
+  stop.hold(*camera);
+  interrupts.add(stop, [this, &port, &progress] { stopping(port, progress); });
   // The camera layer reports by result: nothing it does raises.
   Outcome outcome;
   if (answer.required && !answers(*camera, portOptions.model, answer, port))
@@ -283,8 +289,10 @@ Outcome Program::openAndRun(const std::string &port, const Answer &answer, PortP
   else
     outcome = waitedForRestart(
         *camera, portOptions.model, port,
-        runCommand(*camera, CommandContext{portOptions, progress, waits, interrupts.interrupted(), folder.u8string()}));
-  interrupts.remove(*camera);
+        runCommand(*camera,
+                   CommandContext{portOptions, progress, waits, interrupts.interrupted(), folder.u8string(), stop}));
+  interrupts.remove(stop);
+  stop.letGo();
   return outcome;
 }
 

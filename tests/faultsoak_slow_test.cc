@@ -506,7 +506,8 @@ Kind textRead(const char *name, int pauseMs, Reply reply, uint8_t refusedItem, b
     const camera::Result<std::string> got = ((*s.cam).*read)();
     const std::string text = got.valueOr({});
     std::string held = s.state([&](sim::CameraState &st) { return truth(st); });
-    return judged(got.ok(), text == held, std::string(name) + " \"" + text + "\" is not \"" + held + "\"");
+    // An empty text is no reading: the VT version takes a refusal without a value as one.
+    return judged(got.ok() && !text.empty(), text == held, std::string(name) + " \"" + text + "\" is not \"" + held + "\"");
   };
   return k;
 }

@@ -15,13 +15,13 @@
 #include "support/simcamera.h"
 #include "windowlayer/interfaceexchange.h"
 #include "windowlayer/outcomereport.h"
-#include "windowlayer/workstop.h"
+#include "camera/runstop.h"
 
 namespace {
 
 // An exchange that nothing stops.
 ExchangeOutcome runExchange(CameraSp &camera, const std::function<void()> &steps) {
-  WorkStop stop;
+  camera::RunStop stop;
   return runWindowExchange(camera, stop, steps);
 }
 

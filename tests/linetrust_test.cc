@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "camera/camerasp.h"
+#include "camera/runstop.h"
 #include "sim/testcard.h"
 #include "support/simcamera.h"
 #include "support/testfiles.h"
@@ -221,6 +222,31 @@ TEST_F(LineTrustTest, AStopEndsTheRunningOperationAndTheNextStartsAfresh) {
     for (const std::string &line : log.lines()) drained |= line.rfind("drained ", 0) == 0;
     EXPECT_TRUE(drained);
   }
+}
+
+// The stop of a run that holds the camera is never lost between two steps:
+// asked while no operation runs, every later operation of the run ends at
+// once as stopped and sends nothing; the camera's own request is dropped
+// there. Once the run lets the camera go, operations run again.
+TEST_F(LineTrustTest, ARunsStopAskedBetweenStepsEndsEveryLaterStep) {
+  sim->clearRequests();
+  cam->requestStop();  // between two operations, not through a run: dropped
+  EXPECT_TRUE(cam->testHeartBeat().ok());
+  EXPECT_EQ(sim->requests().size(), 1u);
+
+  const CameraSp::OperationGuard held = cam->tryLockOperation();
+  camera::RunStop stop;
+  stop.hold(*cam);
+  EXPECT_TRUE(cam->testHeartBeat().ok());
+  stop.request();
+  for (const auto &step : std::vector<std::function<camera::ResultKind()>>{
+           [&] { return cam->testHeartBeat().kind(); },
+           [&] { return cam->getOriginPicInfos().kind(); },
+           [&] { return cam->getCommonProperty(0x0F, 0x02).kind(); }})
+    EXPECT_EQ(step(), camera::ResultKind::stopped);
+  EXPECT_EQ(sim->requests().size(), 2u);
+  stop.letGo();
+  EXPECT_TRUE(cam->testHeartBeat().ok());
 }
 
 TEST_F(LineTrustTest, AStopEndsAKolvaTransfer) {

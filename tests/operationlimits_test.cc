@@ -56,6 +56,8 @@ TEST(OperationLimitsTest, TheDefaultsAreTheCamerasOwn) {
       {"picture portion", {l.picturePortion, milliseconds(50)}},
       {"capture after the clear", {l.captureAfterClear, milliseconds(100)}},
       {"list after the clear", {l.listAfterClear, milliseconds(800)}},
+      {"fetch pass", {l.fetchPass, milliseconds(500)}},
+      {"fetch into its pass", {l.fetchAfterPass, milliseconds(100)}},
       {"Kolva piece pause", {l.kolvaPiecePause, milliseconds(30)}},
       {"upload prepare", {l.uploadPrepare, milliseconds(2000)}},
       {"raw chunk pause", {l.rawChunkPause, milliseconds(1)}},

@@ -11,6 +11,8 @@
 
 #include "camera/camerasp.h"
 #include "camera/picturerecords.h"
+#include "camera/picturerun.h"
+#include "camera/runstop.h"
 #include "sim/simmd5.h"
 #include "sim/testcard.h"
 #include "support/shortlimits.h"
@@ -629,6 +631,45 @@ TEST_F(PictureTest, LostLinkDuringAPictureIsTheResult) {
   sim->hangUpAfterReceiving(10);  // mid-request: the camera goes away
   EXPECT_EQ(cam->getOriginTargetPic(5, static_cast<uint32_t>(jpeg.size())).kind(), camera::ResultKind::linkLost);
   EXPECT_FALSE(fileExists("5.jpg"));
+}
+
+// ---------------------------------------------------------------- the picture run
+
+// The one runner every front end uses: its steps at their pace (lower bounds
+// only, from the clear's request), the picture the capture made, and a stop
+// asked between two steps that ends the run before the next one.
+TEST_F(PictureTest, ThePictureRunPacesItsStepsAndEndsAtAStopBetweenThem) {
+  const camera::OperationLimits limits = cam->getLimits();
+  const CameraSp::OperationGuard held = cam->tryLockOperation();
+  camera::RunStop stop;
+  stop.hold(*cam);
+  sim->clearRequests();
+  const camera::PictureRunResult run =
+      camera::runPictureRun(*cam, camera::kOriginPictureRun, stop, camera::PictureWrite::byCaller);
+  ASSERT_TRUE(run.picture) << run.picture.detail();
+  ASSERT_TRUE(run.fetched);
+  const Bytes stored = sim->withState([&](sim::CameraState &s) { return s.originPictures.front().jpeg; });
+  EXPECT_EQ(*run.picture, stored);
+  const auto sent = sim->requests();
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_EQ(sent[0].command, 0x08);
+  EXPECT_EQ(sent[1].command, 0x06);
+  EXPECT_EQ(sent[2].command, 0x07);
+  EXPECT_EQ(sent[3].command, 0x09);
+  EXPECT_GE(sent[1].at - sent[0].at, limits.captureAfterClear);
+  EXPECT_GE(sent[2].at - sent[0].at, limits.listAfterClear);
+  EXPECT_GE(sent[3].at - sent[0].at, limits.listAfterClear + limits.fetchAfterPass);
+
+  sim->clearRequests();
+  const camera::PictureRunResult stopped = camera::runPictureRun(
+      *cam, camera::kOriginPictureRun, stop, camera::PictureWrite::byCaller,
+      [&](camera::PictureRunStep step, const camera::PictureRunResult &) {
+        if (step == camera::PictureRunStep::list) stop.request();
+      });
+  EXPECT_EQ(stopped.picture.kind(), camera::ResultKind::stopped);
+  EXPECT_FALSE(stopped.fetched);
+  for (const auto &request : sim->requests()) EXPECT_NE(request.command, 0x09);
+  stop.letGo();
 }
 
 // ---------------------------------------------------------------- takePic

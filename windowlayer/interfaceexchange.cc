@@ -1,14 +1,14 @@
 #include "windowlayer/interfaceexchange.h"
 
 #include "camera/camerasp.h"
-#include "windowlayer/workstop.h"
+#include "camera/runstop.h"
 
-ExchangeOutcome runWindowExchange(CameraSp &camera, WorkStop &stop, const std::function<void()> &steps) {
+ExchangeOutcome runWindowExchange(CameraSp &camera, camera::RunStop &stop, const std::function<void()> &steps) {
   if (stop.requested()) return {ExchangeOutcome::stopped, {}};
   CameraSp::OperationGuard hold = camera.tryLockOperation();
   if (!hold.owns_lock()) return {ExchangeOutcome::busy, {}};
-  stop.holding(camera);
-  // A request made before holding() did not reach the camera: look again.
+  stop.hold(camera);
+  // A request made before hold() did not reach the camera: look again.
   ExchangeOutcome outcome =
       stop.requested() ? ExchangeOutcome{ExchangeOutcome::stopped, {}} : runWorkerExchange(camera, steps);
   stop.letGo();

@@ -8,7 +8,9 @@
 #include <string>
 
 class CameraSp;
-class WorkStop;
+namespace camera {
+class RunStop;
+}
 
 struct ExchangeOutcome {
   enum Kind {
@@ -27,7 +29,7 @@ struct ExchangeOutcome {
 // so that no other exchange lands between them, with stop reaching the camera
 // meanwhile. stopped when stop was asked before or while the steps ran,
 // unless the link went away.
-ExchangeOutcome runWindowExchange(CameraSp &camera, WorkStop &stop, const std::function<void()> &steps);
+ExchangeOutcome runWindowExchange(CameraSp &camera, camera::RunStop &stop, const std::function<void()> &steps);
 
 // The same for an update task, which waits for the camera: each operation of
 // the steps takes the lock itself. Never busy.

@@ -84,11 +84,13 @@ void MainWindow::startPictureRun(const camera::PictureRunSteps &steps) {
                   case camera::PictureRunStep::capture:
                     postStatus(QStringLiteral("拍照…"));
                     break;
-                  case camera::PictureRunStep::list:
+                  case camera::PictureRunStep::captured:
                     if (!sofar.captured) {
                       qDebug() << "take failed";
                       result->captureFailed = true;
                     }
+                    break;
+                  case camera::PictureRunStep::list:
                     postStatus(QStringLiteral("读取图片列表…"));
                     break;
                   case camera::PictureRunStep::fetch: {

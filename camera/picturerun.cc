@@ -81,6 +81,7 @@ PictureRunResult runPictureRun(CameraSp &camera, const PictureRunSteps &steps, R
   if (!pauseUntil(cleared + limits.captureAfterClear)) return run;
   tell(PictureRunStep::capture);
   run.captured = steps.capture(camera);
+  tell(PictureRunStep::captured);
   if (!pauseUntil(cleared + limits.listAfterClear)) return run;
   tell(PictureRunStep::list);
   const Result<ListedPicture> picked = steps.pick(camera);

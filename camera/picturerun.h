@@ -52,8 +52,8 @@ extern const PictureRunSteps kOriginPictureRun;
 // creation time, and of those the highest id.
 extern const PictureRunSteps kV1PictureRun;
 
-// The steps after the clear, as the run starts each.
-enum class PictureRunStep { capture, list, fetch };
+// The steps after the clear, as the run starts each, and the capture's end.
+enum class PictureRunStep { capture, captured, list, fetch };
 
 struct PictureRunResult {
   Result<> cleared;
@@ -66,7 +66,7 @@ struct PictureRunResult {
   Result<std::vector<uint8_t>> picture;
 };
 
-// Told what the run found so far (at the list, the capture's result; at the
+// Told what the run found so far (once captured, the capture's result; at the
 // fetch, the record it fetches).
 using PictureRunTold = std::function<void(PictureRunStep step, const PictureRunResult &sofar)>;
 

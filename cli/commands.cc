@@ -273,6 +273,8 @@ Waits waitsFromEnvironment() {
   if (auto ms = environmentMs("CAMERA_CLI_ANSWER_BACKOFF_MS")) waits.answerBackoff = milliseconds(*ms);
   if (auto ms = environmentMs("CAMERA_CLI_WATCH_POLL_MS")) waits.watchPoll = milliseconds(*ms);
   if (auto ms = environmentMs("CAMERA_CLI_RAW_RECEIVE_IDLE_MS")) waits.rawReceiveIdle = milliseconds(*ms);
+  if (auto ms = environmentMs("CAMERA_CLI_FIRST_BYTE_MS")) waits.transfer.firstByte = milliseconds(*ms);
+  if (auto ms = environmentMs("CAMERA_CLI_SILENCE_MS")) waits.transfer.silence = milliseconds(*ms);
   return waits;
 }
 

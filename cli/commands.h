@@ -35,11 +35,14 @@ struct Waits {
   // How long the camera's line must stay idle before it ends a raw receive;
   // 0: the camera layer's own.
   std::chrono::milliseconds rawReceiveIdle{0};
+  // A picture transfer's waits for its first byte and through a silence.
+  camera::TransferWaits transfer = camera::operationLimits().transfer;
 };
 // CAMERA_CLI_RESTART_INTERVAL_MS: the pause before each try of the waits
 // after an upload (their tries stay); CAMERA_CLI_BOOT_ALLOWANCE_MS;
 // CAMERA_CLI_ANSWER_BACKOFF_MS; CAMERA_CLI_WATCH_POLL_MS;
-// CAMERA_CLI_RAW_RECEIVE_IDLE_MS.
+// CAMERA_CLI_RAW_RECEIVE_IDLE_MS; CAMERA_CLI_FIRST_BYTE_MS and
+// CAMERA_CLI_SILENCE_MS (a picture transfer's).
 Waits waitsFromEnvironment();
 
 struct Outcome {

@@ -259,11 +259,10 @@ Outcome Program::openAndRun(const std::string &port, const Answer &answer, PortP
   camera->setSlaveAddress(portOptions.address);
   if (model.extraAdd) camera->setOriginPicCmdExtraAdd(*model.extraAdd);
   if (trace) camera->setTrafficObserver(trace->tap(port, model.extraAdd.value_or(0)));
-  if (waits.rawReceiveIdle.count() > 0) {
-    camera::OperationLimits limits = camera->getLimits();
-    limits.rawReceiveIdle = waits.rawReceiveIdle;
-    camera->setLimits(limits);
-  }
+  camera::OperationLimits limits = camera->getLimits();
+  if (waits.rawReceiveIdle.count() > 0) limits.rawReceiveIdle = waits.rawReceiveIdle;
+  limits.transfer = waits.transfer;
+  camera->setLimits(limits);
   const std::filesystem::path folder =
       std::filesystem::u8path(o.outputDir.empty() ? "." : o.outputDir) / std::filesystem::u8path(portFolderName(port));
   if (o.command == Command::take || o.command == Command::fetch) {

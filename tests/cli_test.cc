@@ -525,7 +525,22 @@ TEST_F(CliTest, AFailedFetchKeepsTheOlderFile) {
   const std::string older = "the older picture";
   auto fetchArgs = [&](const std::string &name) {
     return std::vector<std::string>{"-p", port(name), "-o", "out", "--json", "-q", "fetch", "3"};
+  };  // A camera that pauses inside the picture, or starts it late, longer than
+  // camera-cli's short waits (300 ms of silence, 500 ms for the first byte).
+  sim::CameraSim::Options lateOptions = simOptions("late");
+  lateOptions.splitPauseMs = 400;
+  lateOptions.firstByteDelayMs = 700;
+  sims["late"] = std::make_unique<sim::CameraSim>(lateOptions);
+  sim::CameraSim *late = holdPicture(*sims["late"]);
+  auto runWithShortWaits = [&](const std::string &name) {
+    auto env = environment();
+    env["CAMERA_CLI_FIRST_BYTE_MS"] = "500";
+    env["CAMERA_CLI_SILENCE_MS"] = "300";
+    CliProcess process(fetchArgs(name), env);
+    const int code = process.wait();
+    return Result{code, process.out(), process.err()};
   };
+
   struct Case {
     const char *name;
     std::string portName;
@@ -548,6 +563,19 @@ TEST_F(CliTest, AFailedFetchKeepsTheOlderFile) {
          return run(fetchArgs("a"), [&] { testsupport::makeFolderReadOnly(folder); });
        },
        1, "fileError"},
+      {"paused inside the picture", "late",
+       [&](const std::string &) {
+         late->injectFault(sim::Fault::none);  // the list
+         late->injectFault(sim::Fault::split);
+         return runWithShortWaits("late");
+       },
+       1, "noAnswer"},
+      {"first byte too late", "late",
+       [&](const std::string &) {
+         late->injectFault(sim::Fault::lateFirstByte);
+         return runWithShortWaits("late");
+       },
+       1, "noAnswer"},
       {"hung up", "a",
        [&](const std::string &) {
          fast->injectFault(sim::Fault::none);  // the list

@@ -340,6 +340,46 @@ TEST_F(PictureTest, DeleteAndV1CaptureWaitWithTheirOwnReadLimit) {
   }
 }
 
+// A list that comes after its read window, or never ends, is a failure,
+// never "no pictures": the camera holds one here. The windows are short
+// (1 s; a read limit of 50 ms for V1), as the camera's ten seconds are.
+TEST_F(PictureTest, AListLateOrEndlessIsNoAnswerNotAnEmptyList) {
+  struct Case {
+    const char *name;
+    sim::Model model;
+    std::function<void(sim::CameraSim &)> fault;
+    std::function<camera::ResultKind(CameraSp &)> list;
+  };
+  // Records header and far more record bytes than the reads may take.
+  const Bytes endless = testsupport::joined({0xAA, 0x5A, 0x01, 0xC7, 0xFF, 0xFF, 0x00, 0x00}, Bytes(40000, 0x11));
+  const Case cases[] = {
+      {"origin list 1.2 s late", sim::Model::pell, [](sim::CameraSim &camera) { camera.injectFault(sim::Fault::lateReply); },
+       [](CameraSp &c) { return c.getOriginPicInfos().kind(); }},
+      {"V1 list 1.2 s late", sim::Model::dongxiaoDynamic,
+       [](sim::CameraSim &camera) { camera.injectFault(sim::Fault::lateReply); },
+       [](CameraSp &c) { return c.getPicInfosV1().kind(); }},
+      {"endless V1 list", sim::Model::dongxiaoDynamic, [&](sim::CameraSim &camera) { camera.scriptReply(endless); },
+       [](CameraSp &c) { return c.getPicInfosV1().kind(); }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    cam.reset();
+    sim.reset();
+    sim::CameraSim::Options options = fastOptions(c.model);
+    options.lateReplyMs = 1200;
+    startSim(options);
+    openCamera();
+    camera::OperationLimits limits = cam->getLimits();
+    limits.originList = {50, 50, 1024, 20};
+    limits.v1List = {50, 50, 1024, 20};
+    cam->setLimits(limits);
+    addOrigin(1, 1);
+    addV1(1, 1, 0);
+    c.fault(*sim);
+    EXPECT_EQ(c.list(*cam), camera::ResultKind::noAnswer);
+  }
+}
+
 TEST_F(PictureTest, OriginDeleteRemovesOneOrAll) {
   addOrigin(3, 1);
   addOrigin(4, 2);

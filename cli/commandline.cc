@@ -33,9 +33,9 @@ const std::vector<Example> kExamples = {
 
 const std::vector<ExitCode> kExitCodes = {
     {exitcode::ok, "每个端口上命令都成功"},
-    {exitcode::failed, "某个端口上摄像头失败或拒绝（也包括升级后摄像头未恢复应答）"},
+    {exitcode::failed, "某个端口上摄像头失败、拒绝或未应答（也包括升级后摄像头未恢复应答）"},
     {exitcode::usage, "用法错误（未知的选项、型号或命令，数值超出范围，文件缺失或为空……），在打开任何端口之前报告"},
-    {exitcode::noPort, "端口无法打开，摄像头未应答（--all-ports、--watch），或连接断开"},
+    {exitcode::noPort, "端口无法打开或出错，连接断开，或没有列出摄像头端口"},
     {exitcode::interrupted, "被中断（Ctrl-C、SIGTERM、SIGHUP，或标准输出被关闭）；中断的上传下次续传"},
 };
 

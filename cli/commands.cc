@@ -27,27 +27,16 @@ std::optional<long> environmentMs(const char *name) {
   return std::strtol(value, nullptr, 10);
 }
 
-Outcome succeeded(json result, std::string text) { return Outcome{exitcode::ok, std::move(result), std::move(text), {}, std::nullopt}; }
-Outcome failed(std::string error, json result = nullptr) {
-  return Outcome{exitcode::failed, std::move(result), {}, std::move(error), std::nullopt};
+Outcome succeeded(json result, std::string text) {
+  return Outcome{true, std::move(result), std::move(text), {}, std::nullopt};
 }
-// The exit code of a failed result: 3 when the device went away or the port
-// failed, else 1.
-Outcome failedWith(const camera::Failure &failure, const char *operation) {
-  const bool portGone = failure.kind == camera::ResultKind::linkLost || failure.kind == camera::ResultKind::portError;
-  Outcome outcome = failed(camera::operatorText(operation, failure));
-  outcome.code = portGone ? exitcode::noPort : exitcode::failed;
-  outcome.errorKind = failure.kind;
-  return outcome;
+Outcome failedWith(const camera::Failure &failure, const char *operation, json result = nullptr) {
+  return Outcome::failure(failure.kind, camera::operatorText(operation, failure), std::move(result));
 }
-// A read that ended empty: the device may be gone.
-Outcome readFailed(CameraSp &camera, const std::string &error) {
-  Outcome outcome = failed(error);
-  if (camera.isLinkLost()) {
-    outcome.code = exitcode::noPort;
-    outcome.error = "串口连接已断开";
-  }
-  return outcome;
+// An operation that tells only that it failed: the device may be gone.
+Outcome failedOn(CameraSp &camera, std::string error, json result = nullptr) {
+  if (camera.isLinkLost()) return Outcome::failure(camera::ResultKind::linkLost, "串口连接已断开", std::move(result));
+  return Outcome::failure(std::nullopt, std::move(error), std::move(result));
 }
 
 const camera::CameraModel &modelOf(const CommandContext &c) { return camera::cameraModelFor(c.options.model); }
@@ -71,10 +60,11 @@ std::string modelInfoText(const std::string &info, json &fields) {
 Outcome info(CameraSp &camera, const CommandContext &c) {
   if (modelOf(c).versionFlow == camera::VersionFlow::kolva) {
     const std::string answer = camera.getKolvaModbusProperty({});
-    if (answer.empty()) return readFailed(camera, "摄像头未应答版本查询");
+    if (answer.empty()) return failedOn(camera, "摄像头未应答版本查询");
     const camera::KolvaVersion read = camera::kolvaVersionFromAnswer(answer);
     if (!read.parsed || read.version.empty())
-      return failed("版本应答中没有版本: " + (read.parsed ? answer : read.error), json{{"answer", answer}});
+      return Outcome::failure(camera::ResultKind::badReply,
+                              "版本应答中没有版本: " + (read.parsed ? answer : read.error), json{{"answer", answer}});
     return succeeded(json{{"version", read.version}, {"answer", answer}}, "版本 " + read.version);
   }
   const std::string app = camera.getAppVersion();
@@ -91,7 +81,7 @@ Outcome info(CameraSp &camera, const CommandContext &c) {
   for (const auto &[name, value] : reads)
     if (value->empty()) missing += std::string(missing.empty() ? "" : "、") + name;
   if (!missing.empty()) {
-    Outcome outcome = readFailed(camera, "未读到" + missing);
+    Outcome outcome = failedOn(camera, "未读到" + missing);
     outcome.result = result;
     return outcome;
   }
@@ -100,14 +90,14 @@ Outcome info(CameraSp &camera, const CommandContext &c) {
 
 Outcome serialNumber(CameraSp &camera, const CommandContext &c) {
   if (c.options.newSn) {
-    if (!camera.setSn(*c.options.newSn)) return failed("设置序列号失败");
+    if (!camera.setSn(*c.options.newSn)) return failedOn(camera, "设置序列号失败");
     const std::string back = camera.getSn();
     if (back != *c.options.newSn)
-      return failed("读回的序列号是 \"" + back + "\"", json{{"sn", back}});
+      return Outcome::failure(camera::ResultKind::refused, "读回的序列号是 \"" + back + "\"", json{{"sn", back}});
     return succeeded(json{{"sn", back}}, "序列号已设为 " + back);
   }
   const std::string sn = camera.getSn();
-  if (sn.empty()) return readFailed(camera, "未读到序列号");
+  if (sn.empty()) return failedOn(camera, "未读到序列号");
   return succeeded(json{{"sn", sn}}, "序列号 " + sn);
 }
 
@@ -131,7 +121,7 @@ Outcome pictureWritten(const CommandContext &c, uint32_t number,
 Outcome take(CameraSp &camera, const CommandContext &c, const camera::PictureRunSteps &steps) {
   const auto start = std::chrono::steady_clock::now();
   const camera::OperationLimits limits = camera.getLimits();
-  if (!steps.clear(camera)) return failed("清除摄像头图片失败");
+  if (!steps.clear(camera)) return failedOn(camera, "清除摄像头图片失败");
   std::this_thread::sleep_until(start + limits.captureAfterClear);
   // The list still runs after a failed capture: a picture taken anyway is listed there.
   steps.capture(camera);
@@ -175,7 +165,7 @@ template <typename Family>
 Outcome pictureCommand(CameraSp &camera, const CommandContext &c) {
   const Options &o = c.options;
   if (o.command == Command::remove && !o.pictureId) {
-    if (!Family::deleteAll(camera)) return failed("删除全部图片失败");
+    if (!Family::deleteAll(camera)) return failedOn(camera, "删除全部图片失败");
     return succeeded(json{{"deleted", "all"}}, "已删除全部图片");
   }
   // fetch and delete read the list first: the record names the picture's
@@ -204,7 +194,7 @@ Outcome pictureCommand(CameraSp &camera, const CommandContext &c) {
                                     record["gid"].template get<uint8_t>());
   else
     deleted = Family::deletePicture(camera, static_cast<uint8_t>(*o.pictureId));
-  if (!deleted) return failed("删除图片 " + std::to_string(*o.pictureId) + " 失败");
+  if (!deleted) return failedOn(camera, "删除图片 " + std::to_string(*o.pictureId) + " 失败");
   return succeeded(json{{"deleted", *o.pictureId}}, "已删除图片 " + std::to_string(*o.pictureId));
 }
 
@@ -212,9 +202,7 @@ Outcome upload(CameraSp &camera, const CommandContext &c) {
   const Options &o = c.options;
   const camera::CameraModel &model = modelOf(c);
   const HeartbeatWait *waitBack = nullptr;
-  // The V1 update still answers true or false.
-  camera::Result<> sent = camera::fail(camera::ResultKind::refused, "the V1 application update failed");
-  const char *kind = "firmware";
+  camera::Result<> sent = camera::Done{};
   switch (o.uploadKind) {
     case UploadKind::firmware:
       camera.setFirewareFilePath(o.file);
@@ -222,9 +210,11 @@ Outcome upload(CameraSp &camera, const CommandContext &c) {
       waitBack = &c.waits.afterFirmware;
       break;
     case UploadKind::app:
-      kind = "app";
       if (model.updateKind == camera::AppUpdateKind::v1) {
-        if (camera.appUpdateV1(o.name, o.file)) sent = camera::Done{};
+        // The V1 update still answers true or false.
+        if (!camera.appUpdateV1(o.name, o.file))
+          sent = camera::fail(camera.isLinkLost() ? camera::ResultKind::linkLost : camera::ResultKind::refused,
+                              "the V1 application update failed");
       } else {
         camera.setAppFilePath(o.file);
         sent = camera.appUpdate();
@@ -232,31 +222,60 @@ Outcome upload(CameraSp &camera, const CommandContext &c) {
       }
       break;
     case UploadKind::model:
-      kind = "model";
       camera.setModelNameAndPath(o.name, o.file);
       sent = camera.modelUpdate();
       break;
   }
   c.progress.finish();
-  json result{{"kind", kind}, {"file", o.file}, {"bytes", o.fileSize}, {"resumedAt", c.progress.resumedAt()}};
+  json result = uploadResult(o, c.progress);
   if (!sent) {
-    Outcome outcome = failedWith(sent.failure(), "上传");
+    Outcome outcome = failedWith(sent.failure(), "上传", result);
     if (!c.progress.reached().empty()) outcome.error += "（" + c.progress.reached() + "）";
-    outcome.result = result;
     return outcome;
   }
+  // The camera named the file's end as its offset: no data went out.
+  const bool held = result["resumedAt"] == o.fileSize;
+  const std::string done = held ? "摄像头已有此文件，未发送数据" : "上传完成 " + sizeText(o.fileSize);
   if (waitBack) {
     const bool back = waitForAnswer(
         *waitBack, [&](std::chrono::milliseconds d) { return pauseUnlessCalledOff(d, c.interrupted); },
         [](int, int) {}, [&] { return cameraAnswers(camera, o.model); });
     result["cameraBack"] = back;
-    if (!back) return failed("上传完成，但摄像头重启后未恢复应答", result);
-    return succeeded(result, "上传完成 " + sizeText(o.fileSize) + "，摄像头已恢复应答");
+    if (!back) return Outcome::failure(camera::ResultKind::noAnswer, done + "，但摄像头重启后未恢复应答", result);
+    return succeeded(result, done + "，摄像头已恢复应答");
   }
-  return succeeded(result, "上传完成 " + sizeText(o.fileSize));
+  return succeeded(result, done);
 }
 
 }  // namespace
+
+json uploadResult(const Options &o, const PortProgress &progress) {
+  static const char *const kinds[] = {"firmware", "app", "model"};
+  const std::optional<PortProgress::UploadReach> reach = progress.uploadReach();
+  return json{{"kind", kinds[int(o.uploadKind)]},
+              {"file", o.file},
+              {"bytes", o.fileSize},
+              {"resumedAt", reach ? json(reach->resumedAt) : json(nullptr)},
+              {"reached", reach ? json(reach->reached) : json(nullptr)}};
+}
+
+int exitCodeOf(camera::ResultKind kind) {
+  switch (kind) {
+    case camera::ResultKind::ok:
+      return exitcode::ok;
+    case camera::ResultKind::stopped:
+      return exitcode::interrupted;
+    case camera::ResultKind::linkLost:
+    case camera::ResultKind::portError:
+      return exitcode::noPort;
+    case camera::ResultKind::refused:
+    case camera::ResultKind::noAnswer:
+    case camera::ResultKind::badReply:
+    case camera::ResultKind::fileError:
+      break;
+  }
+  return exitcode::failed;
+}
 
 Waits waitsFromEnvironment() {
   Waits waits;
@@ -282,19 +301,19 @@ Outcome runCommand(CameraSp &camera, const CommandContext &c) {
   const Options &o = c.options;
   switch (o.command) {
     case Command::heartbeat:
-      if (!camera.testHeartBeat()) return failed("摄像头未应答心跳");
+      if (!camera.testHeartBeat()) return failedOn(camera, "摄像头未应答心跳");
       return succeeded(true, "心跳正常");
     case Command::info:
       return info(camera, c);
     case Command::get: {
       const std::vector<uint8_t> value = camera.getCommonProperty(o.property, camera::command::kReadItem);
-      if (value.empty()) return readFailed(camera, "读取属性 " + std::to_string(o.property) + " 失败");
+      if (value.empty()) return failedOn(camera, "读取属性 " + std::to_string(o.property) + " 失败");
       return succeeded(json{{"property", o.property}, {"value", value}},
                        "属性 " + std::to_string(o.property) + " = " + bytesText(value));
     }
     case Command::set:
       if (!camera.setCommonProperty(o.property, o.values, camera::command::kWriteItem))
-        return failed("写属性 " + std::to_string(o.property) + " 失败");
+        return failedOn(camera, "写属性 " + std::to_string(o.property) + " 失败");
       return succeeded(json{{"property", o.property}, {"value", o.values}},
                        "属性 " + std::to_string(o.property) + " 已设为 " + bytesText(o.values));
     case Command::sn:
@@ -305,10 +324,10 @@ Outcome runCommand(CameraSp &camera, const CommandContext &c) {
       return succeeded(json{{"door", o.doorOpen ? "open" : "close"}, {"sent", true}},
                        o.doorOpen ? "已发送开门通知，摄像头不应答此命令" : "已发送关门通知，摄像头不应答此命令");
     case Command::reboot:
-      if (!camera.rebootCamera()) return failed("重启失败");
+      if (!camera.rebootCamera()) return failedOn(camera, "重启失败");
       return succeeded(true, "摄像头正在重启");
     case Command::reset:
-      if (!camera.resetToFactory()) return failed("恢复出厂设置失败");
+      if (!camera.resetToFactory()) return failedOn(camera, "恢复出厂设置失败");
       return succeeded(true, "已恢复出厂设置");
     case Command::take:
       return takePicture(camera, c);
@@ -322,7 +341,7 @@ Outcome runCommand(CameraSp &camera, const CommandContext &c) {
     case Command::ports:
       break;
   }
-  return failed("命令不能在端口上执行");
+  return Outcome::failure(std::nullopt, "命令不能在端口上执行");
 }
 
 }  // namespace cli

@@ -192,7 +192,7 @@ int Program::runPorts(const std::vector<std::string> &ports, bool mustAnswer) {
   for (std::thread &thread : threads) thread.join();
   if (reports.size() > 1) summary(reports);
   int code = exitcode::ok;
-  for (const Report &report : reports) code = std::max(code, report.outcome.code);
+  for (const Report &report : reports) code = std::max(code, report.outcome.exitCode());
   // Also when the interrupt came after the last port: its results may not
   // have reached a reader that went away.
   return interrupts.interrupted() ? exitcode::interrupted : code;
@@ -210,9 +210,9 @@ int Program::watch() {
       const Report report = runPort(port, Answer{true, waits.bootAllowance, &plug});
       print(report);
       ++served;
-      if (report.outcome.code == exitcode::ok)
+      if (report.outcome.ok)
         ++good;
-      else if (report.outcome.code != exitcode::interrupted)
+      else if (report.outcome.exitCode() != exitcode::interrupted)
         anyFailed = true;
     });
     while (!interrupts.interrupted()) {
@@ -235,9 +235,11 @@ Report Program::runPort(const std::string &port, const Answer &answer) {
   progress.finish();
   if (trace) trace->untap(port);
   Outcome &outcome = report.outcome;
-  if (interrupts.interrupted() && outcome.code != exitcode::ok) {
+  // Whatever ended it, a failed upload tells how far its data came.
+  if (!outcome.ok && o.command == Command::upload && outcome.result.is_null())
+    outcome.result = uploadResult(o.forPort(port), progress);
+  if (interrupts.interrupted() && !outcome.ok) {
     const std::string reached = progress.reached();
-    outcome.code = exitcode::interrupted;
     outcome.error = "已中断" + (reached.empty() ? "" : "，已完成" + reached);
     outcome.errorKind = camera::ResultKind::stopped;
   }
@@ -251,8 +253,7 @@ Outcome Program::openAndRun(const std::string &port, const Answer &answer, PortP
   try {
     camera = std::make_unique<CameraSp>(port, portOptions.baud);
   } catch (const std::exception &e) {
-    return Outcome{exitcode::noPort, nullptr, {}, std::string("无法打开端口：") + e.what(),
-                   camera::ResultKind::portError};
+    return Outcome::failure(camera::ResultKind::portError, std::string("无法打开端口：") + e.what());
   }
   const camera::CameraModel &model = camera::cameraModelFor(portOptions.model);
   camera->setSlaveAddress(portOptions.address);
@@ -268,8 +269,7 @@ Outcome Program::openAndRun(const std::string &port, const Answer &answer, PortP
   if (o.command == Command::take || o.command == Command::fetch) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (error) return Outcome{exitcode::failed, nullptr, {}, "无法创建图片目录 " + folder.u8string(),
-                              camera::ResultKind::fileError};
+    if (error) return Outcome::failure(camera::ResultKind::fileError, "无法创建图片目录 " + folder.u8string());
   }
   camera->setPictureFolder(folder.u8string());
   camera->setProgressCallback(
@@ -279,23 +279,21 @@ Outcome Program::openAndRun(const std::string &port, const Answer &answer, PortP
   Outcome outcome;
   try {
     if (answer.required && !answers(*camera, portOptions.model, answer, port))
-      outcome = Outcome{exitcode::noPort, nullptr, {}, "摄像头未应答，已跳过此端口", camera::ResultKind::noAnswer};
+      outcome = Outcome::failure(camera::ResultKind::noAnswer, "摄像头未应答，已跳过此端口");
     else
       outcome = waitedForRestart(
           *camera, portOptions.model, port,
           runCommand(*camera, CommandContext{portOptions, progress, waits, interrupts.interrupted(), folder.u8string()}));
   } catch (const serial::IOException &e) {
-    outcome = Outcome{exitcode::noPort, nullptr, {}, std::string("串口连接已断开：") + e.what(),
-                      camera::ResultKind::linkLost};
+    outcome = Outcome::failure(camera::ResultKind::linkLost, std::string("串口连接已断开：") + e.what());
   } catch (const serial::PortNotOpenedException &e) {
-    outcome = Outcome{exitcode::noPort, nullptr, {}, std::string("串口未打开：") + e.what(),
-                      camera::ResultKind::portError};
+    outcome = Outcome::failure(camera::ResultKind::portError, std::string("串口未打开：") + e.what());
   } catch (const std::exception &e) {
-    outcome = Outcome{exitcode::failed, nullptr, {}, e.what(), std::nullopt};
+    outcome = Outcome::failure(std::nullopt, e.what());
   } catch (const char *text) {
-    outcome = Outcome{exitcode::failed, nullptr, {}, text, std::nullopt};
+    outcome = Outcome::failure(std::nullopt, text);
   } catch (const std::string &text) {
-    outcome = Outcome{exitcode::failed, nullptr, {}, text, std::nullopt};
+    outcome = Outcome::failure(std::nullopt, text);
   }
   interrupts.remove(*camera);
   return outcome;
@@ -332,14 +330,15 @@ bool Program::pauseWhilePlugged(milliseconds pause, const Hub::Plug &plug) {
 // reboot --wait, reset --yes --wait: the camera restarts; the command ends
 // once it answers again, its result telling whether it did.
 Outcome Program::waitedForRestart(CameraSp &camera, int model, const std::string &port, Outcome done) {
-  if (!o.wait || done.code != exitcode::ok) return done;
+  if (!o.wait || !done.ok) return done;
   console.message(port + ": 等待摄像头重启后应答…");
   const bool back = waitForAnswer(
       waits.afterReboot, [this](milliseconds d) { return pauseUnlessCalledOff(d, interrupts.interrupted()); },
       [](int, int) {}, [&] { return cameraAnswers(camera, model); });
   done.result = nlohmann::json{{"cameraBack", back}};
   if (!back) {
-    done.code = exitcode::failed;
+    done.ok = false;
+    done.errorKind = camera::ResultKind::noAnswer;
     done.error = "摄像头重启后未恢复应答";
   } else {
     done.text += "，摄像头已恢复应答";
@@ -369,7 +368,7 @@ milliseconds Program::rawReceiveIdle() const {
 }
 
 void Program::print(const Report &r) {
-  const bool ok = r.outcome.code == exitcode::ok;
+  const bool ok = r.outcome.ok;
   if (o.json) {
     const nlohmann::json line{{"port", r.port},
                               {"command", o.commandName},
@@ -391,9 +390,9 @@ void Program::summary(const std::vector<Report> &reports) {
   size_t good = 0;
   console.message("端口  结果  用时");
   for (const Report &r : reports) {
-    const bool ok = r.outcome.code == exitcode::ok;
+    const bool ok = r.outcome.ok;
     good += ok;
-    console.message(r.port + "  " + (ok ? "成功" : "失败 (" + std::to_string(r.outcome.code) + ")") + "  " +
+    console.message(r.port + "  " + (ok ? "成功" : "失败 (" + std::to_string(r.outcome.exitCode()) + ")") + "  " +
                     secondsText(r.seconds));
   }
   console.message(summaryLine(reports.size(), "个端口", good));

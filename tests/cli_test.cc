@@ -444,10 +444,10 @@ TEST_F(CliTest, WhichPort) {
   EXPECT_NE(twoJson.lines()[0]["error"].get<std::string>().find(port("b")), std::string::npos);
   EXPECT_EQ(requestsSeen(), 0u);
 
-  // --all-ports: a camera that does not answer is skipped with exit code 3.
+  // --all-ports: a camera that does not answer is skipped, a failure (exit code 1) like any silence.
   sims["b"]->injectFault(sim::Fault::silence, -1);
   const Result all = run({"--all-ports", "--json", "heartbeat"});
-  EXPECT_EQ(all.code, 3);
+  EXPECT_EQ(all.code, 1);
   const std::vector<json> lines = all.lines();
   ASSERT_EQ(lines.size(), 2u) << all.out;
   for (const json &line : lines) {
@@ -615,6 +615,14 @@ TEST_F(CliTest, UploadCutByAHangUpResumes) {
   EXPECT_EQ(cut.code, 3) << cut.err;
   ASSERT_EQ(cut.lines().size(), 1u);
   EXPECT_EQ(cut.lines()[0]["ok"], false);
+  EXPECT_EQ(cut.lines()[0]["errorKind"], "linkLost") << cut.lines()[0];
+  // How far it came is kept, also when the link went away.
+  const json reach = cut.lines()[0]["result"];
+  ASSERT_TRUE(reach.is_object()) << cut.lines()[0];
+  EXPECT_EQ(reach["bytes"], file.size());
+  EXPECT_EQ(reach["resumedAt"], 0);
+  EXPECT_GE(reach["reached"].get<uint64_t>(), 40000u - 512) << reach;
+  EXPECT_LE(reach["reached"].get<uint64_t>(), file.size()) << reach;
 
   camera.reopen();
   const Result resumed = run({"-p", port("a"), "--json", "upload", "firmware", "fw.bin"});
@@ -627,6 +635,69 @@ TEST_F(CliTest, UploadCutByAHangUpResumes) {
   EXPECT_NE(resumed.err.find("上传 100%  256.0 KB / 256.0 KB"), std::string::npos) << resumed.err;
   EXPECT_LE(std::count(resumed.err.begin(), resumed.err.end(), '\n'), 12) << resumed.err;
   camera.withState([&](sim::CameraState &s) { EXPECT_EQ(s.uploads.firmware.received, file); });
+}
+
+// A camera that holds the whole file already is sent no data, and the result
+// says so: the raw upload and the V1 update alike.
+TEST_F(CliTest, AnUploadTheCameraHoldsAlreadySendsNothing) {
+  startSim("pell");
+  startSim("dxdt", sim::Model::dongxiaoDynamic);
+  testsupport::writeFile("fw.bin", testsupport::testFile(30000, 4));
+  testsupport::writeFile("app.bin", testsupport::testFile(5000, 8));
+  struct Case {
+    const char *portName, *model, *kind, *file;
+    uint64_t size;
+  };
+  const Case cases[] = {{"pell", "pell", "firmware", "fw.bin", 30000}, {"dxdt", "dx-dt", "app", "app.bin", 5000}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.portName);
+    const std::vector<std::string> args{"-m", c.model, "-p", port(c.portName), "--json", "upload", c.kind, c.file};
+    const Result first = run(args);
+    EXPECT_EQ(first.code, 0) << first.err;
+    ASSERT_EQ(first.lines().size(), 1u) << first.out;
+    EXPECT_EQ(first.lines()[0]["result"]["resumedAt"], 0);
+    EXPECT_EQ(first.lines()[0]["result"]["reached"], c.size);
+    const size_t received = sims[c.portName]->bytesReceived();
+    const Result again = run(args);
+    EXPECT_EQ(again.code, 0) << again.err;
+    ASSERT_EQ(again.lines().size(), 1u) << again.out;
+    const json result = again.lines()[0]["result"];
+    EXPECT_EQ(result["resumedAt"], c.size) << result;
+    EXPECT_EQ(result["reached"], c.size) << result;
+    // The queries and the end, no file data.
+    EXPECT_LT(sims[c.portName]->bytesReceived() - received, 1000u);
+    const Result text = run({"-q", "-m", c.model, "-p", port(c.portName), "upload", c.kind, c.file});
+    EXPECT_NE(text.out.find("成功  摄像头已有此文件，未发送数据"), std::string::npos) << text.out;
+  }
+}
+
+// The same failure gives the same exit code whatever named the port: the
+// kind's (a silent camera 1, a lost link 3).
+TEST_F(CliTest, TheExitCodeIsTheFailuresWhateverNamedThePort) {
+  sim::CameraSim &camera = startSim("a");
+  struct Case {
+    const char *name;
+    std::function<void()> fault;
+    int code;
+  };
+  const Case cases[] = {
+      {"silent", [&] { camera.injectFault(sim::Fault::silence, -1); }, 1},
+      {"refused", [&] { camera.withState([](sim::CameraState &s) { s.refusedCommands.insert(camera::command::kReadItem); }); }, 1},
+  };
+  for (const Case &c : cases) {
+    for (const std::vector<std::string> &named : {std::vector<std::string>{"-p", port("a")}, {"--all-ports"}, {}}) {
+      SCOPED_TRACE(std::string(c.name) + (named.empty() ? " picked" : " " + named[0]));
+      c.fault();
+      std::vector<std::string> args = named;
+      for (const char *a : {"--json", "get", "6"}) args.push_back(a);
+      const Result r = run(args);
+      camera.clearFaults();
+      camera.withState([](sim::CameraState &s) { s.refusedCommands.clear(); });
+      EXPECT_EQ(r.code, c.code) << r.err;
+      ASSERT_EQ(r.lines().size(), 1u) << r.out << r.err;
+      EXPECT_EQ(r.lines()[0]["ok"], false);
+    }
+  }
 }
 
 // Ctrl-C during uploads to two cameras: both stop, each line says how far it

@@ -105,6 +105,7 @@ CommandLine::CommandLine() : app(kProgramSummary, "camera-cli") {
   app.add_option("-o,--output", raw.output, "图片目录：每个端口一个子目录（默认：当前目录）")->type_name("DIR");
   app.add_flag("--json", raw.json, "每个端口每个命令一行 JSON（JSON Lines）");
   app.add_option("--trace", raw.trace, "把每个端口的通信逐行解码写入文件")->type_name("FILE");
+  app.add_flag("--no-sn", raw.noSn, "不在命令之前读取摄像头序列号（结果行中没有 sn）");
   app.add_flag("--watch", raw.watch, "等待摄像头接入，对每个新摄像头执行命令，直到中断");
   app.add_flag("--yes", raw.yes, "确认恢复出厂设置和删除全部图片");
   app.add_flag("-q,--quiet", raw.quiet, "不显示进度");

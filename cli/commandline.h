@@ -16,7 +16,8 @@ namespace cli {
 // with the operator-input rules and Chinese messages.
 struct Raw {
   std::vector<std::string> ports, usb;
-  bool allPorts = false, watch = false, json = false, yes = false, quiet = false, verbose = false, version = false;
+  bool allPorts = false, watch = false, json = false, yes = false, quiet = false, verbose = false, version = false,
+       noSn = false;
   std::string baud, address, model = "pell", output, trace;
   std::string property;
   std::vector<std::string> values;

@@ -295,6 +295,7 @@ std::optional<Refusal> checkGlobal(const Raw &raw, Options &o) {
   o.yes = raw.yes;
   o.quiet = raw.quiet;
   o.verbose = raw.verbose;
+  o.readSn = !raw.noSn;
   o.wait = raw.wait;
   o.outputDir = raw.output;
   o.traceFile = raw.trace;

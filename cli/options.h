@@ -33,6 +33,7 @@ struct Options {
   bool yes = false;
   bool quiet = false;
   bool verbose = false;
+  bool readSn = true;  // each port's camera serial number, read before the command (--no-sn: not)
   bool wait = false;  // reboot, reset: until the camera answers again
   int model = 0;  // camera-model code 0 to 4
   uint32_t baud = 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <ctime>
+#include <map>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -57,6 +59,7 @@ struct Answer {
 
 struct Report {
   std::string port;
+  std::string sn;  // the camera's serial number; empty: none read
   Outcome outcome;
   double seconds = 0;
 };
@@ -85,7 +88,8 @@ class Program {
   int runPorts(const std::vector<std::string> &ports, bool mustAnswer);
   int watch();
   Report runPort(const std::string &port, const Answer &answer);
-  Outcome openAndRun(const std::string &port, const Answer &answer, PortProgress &progress);
+  Outcome openAndRun(const std::string &port, const Answer &answer, PortProgress &progress, std::string &sn);
+  std::filesystem::path pictureFolder(const std::string &port, const Answer &answer, const std::string &sn) const;
   bool answers(CameraSp &camera, int model, const Answer &answer, const std::string &port);
   bool pauseWhilePlugged(milliseconds pause, const Hub::Plug &plug);
   void stopping(const std::string &port, const PortProgress &progress);
@@ -101,6 +105,8 @@ class Program {
   const Waits waits;
   // Set when an interrupt stopped an upload: its camera still takes the line's bytes as data for a while.
   std::atomic<bool> uploadStopped{false};
+  // The picture folder of each port of a run (not --watch), set before its threads start.
+  std::map<std::string, std::string> portFolders;
   Interrupts interrupts;
 };
 
@@ -132,6 +138,20 @@ std::string usageLine(const std::string &command, const std::string &error) {
                             {"errorKind", "usage"},
                             {"seconds", 0}};
   return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// The local time of a plug, for its folder: "20270102-203015".
+std::string plugTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
 }
 
 std::string portList(const std::vector<serial::SerialPortEntry> &ports) {
@@ -182,6 +202,8 @@ int Program::listPorts() {
 }
 
 int Program::runPorts(const std::vector<std::string> &ports, bool mustAnswer) {
+  const std::vector<std::string> folders = portFolderNames(ports);
+  for (size_t i = 0; i < ports.size(); ++i) portFolders[ports[i]] = folders[i];
   std::vector<Report> reports(ports.size());
   std::vector<std::thread> threads;
   for (size_t i = 0; i < ports.size(); ++i)
@@ -231,7 +253,8 @@ Report Program::runPort(const std::string &port, const Answer &answer) {
   camera::setThreadLogTag(port);
   const auto start = Clock::now();
   PortProgress progress(console, port, !o.quiet);
-  Report report{port, openAndRun(port, answer, progress), 0};
+  Report report{port, {}, {}, 0};
+  report.outcome = openAndRun(port, answer, progress, report.sn);
   progress.finish();
   if (trace) trace->untap(port);
   Outcome &outcome = report.outcome;
@@ -247,7 +270,8 @@ Report Program::runPort(const std::string &port, const Answer &answer) {
   return report;
 }
 
-Outcome Program::openAndRun(const std::string &port, const Answer &answer, PortProgress &progress) {
+Outcome Program::openAndRun(const std::string &port, const Answer &answer, PortProgress &progress,
+                            std::string &sn) {
   const Options portOptions = o.forPort(port);
   std::unique_ptr<CameraSp> camera;
   try {
@@ -264,26 +288,34 @@ Outcome Program::openAndRun(const std::string &port, const Answer &answer, PortP
     times.rawReceiveIdle = waits.rawReceiveIdle;
     camera->setLineTimes(times);
   }
-  const std::filesystem::path folder =
-      std::filesystem::u8path(o.outputDir.empty() ? "." : o.outputDir) / std::filesystem::u8path(portFolderName(port));
-  if (o.command == Command::take || o.command == Command::fetch) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) return Outcome::failure(camera::ResultKind::fileError, "无法创建图片目录 " + folder.u8string());
-  }
-  camera->setPictureFolder(folder.u8string());
   camera->setProgressCallback(
       [&progress](const std::string &kind, uint64_t done, uint64_t total) { progress.report(kind, done, total); });
+  // sn and info read the serial number themselves.
+  const bool readsSn = o.command == Command::sn || o.command == Command::info;
 
   interrupts.add(*camera, [this, &port, &progress] { stopping(port, progress); });
   Outcome outcome;
   try {
-    if (answer.required && !answers(*camera, portOptions.model, answer, port))
+    if (answer.required && !answers(*camera, portOptions.model, answer, port)) {
       outcome = Outcome::failure(camera::ResultKind::noAnswer, "摄像头未应答，已跳过此端口");
-    else
-      outcome = waitedForRestart(
-          *camera, portOptions.model, port,
-          runCommand(*camera, CommandContext{portOptions, progress, waits, interrupts.interrupted(), folder.u8string()}));
+    } else {
+      if (o.readSn && !readsSn && camera::speaksDeviceCommands(model) && !interrupts.interrupted())
+        sn = camera->getSn();
+      const std::filesystem::path folder = pictureFolder(port, answer, sn);
+      std::error_code error;
+      if (o.command == Command::take || o.command == Command::fetch)
+        std::filesystem::create_directories(folder, error);
+      camera->setPictureFolder(folder.u8string());
+      if (error)
+        outcome = Outcome::failure(camera::ResultKind::fileError, "无法创建图片目录 " + folder.u8string());
+      else
+        outcome = waitedForRestart(*camera, portOptions.model, port,
+                                   runCommand(*camera, CommandContext{portOptions, progress, waits,
+                                                                      interrupts.interrupted(), folder.u8string()}));
+      if (readsSn && o.readSn && outcome.result.is_object() && outcome.result.contains("sn") &&
+          outcome.result["sn"].is_string())
+        sn = outcome.result["sn"].get<std::string>();
+    }
   } catch (const serial::IOException &e) {
     outcome = Outcome::failure(camera::ResultKind::linkLost, std::string("串口连接已断开：") + e.what());
   } catch (const serial::PortNotOpenedException &e) {
@@ -297,6 +329,28 @@ Outcome Program::openAndRun(const std::string &port, const Answer &answer, PortP
   }
   interrupts.remove(*camera);
   return outcome;
+}
+
+// Where a port's pictures go: its own folder of the run; under --watch one
+// of each plug, named by the camera's serial number, or by the port and the
+// time when it has none (made new, so two plugs never share it).
+std::filesystem::path Program::pictureFolder(const std::string &port, const Answer &answer,
+                                             const std::string &sn) const {
+  const std::filesystem::path base = std::filesystem::u8path(o.outputDir.empty() ? "." : o.outputDir);
+  if (!answer.plug) {
+    const auto named = portFolders.find(port);
+    return base / std::filesystem::u8path(named != portFolders.end() ? named->second : portFolderName(port));
+  }
+  if (!sn.empty()) return base / std::filesystem::u8path(safeFolderName(sn));
+  const std::string stem = portFolderName(port) + "-" + plugTime();
+  if (o.command != Command::take && o.command != Command::fetch) return base / std::filesystem::u8path(stem);
+  std::error_code error;
+  std::filesystem::create_directories(base, error);
+  for (int n = 1;; ++n) {
+    const std::filesystem::path folder = base / std::filesystem::u8path(n == 1 ? stem : stem + "-" + std::to_string(n));
+    // A folder made now is this plug's alone; one that cannot be made is reported by its caller.
+    if (std::filesystem::create_directory(folder, error) || error) return folder;
+  }
 }
 
 bool Program::answers(CameraSp &camera, int model, const Answer &answer, const std::string &port) {
@@ -370,18 +424,19 @@ milliseconds Program::rawReceiveIdle() const {
 void Program::print(const Report &r) {
   const bool ok = r.outcome.ok;
   if (o.json) {
-    const nlohmann::json line{{"port", r.port},
-                              {"command", o.commandName},
-                              {"ok", ok},
-                              {"result", r.outcome.result},
-                              {"error", ok ? nlohmann::json(nullptr) : nlohmann::json(r.outcome.error)},
-                              {"errorKind", r.outcome.errorKind ? nlohmann::json(camera::kindWord(*r.outcome.errorKind))
-                                                                : nlohmann::json(nullptr)},
-                              {"seconds", std::round(r.seconds * 1000) / 1000}};
+    nlohmann::json line{{"port", r.port},
+                        {"command", o.commandName},
+                        {"ok", ok},
+                        {"result", r.outcome.result},
+                        {"error", ok ? nlohmann::json(nullptr) : nlohmann::json(r.outcome.error)},
+                        {"errorKind", r.outcome.errorKind ? nlohmann::json(camera::kindWord(*r.outcome.errorKind))
+                                                          : nlohmann::json(nullptr)},
+                        {"seconds", std::round(r.seconds * 1000) / 1000}};
+    if (!r.sn.empty()) line["sn"] = r.sn;
     console.result(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     return;
   }
-  console.result(terminalText(r.port + "  " + o.commandName + "  " +
+  console.result(terminalText(r.port + (r.sn.empty() ? "" : " (" + r.sn + ")") + "  " + o.commandName + "  " +
                               (ok ? "成功  " + r.outcome.text : "失败  " + r.outcome.error) + "  (" +
                               secondsText(r.seconds) + ")"));
 }

@@ -194,9 +194,10 @@ class CliTest : public ::testing::Test {
   std::map<std::string, std::unique_ptr<sim::CameraSim>> sims;
 };
 
+// The seven fields of every line, and the camera's serial number when it has one.
 void expectShape(const json &line) {
   ASSERT_TRUE(line.is_object());
-  EXPECT_EQ(line.size(), 7u) << line;
+  EXPECT_EQ(line.size(), 7u + line.contains("sn")) << line;
   for (const char *key : {"port", "command", "ok", "result", "error", "errorKind", "seconds"})
     EXPECT_TRUE(line.contains(key)) << key;
   EXPECT_EQ(line["errorKind"].is_null(), line["ok"] == true) << line;
@@ -380,7 +381,7 @@ TEST_F(CliTest, HumanLinesTraceAndVerbose) {
   startSim("b", sim::Model::orlo);
   const Result r = run({"-p", port("a"), "--trace", "trace.txt", "-v", "heartbeat"});
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.out.find(port("a") + "  heartbeat  成功  心跳正常  ("), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(port("a") + " (5be0c13a9d27f468)  heartbeat  成功  心跳正常  ("), std::string::npos) << r.out;
   // Diagnostic lines never reach standard output; with -v they go to standard error with their port.
   EXPECT_EQ(r.out.find("in ~CameraSp"), std::string::npos);
   EXPECT_NE(r.err.find("[" + port("a") + "] in ~CameraSp"), std::string::npos) << r.err;
@@ -491,7 +492,8 @@ TEST_F(CliTest, AFailedFetchKeepsTheOlderFile) {
   sim::CameraSim *slow = holdPicture(startSim("slow", sim::Model::pell, 115200));
   const std::string older = "the older picture";
   auto fetchArgs = [&](const std::string &name) {
-    return std::vector<std::string>{"-p", port(name), "-o", "out", "--json", "-q", "fetch", "3"};
+    // The faults are the fetch's: no serial number read first.
+    return std::vector<std::string>{"-p", port(name), "-o", "out", "--json", "-q", "--no-sn", "fetch", "3"};
   };
   struct Case {
     const char *name;
@@ -588,7 +590,8 @@ TEST_F(CliTest, FailedListsAndDoubtfulPicturesAreFailures) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     c.fault();
-    std::vector<std::string> args{"-p", port("a"), "-o", "out", "--json", "-q"};
+    // The faults are the command's: no serial number read first.
+    std::vector<std::string> args{"-p", port("a"), "-o", "out", "--json", "-q", "--no-sn"};
     args.insert(args.end(), c.command.begin(), c.command.end());
     const Result r = run(args);
     camera.clearFaults();
@@ -611,7 +614,8 @@ TEST_F(CliTest, UploadCutByAHangUpResumes) {
   const Bytes file = testsupport::testFile(256 * 1024, 9);
   testsupport::writeFile("fw.bin", file);
   camera.hangUpAfterReceiving(30 + 40000);
-  const Result cut = run({"-p", port("a"), "--json", "upload", "firmware", "fw.bin"});
+  // No serial number read first: the camera counts only the upload's bytes.
+  const Result cut = run({"-p", port("a"), "--json", "--no-sn", "upload", "firmware", "fw.bin"});
   EXPECT_EQ(cut.code, 3) << cut.err;
   ASSERT_EQ(cut.lines().size(), 1u);
   EXPECT_EQ(cut.lines()[0]["ok"], false);
@@ -804,6 +808,117 @@ TEST_F(CliTest, AFileChangedDuringItsUploadFailsIt) {
   EXPECT_EQ(lines[0]["error"].get<std::string>().rfind("上传失败：文件在升级过程中被修改", 0), 0u) << lines[0];
 }
 
+// Each line names its camera by serial number, read once before the command
+// (info and sn read it themselves); --no-sn and a model without one give none.
+TEST_F(CliTest, EachLineNamesItsCamera) {
+  startSim("a").withState([](sim::CameraState &s) { s.serialNumber = std::string("SN-A\0", 5); });
+  startSim("b").withState([](sim::CameraState &s) { s.serialNumber = std::string("SN-B\0", 5); });
+  startSim("kolva", sim::Model::kolva);
+  auto snReads = [&](const std::string &name) {
+    size_t reads = 0;
+    for (const sim::Request &r : sims[name]->requests())
+      reads += r.command == camera::command::kReadItem && !r.data.empty() && r.data[0] == camera::property::kSerialNumber;
+    return reads;
+  };
+  struct Case {
+    std::vector<std::string> args;
+    std::map<std::string, std::string> sn;  // by port name; missing: no sn
+    size_t readsOfA;
+  };
+  const std::vector<Case> cases = {
+      {{"-p", port("a"), "-p", port("b"), "heartbeat"}, {{port("a"), "SN-A"}, {port("b"), "SN-B"}}, 1},
+      {{"-p", port("a"), "info"}, {{port("a"), "SN-A"}}, 1},
+      {{"-p", port("a"), "sn"}, {{port("a"), "SN-A"}}, 1},
+      {{"-p", port("a"), "--no-sn", "heartbeat"}, {}, 0},
+      {{"-m", "kolva", "-p", port("kolva"), "info"}, {}, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.args[c.args.size() - 1]);
+    for (auto &[name, sim] : sims) sim->clearRequests();
+    std::vector<std::string> args{"--json", "-q"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Result r = run(args);
+    EXPECT_EQ(r.code, 0) << r.err;
+    for (const json &line : r.lines()) {
+      expectShape(line);
+      const auto named = c.sn.find(line["port"]);
+      if (named == c.sn.end())
+        EXPECT_FALSE(line.contains("sn")) << line;
+      else
+        EXPECT_EQ(line["sn"], named->second) << line;
+    }
+    EXPECT_EQ(snReads("a"), c.readsOfA);
+    // Before the command: the first request.
+    if (c.readsOfA == 1 && c.args.back() == "heartbeat") {
+      ASSERT_FALSE(sims["a"]->requests().empty());
+      EXPECT_EQ(sims["a"]->requests()[0].command, camera::command::kReadItem);
+    }
+  }
+  // People read it beside the port.
+  const Result text = run({"-p", port("a"), "heartbeat"});
+  EXPECT_NE(text.out.find(port("a") + " (SN-A)  heartbeat  成功"), std::string::npos) << text.out;
+}
+
+// Two ports of one basename in different folders never share a picture folder.
+TEST_F(CliTest, PortsOfOneNameHaveFoldersOfTheirOwn) {
+  startSim("cam");
+  fs::create_directories("other");
+  sim::CameraSim::Options options = simOptions("cam");
+  options.publishFolder = "other";
+  sim::CameraSim other(options);
+  const std::string otherPort = fs::absolute("other").string() + "/cam";
+  const Result r = run({"-p", port("cam"), "-p", otherPort, "-o", "out", "--json", "-q", "take"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  ASSERT_EQ(r.lines().size(), 2u) << r.out;
+  std::set<std::string> files;
+  for (const json &line : r.lines()) files.insert(line["result"]["file"].get<std::string>());
+  ASSERT_EQ(files.size(), 2u) << r.out;
+  for (const std::string &file : files) EXPECT_GT(fs::file_size(file), 0u) << file;
+}
+
+// Under --watch each plug's pictures go to a folder of their own: the
+// camera's serial number, or, without one, the port and the time.
+TEST_F(CliTest, WatchGivesEachPlugItsOwnFolder) {
+  std::map<std::string, std::string> env = environment();
+  env["CAMERA_CLI_WATCH_POLL_MS"] = "100";
+  CliProcess process({"--watch", "--json", "-q", "-o", "out", "take"}, env);
+  const std::vector<std::string> serials = {"CAM-1", "CAM-2", "", ""};
+  for (size_t i = 0; i < serials.size(); ++i) {
+    SCOPED_TRACE(i);
+    sim::CameraSim &camera = startSim("plug");
+    camera.withState([&](sim::CameraState &s) {
+      s.serialNumber = serials[i] + std::string(1, '\0');
+      if (serials[i].empty()) s.refusedItems.insert(camera::property::kSerialNumber);
+    });
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (jsonLines(process.out()).size() < i + 1 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(20ms);
+    sims.erase("plug");
+    std::this_thread::sleep_for(400ms);  // unplugged for a few polls
+    if (i == 2) std::this_thread::sleep_for(1s);  // the next plug in another second
+  }
+  process.signal(SIGINT);
+  process.wait(10s);
+  const std::vector<json> lines = jsonLines(process.out());
+  ASSERT_EQ(lines.size(), serials.size()) << process.out() << process.err();
+  std::set<std::string> folders;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    ASSERT_EQ(lines[i]["ok"], true) << lines[i];
+    const fs::path file = lines[i]["result"]["file"].get<std::string>();
+    EXPECT_TRUE(fs::exists(file)) << file;
+    const std::string folder = file.parent_path().filename().string();
+    if (serials[i].empty()) {
+      EXPECT_FALSE(lines[i].contains("sn")) << lines[i];
+      EXPECT_EQ(folder.rfind("plug-", 0), 0u) << folder;
+    } else {
+      EXPECT_EQ(lines[i]["sn"], serials[i]);
+      EXPECT_EQ(folder, serials[i]);
+    }
+    folders.insert(folder);
+  }
+  EXPECT_EQ(folders.size(), serials.size());
+}
+
 // --watch serves each camera once per appearance: one already listed, one
 // started after it; the first is not served again while it stays.
 TEST_F(CliTest, WatchServesNewCameras) {
@@ -976,7 +1091,7 @@ TEST_F(CliTest, RebootAndResetWaitForTheCamera) {
   for (const auto &[command, code] : rows) {
     SCOPED_TRACE(command.front());
     camera.clearRequests();
-    std::vector<std::string> args = {"-p", port("a"), "--json"};
+    std::vector<std::string> args = {"-p", port("a"), "--json", "--no-sn"};
     args.insert(args.end(), command.begin(), command.end());
     const Result r = run(args);
     EXPECT_EQ(r.code, 0) << r.err;
@@ -989,7 +1104,7 @@ TEST_F(CliTest, RebootAndResetWaitForTheCamera) {
     EXPECT_EQ(requests.back().command, camera::command::kHeartbeat);
   }
   camera.clearRequests();
-  const Result once = run({"-p", port("a"), "--json", "reboot"});
+  const Result once = run({"-p", port("a"), "--json", "--no-sn", "reboot"});
   EXPECT_EQ(once.code, 0) << once.err;
   EXPECT_EQ(once.lines()[0]["result"], true);
   EXPECT_EQ(camera.requests().size(), 1u);

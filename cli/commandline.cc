@@ -101,8 +101,11 @@ CommandLine::CommandLine() : app(kProgramSummary, "camera-cli") {
       ->allow_extra_args(false);
   baud = app.add_option("-b,--baud", raw.baud, "波特率（默认：型号的波特率）")->type_name("RATE");
   address = app.add_option("-a,--address", raw.address, "从机地址 0–255，十进制或 0x 十六进制（默认：型号建议的地址）")->type_name("ADDR");
-  app.add_option("-m,--model", raw.model, modelHelp())->type_name("MODEL");
+  model = app.add_option("-m,--model", raw.model, modelHelp())->type_name("MODEL");
   app.add_option("-o,--output", raw.output, "图片目录：每个端口一个子目录（默认：当前目录）")->type_name("DIR");
+  app.add_option("--profile", raw.profile,
+                 "工位配置文件（TOML）：端口或 USB 标识、各端口的型号和地址、波特率、图片目录、跟踪文件、工位名；命令行上的选项优先")
+      ->type_name("FILE");
   app.add_flag("--json", raw.json, "每个端口每个命令一行 JSON（JSON Lines）");
   app.add_option("--trace", raw.trace, "把每个端口的通信逐行解码写入文件")->type_name("FILE");
   app.add_flag("--no-sn", raw.noSn, "不在命令之前读取摄像头序列号（结果行中没有 sn）");

@@ -18,7 +18,7 @@ struct Raw {
   std::vector<std::string> ports, usb;
   bool allPorts = false, watch = false, json = false, yes = false, quiet = false, verbose = false, version = false,
        noSn = false;
-  std::string baud, address, model = "pell", output, trace;
+  std::string baud, address, model = "pell", output, trace, profile;
   std::string property;
   std::vector<std::string> values;
   std::string sn;
@@ -71,6 +71,7 @@ class CommandLine {
   std::vector<Named> commands;  // in kCommands' order
   CLI::Option *baud = nullptr;
   CLI::Option *address = nullptr;
+  CLI::Option *model = nullptr;
 };
 
 }  // namespace cli

@@ -12,6 +12,7 @@
 #include "camera/cameraversion.h"
 #include "camera/operatorinput.h"
 #include "cli/commandline.h"
+#include "cli/stationprofile.h"
 
 namespace cli {
 
@@ -302,6 +303,56 @@ std::optional<Refusal> checkGlobal(const Raw &raw, Options &o) {
   return std::nullopt;
 }
 
+// The profile's values where the command line gave none, each checked here
+// so that a bad one is refused naming its line.
+std::optional<Refusal> applyProfile(const StationProfile &profile, CommandLine &line) {
+  Raw &raw = line.raw;
+  auto refuse = [&](const ProfileValue &value, const std::string &why) {
+    return usage(profileLineText(profile, value.line) + why);
+  };
+  std::optional<Refusal> error;
+  if (profile.model && line.model->count() == 0) {
+    if (!modelCodeOf(profile.model->text))
+      return refuse(*profile.model, "未知的摄像头型号 \"" + profile.model->text + "\"（" + modelWordsText() + "）");
+    raw.model = profile.model->text;
+  }
+  if (profile.baud && !raw.baudGiven) {
+    if (!baudOf(profile.baud->text))
+      return refuse(*profile.baud, "波特率 \"" + profile.baud->text + "\" 无效，请输入 1–4000000 的整数");
+    raw.baud = profile.baud->text;
+    raw.baudGiven = true;
+  }
+  if (profile.address && !raw.addressGiven) {
+    if (!byteOf("从机地址", profile.address->text, true, error)) return refuse(*profile.address, error->message);
+    raw.address = profile.address->text;
+    raw.addressGiven = true;
+  }
+  if (profile.output && raw.output.empty()) raw.output = profile.output->text;
+  if (profile.trace && raw.trace.empty()) raw.trace = profile.trace->text;
+  // The ports or adapters of the station, unless the command line names its own.
+  const bool portsNamed = !raw.ports.empty() || !raw.usb.empty() || raw.allPorts || raw.watch;
+  if (!profile.usb.empty() && raw.ports.empty() && raw.usb.empty()) {
+    for (const ProfileValue &id : profile.usb) {
+      if (!usbIdOf(id.text))
+        return refuse(id, "USB 标识 \"" + id.text + "\" 无效，请写成 VID:PID，各 4 位十六进制（如 1a86:7523）");
+      raw.usb.push_back(id.text);
+    }
+  }
+  if (!profile.ports.empty() && !portsNamed) {
+    for (const ProfilePort &port : profile.ports) {
+      const std::string model = port.model ? port.model->text : raw.model;
+      if (port.model && !modelCodeOf(model))
+        return refuse(*port.model, "端口 " + port.name.text + " 的摄像头型号 \"" + model + "\" 未知（" + modelWordsText() + "）");
+      if (port.address && !byteOf("端口 " + port.name.text + " 的从机地址", port.address->text, true, error))
+        return refuse(*port.address, error->message);
+      const bool own = port.model || port.address || port.name.text.find('@') != std::string::npos;
+      raw.ports.push_back(own ? port.name.text + "@" + model + (port.address ? ":" + port.address->text : "")
+                              : port.name.text);
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 Options Options::forPort(const std::string &port) const {
@@ -349,12 +400,20 @@ Parsed parseCommandLine(const std::vector<std::string> &args) {
   raw.baudGiven = line.baud->count() > 0;
   raw.addressGiven = line.address->count() > 0;
   Options o;
+  std::optional<Refusal> refused;
+  if (!raw.profile.empty()) {
+    const ProfileRead read = readStationProfile(raw.profile);
+    if (!read.profile)
+      refused = usage(read.error);
+    else if (!(refused = applyProfile(*read.profile, line)) && read.profile->station)
+      o.station = read.profile->station->text;
+  }
   for (const CommandLine::Named &named : line.commands)
     if (named.app->parsed()) {
       o.command = named.entry->command;
       o.commandName = named.entry->name;
     }
-  std::optional<Refusal> refused = checkGlobal(raw, o);
+  if (!refused) refused = checkGlobal(raw, o);
   if (!refused) refused = checkCommand(raw, o);
   // The command as each port's own model takes it.
   for (const auto &[port, camera] : o.portCameras) {

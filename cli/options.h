@@ -40,6 +40,7 @@ struct Options {
   uint8_t address = 0;
   std::string outputDir;  // empty: the working folder
   std::string traceFile;  // empty: none
+  std::string station;    // the station's name from its profile; empty: none
 
   Command command = Command::heartbeat;
   std::string commandName;  // as typed: "heartbeat", "upload", ...

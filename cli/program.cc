@@ -245,7 +245,7 @@ int Program::watch() {
       while (!interrupts.interrupted() && Clock::now() < next) std::this_thread::sleep_for(milliseconds(20));
     }
   }
-  console.message(summaryLine(served, "次接入", good));
+  console.message((o.station.empty() ? "" : "工位 " + o.station + "：") + summaryLine(served, "次接入", good));
   return anyFailed ? exitcode::failed : exitcode::interrupted;
 }
 
@@ -443,6 +443,7 @@ void Program::print(const Report &r) {
 
 void Program::summary(const std::vector<Report> &reports) {
   size_t good = 0;
+  if (!o.station.empty()) console.message("工位 " + o.station);
   console.message("端口  结果  用时");
   for (const Report &r : reports) {
     const bool ok = r.outcome.ok;

@@ -919,6 +919,71 @@ TEST_F(CliTest, WatchGivesEachPlugItsOwnFolder) {
   EXPECT_EQ(folders.size(), serials.size());
 }
 
+// A station's profile names its ports (each with its model and address), the
+// picture folder, the trace and the station; options on the command line win.
+TEST_F(CliTest, AStationProfile) {
+  startSim("a");
+  startSim("o", sim::Model::orlo).withState([](sim::CameraState &s) { s.address = 0x21; });
+  std::ofstream("station.toml") << "# 烧录位\n"
+                                   "station = \"SMT-3 烧录位 2\"\n"
+                                   "output = \"pictures\"\n"
+                                   "trace = \"station-trace.txt\"\n"
+                                   "[[port]]\n"
+                                   "name = \"" << port("a") << "\"\n"
+                                   "[[port]]\n"
+                                   "name = \"" << port("o") << "\"\n"
+                                   "model = \"orlo\"\n"
+                                   "address = \"0x21\"\n";
+  const Result r = run({"--profile", "station.toml", "--json", "-q", "take"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  ASSERT_EQ(r.lines().size(), 2u) << r.out << r.err;
+  for (const json &line : r.lines()) {
+    EXPECT_EQ(line["ok"], true) << line;
+    EXPECT_EQ(line["result"]["file"].get<std::string>().rfind("pictures/", 0), 0u) << line;
+  }
+  EXPECT_NE(readText("station-trace.txt").find(port("o") + " TX "), std::string::npos);
+  EXPECT_NE(r.err.find("工位 SMT-3 烧录位 2"), std::string::npos) << r.err;
+
+  // The command line wins: its port, its folder.
+  const Result own = run({"--profile", "station.toml", "-p", port("a"), "-o", "mine", "--json", "-q", "take"});
+  EXPECT_EQ(own.code, 0) << own.err;
+  ASSERT_EQ(own.lines().size(), 1u) << own.out;
+  EXPECT_EQ(own.lines()[0]["port"], port("a"));
+  EXPECT_EQ(own.lines()[0]["result"]["file"].get<std::string>().rfind("mine/", 0), 0u) << own.lines()[0];
+}
+
+// A bad profile is a usage error naming its line, before any port opens.
+TEST_F(CliTest, ABadProfileNamesItsLine) {
+  startSim("a");
+  const std::string a = port("a");
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"station = \"x\"\nbaud = = 3\n", "第 2 行：不是有效的 TOML"},
+      {"station = \"x\"\n\nmodle = \"pell\"\n", "第 3 行：未知的键 \"modle\""},
+      {"model = \"nikon\"\n", "第 1 行：未知的摄像头型号 \"nikon\""},
+      {"baud = 0\n", "第 1 行：波特率 \"0\" 无效"},
+      {"address = 300\n", "第 1 行：从机地址 \"300\" 超出范围"},
+      {"station = 7\n", "第 1 行：station 应为文字"},
+      {"usb = [\"12345678\"]\n", "第 1 行：USB 标识 \"12345678\" 无效"},
+      {"[[port]]\nname = \"" + a + "\"\nmodel = \"pel\"\n", "第 3 行：端口 " + a + " 的摄像头型号 \"pel\" 未知"},
+      {"[[port]]\nname = \"" + a + "\"\naddress = \"0x1ff\"\n", "第 3 行："},
+      {"[[port]]\nmodel = \"pell\"\n", "第 1 行：[[port]] 需要 name"},
+      {"usb = [\"1a86:7523\"]\n[[port]]\nname = \"" + a + "\"\n", "第 3 行：usb 限定自动找到的端口"},
+  };
+  for (const auto &[profile, message] : rows) {
+    SCOPED_TRACE(profile);
+    std::ofstream("bad.toml", std::ios::trunc) << profile;
+    const Result r = run({"--profile", "bad.toml", "--json", "heartbeat"});
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_NE(r.err.find("配置文件 bad.toml " + message), std::string::npos) << r.err;
+    ASSERT_EQ(r.lines().size(), 1u) << r.out;
+    EXPECT_EQ(r.lines()[0]["errorKind"], "usage");
+  }
+  const Result missing = run({"--profile", "none.toml", "heartbeat"});
+  EXPECT_EQ(missing.code, 2);
+  EXPECT_NE(missing.err.find("无法读取配置文件 none.toml"), std::string::npos) << missing.err;
+  EXPECT_EQ(requestsSeen(), 0u);
+}
+
 // --watch serves each camera once per appearance: one already listed, one
 // started after it; the first is not served again while it stays.
 TEST_F(CliTest, WatchServesNewCameras) {

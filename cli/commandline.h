@@ -24,6 +24,7 @@ struct Raw {
   std::string sn;
   bool snSet = false;
   bool wait = false;
+  bool rawIds = false;  // get, set --raw
   std::string door, id, uploadKind, file, name;
   bool nameGiven = false;
   bool baudGiven = false, addressGiven = false;

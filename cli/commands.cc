@@ -7,12 +7,14 @@
 
 #include "camera/bytes.h"
 #include "camera/cameramodel.h"
+#include "camera/cameraproperties.h"
 #include "camera/camerasp.h"
 #include "camera/kolvaversion.h"
 #include "camera/picturefamily.h"
 #include "camera/picturefile.h"
 #include "camera/picturerun.h"
 #include "camera/protocol.h"
+#include "camera/replydata.h"
 
 namespace cli {
 
@@ -105,6 +107,68 @@ std::string bytesText(const std::vector<uint8_t> &bytes) {
   std::string text;
   for (uint8_t b : bytes) text += (text.empty() ? "" : " ") + std::to_string(b);
   return text;
+}
+
+// A property's value as the table reads it: a number, a list of numbers, a
+// text; raw bytes with --raw, or when the value is not what the table says.
+struct PropertyReading {
+  json value;
+  std::string text;
+};
+
+PropertyReading readingOf(const camera::CameraProperty *property, const std::vector<uint8_t> &bytes) {
+  using E = camera::PropertyEncoding;
+  const bool sized = property && (property->encoding != E::bytes || bytes.size() == property->valueBytes);
+  if (!sized || property->encoding == E::opaque) return {bytes, bytesText(bytes)};
+  const std::string unit = *property->unit ? std::string(" ") + property->unit : "";
+  switch (property->encoding) {
+    case E::text: {
+      const std::string text = camera::textUpToZero(bytes);
+      return {text, text};
+    }
+    case E::le32: {
+      const std::optional<uint32_t> reading = camera::attitudeReading(bytes);
+      if (!reading) return {nullptr, "无读数"};
+      return {*reading, std::to_string(*reading) + unit};
+    }
+    case E::bytes:
+    case E::opaque:
+      break;
+  }
+  if (bytes.size() == 1) return {bytes[0], std::to_string(bytes[0]) + unit};
+  return {bytes, bytesText(bytes) + unit};
+}
+
+json propertyResult(const Options &o, const PropertyReading &reading) {
+  json result{{"id", o.property}, {"value", reading.value}};
+  result["property"] = o.propertyInfo ? json(o.propertyInfo->name) : json(o.property);
+  if (o.propertyInfo && *o.propertyInfo->unit) result["unit"] = o.propertyInfo->unit;
+  return result;
+}
+
+std::string propertyTitle(const Options &o) {
+  if (!o.propertyInfo) return "属性 " + std::to_string(o.property);
+  return std::string(o.propertyInfo->label) + " (" + o.propertyInfo->name + ")";
+}
+
+Outcome getProperty(CameraSp &camera, const Options &o) {
+  const std::vector<uint8_t> value = camera.getCommonProperty(o.property, camera::command::kReadItem);
+  if (value.empty()) return failedOn(camera, "读取" + propertyTitle(o) + "失败");
+  const PropertyReading reading = readingOf(o.propertyInfo, value);
+  return succeeded(propertyResult(o, reading), propertyTitle(o) + " = " + reading.text);
+}
+
+// The write, then a read-back: the camera must hold what was written.
+Outcome setProperty(CameraSp &camera, const Options &o) {
+  if (!camera.setCommonProperty(o.property, o.values, camera::command::kWriteItem))
+    return failedOn(camera, "写" + propertyTitle(o) + "失败");
+  const std::vector<uint8_t> back = camera.getCommonProperty(o.property, camera::command::kReadItem);
+  const PropertyReading reading = readingOf(o.propertyInfo, back);
+  if (back.empty()) return failedOn(camera, "已写" + propertyTitle(o) + "，但读回失败");
+  if (back != o.values)
+    return Outcome::failure(camera::ResultKind::refused,
+                            "已写" + propertyTitle(o) + "，但读回的值是 " + reading.text, propertyResult(o, reading));
+  return succeeded(propertyResult(o, reading), propertyTitle(o) + " 已设为 " + reading.text + "（已读回）");
 }
 
 // The transfer's result: the file holds its bytes on success; on failure an
@@ -305,17 +369,10 @@ Outcome runCommand(CameraSp &camera, const CommandContext &c) {
       return succeeded(true, "心跳正常");
     case Command::info:
       return info(camera, c);
-    case Command::get: {
-      const std::vector<uint8_t> value = camera.getCommonProperty(o.property, camera::command::kReadItem);
-      if (value.empty()) return failedOn(camera, "读取属性 " + std::to_string(o.property) + " 失败");
-      return succeeded(json{{"property", o.property}, {"value", value}},
-                       "属性 " + std::to_string(o.property) + " = " + bytesText(value));
-    }
+    case Command::get:
+      return getProperty(camera, o);
     case Command::set:
-      if (!camera.setCommonProperty(o.property, o.values, camera::command::kWriteItem))
-        return failedOn(camera, "写属性 " + std::to_string(o.property) + " 失败");
-      return succeeded(json{{"property", o.property}, {"value", o.values}},
-                       "属性 " + std::to_string(o.property) + " 已设为 " + bytesText(o.values));
+      return setProperty(camera, o);
     case Command::sn:
       return serialNumber(camera, c);
     case Command::door:

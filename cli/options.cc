@@ -9,8 +9,10 @@
 #include <map>
 
 #include "camera/cameramodel.h"
+#include "camera/cameraproperties.h"
 #include "camera/cameraversion.h"
 #include "camera/operatorinput.h"
+#include "camera/protocol.h"
 #include "cli/commandline.h"
 #include "cli/stationprofile.h"
 
@@ -164,6 +166,45 @@ std::optional<Refusal> unspokenBy(const camera::CameraModel &model, Command comm
   return std::nullopt;
 }
 
+std::string propertyNamesText(bool written) {
+  std::string text;
+  for (const camera::CameraProperty &p : camera::cameraProperties())
+    if (p.writable || !written) text += (text.empty() ? "" : "、") + std::string(p.name);
+  return text;
+}
+
+// get NAME, set NAME VALUE...: the property from the camera layer's table,
+// and for set each value in its range.
+std::optional<Refusal> namedProperty(const Raw &raw, Options &o) {
+  const bool set = o.command == Command::set;
+  if (raw.property.empty())
+    return usage("命令 " + o.commandName + " 需要属性名称（" + propertyNamesText(set) + "）");
+  const camera::CameraProperty *property = camera::propertyNamed(raw.property);
+  if (!property) {
+    const bool number = camera::parseByteEntry(raw.property, true).value.has_value();
+    return usage("未知的属性 \"" + raw.property + "\"（" + propertyNamesText(set) + "）" +
+                 (number ? "；按 ID 读写请加 --raw" : ""));
+  }
+  o.propertyInfo = property;
+  o.property = property->id;
+  if (!set) return std::nullopt;
+  if (!property->writable)
+    return usage(std::string(property->label) + " 不能用 set 写入" +
+                 (property->id == camera::property::kSerialNumber ? "，请用 sn --set SN" : ""));
+  if (raw.values.size() != property->valueBytes)
+    return usage(std::string(property->label) + " 需要 " + std::to_string(property->valueBytes) + " 个值（" +
+                 camera::propertyRangeText(*property) + "）");
+  std::optional<Refusal> error;
+  for (const std::string &text : raw.values) {
+    const std::optional<uint8_t> value = byteOf(property->label, text, true, error);
+    if (!value) return error;
+    const std::string why = camera::propertyValueRefusal(*property, *value);
+    if (!why.empty()) return usage(why + "，\"" + text + "\" 不行");
+    o.values.push_back(*value);
+  }
+  return std::nullopt;
+}
+
 std::optional<Refusal> checkCommand(const Raw &raw, Options &o) {
   std::optional<Refusal> error;
   const camera::CameraModel &model = camera::cameraModelFor(o.model);
@@ -172,13 +213,17 @@ std::optional<Refusal> checkCommand(const Raw &raw, Options &o) {
   switch (o.command) {
     case Command::get:
     case Command::set:
-      if (raw.property.empty()) return usage("命令 " + o.commandName + " 需要属性 ID (0–255)");
-      if (auto id = byteOf("属性 ID", raw.property, false, error)) o.property = *id;
-      if (o.command == Command::set) {
-        if (raw.values.empty()) return usage("命令 set 需要至少一个字节值 (0–255)");
-        for (const std::string &v : raw.values)
-          if (auto b = byteOf("字节值", v, false, error)) o.values.push_back(*b);
+      if (raw.rawIds) {
+        if (raw.property.empty()) return usage("命令 " + o.commandName + " --raw 需要属性 ID (0–255)");
+        if (auto id = byteOf("属性 ID", raw.property, true, error)) o.property = *id;
+        if (o.command == Command::set) {
+          if (raw.values.empty()) return usage("命令 set 需要至少一个字节值 (0–255)");
+          for (const std::string &v : raw.values)
+            if (auto b = byteOf("字节值", v, true, error)) o.values.push_back(*b);
+        }
+        break;
       }
+      if (auto refused = namedProperty(raw, o)) return refused;
       break;
     case Command::sn:
       if (raw.snSet) {

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+namespace camera {
+struct CameraProperty;
+}
+
 namespace cli {
 
 enum class Command { ports, heartbeat, info, get, set, sn, door, reboot, reset, take, pictures, fetch, remove, upload };
@@ -44,7 +48,9 @@ struct Options {
 
   Command command = Command::heartbeat;
   std::string commandName;  // as typed: "heartbeat", "upload", ...
-  // get, set
+  // get, set: the property by name from the camera layer's table; null with
+  // --raw, where property is the id and values any bytes.
+  const camera::CameraProperty *propertyInfo = nullptr;
   uint8_t property = 0;
   std::vector<uint8_t> values;
   // sn --set

@@ -258,8 +258,8 @@ TEST_F(CliTest, EveryCommand) {
          EXPECT_EQ(r["modelInfo"], json({"shelf-det-v5", "input 640x384", "classes 86", "build 20240318"}));
          EXPECT_EQ(r["sn"], "5be0c13a9d27f468");
        }},
-      {"pell", {"get", "6"}, [](const json &r) { EXPECT_EQ(r["value"], json({80})); }},
-      {"pell", {"set", "10", "12", "200"},
+      {"pell", {"get", "picrate"}, [](const json &r) { EXPECT_EQ(r["value"], 80); }},
+      {"pell", {"set", "angles", "12", "200"},
        [&](const json &) {
          pell.withState([](sim::CameraState &s) {
            EXPECT_EQ(s.captureAngleA, 12);
@@ -693,7 +693,7 @@ TEST_F(CliTest, TheExitCodeIsTheFailuresWhateverNamedThePort) {
       SCOPED_TRACE(std::string(c.name) + (named.empty() ? " picked" : " " + named[0]));
       c.fault();
       std::vector<std::string> args = named;
-      for (const char *a : {"--json", "get", "6"}) args.push_back(a);
+      for (const char *a : {"--json", "get", "picrate"}) args.push_back(a);
       const Result r = run(args);
       camera.clearFaults();
       camera.withState([](sim::CameraState &s) { s.refusedCommands.clear(); });
@@ -917,6 +917,67 @@ TEST_F(CliTest, WatchGivesEachPlugItsOwnFolder) {
     folders.insert(folder);
   }
   EXPECT_EQ(folders.size(), serials.size());
+}
+
+// get and set by the property's name, as the camera layer's table has it: a
+// value in its range (decimal or 0x hex), read back after the write; raw ids
+// and bytes only with --raw.
+TEST_F(CliTest, PropertiesByName) {
+  sim::CameraSim &camera = startSim("a");
+  struct Case {
+    std::vector<std::string> command;
+    int code;
+    std::function<void(const json &line)> check;
+  };
+  auto heater = [&] {
+    uint8_t duty = 0;
+    camera.withState([&](sim::CameraState &s) { duty = s.heaterDuty; });
+    return duty;
+  };
+  const std::vector<Case> cases = {
+      {{"get", "heater"}, 0,
+       [](const json &l) {
+         EXPECT_EQ(l["result"], json({{"property", "heater"}, {"id", 0x0F}, {"value", 40}, {"unit", "%"}}));
+       }},
+      {{"set", "heater", "0x32"}, 0,
+       [&](const json &l) {
+         EXPECT_EQ(l["result"]["value"], 50);
+         EXPECT_EQ(heater(), 50);
+       }},
+      {{"get", "angles"}, 0, [](const json &l) { EXPECT_EQ(l["result"]["value"], json({30, 60})); }},
+      {{"get", "sysversion"}, 0, [](const json &l) { EXPECT_EQ(l["result"]["value"], "SYS_V1.4.2_20231102"); }},
+      {{"get", "attitude"}, 0, [](const json &l) { EXPECT_EQ(l["result"]["value"], 12); }},
+      // The camera acknowledges the write but keeps its value: the read-back tells.
+      {{"set", "picrate", "70"}, 1,
+       [&](const json &l) {
+         EXPECT_EQ(l["errorKind"], "refused");
+         EXPECT_EQ(l["result"]["value"], 80);
+         EXPECT_NE(l["error"].get<std::string>().find("读回的值是 80"), std::string::npos) << l;
+       }},
+      {{"get", "--raw", "0x0f"}, 0, [](const json &l) { EXPECT_EQ(l["result"]["value"], json({50})); }},
+      // --raw writes what it is given, past the table's checks.
+      {{"set", "--raw", "15", "45"}, 0, [&](const json &) { EXPECT_EQ(heater(), 45); }},
+  };
+  camera.withState([](sim::CameraState &s) { s.unstoredItems.insert(camera::property::kCompressionRate); });
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.command[0] + " " + c.command[1]);
+    std::vector<std::string> args{"-p", port("a"), "--json", "--no-sn"};
+    args.insert(args.end(), c.command.begin(), c.command.end());
+    const Result r = run(args);
+    EXPECT_EQ(r.code, c.code) << r.err;
+    ASSERT_EQ(r.lines().size(), 1u) << r.out << r.err;
+    c.check(r.lines()[0]);
+  }
+  // The read-back is a read after the write.
+  camera.clearRequests();
+  const Result text = run({"-p", port("a"), "--no-sn", "set", "heater", "30"});
+  EXPECT_EQ(text.code, 0) << text.err;
+  EXPECT_NE(text.out.find("加热丝占空比 (heater) 已设为 30 %（已读回）"), std::string::npos) << text.out;
+  const std::vector<sim::Request> requests = camera.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].command, camera::command::kWriteItem);
+  EXPECT_EQ(requests[1].command, camera::command::kReadItem);
+  EXPECT_EQ(requests[1].data, Bytes{camera::property::kHeaterDuty});
 }
 
 // A station's profile names its ports (each with its model and address), the
@@ -1281,12 +1342,23 @@ TEST_F(CliTest, BadEntries) {
       {{"-p", a, "-a", "0x100", "heartbeat"}, "从机地址 \"0x100\" 过长"},
       {{"-p", a, "-a", "-1", "heartbeat"}, "从机地址 \"-1\" 不能为负数"},
       {{"-p", a, "-a", "", "heartbeat"}, "从机地址 \"\" 不能为空"},
-      {{"-p", a, "get", "300"}, "属性 ID \"300\" 超出范围"},
-      {{"-p", a, "get", "abc"}, "属性 ID \"abc\" 请输入 0–255 的整数"},
-      {{"-p", a, "get"}, "需要属性 ID"},
-      {{"-p", a, "set", "6", "256"}, "字节值 \"256\" 超出范围"},
-      {{"-p", a, "set", "6", "-1"}, "字节值 \"-1\" 不能为负数"},
-      {{"-p", a, "set", "6"}, "至少一个字节值"},
+      {{"-p", a, "get", "--raw", "300"}, "属性 ID \"300\" 超出范围"},
+      {{"-p", a, "get", "--raw", "abc"}, "属性 ID \"abc\" 请输入"},
+      {{"-p", a, "get", "--raw"}, "需要属性 ID"},
+      {{"-p", a, "set", "--raw", "6", "256"}, "字节值 \"256\" 超出范围"},
+      {{"-p", a, "set", "--raw", "6", "-1"}, "字节值 \"-1\" 不能为负数"},
+      {{"-p", a, "set", "--raw", "6"}, "至少一个字节值"},
+      {{"-p", a, "get", "6"}, "未知的属性 \"6\"（appversion、sn、picrate"},
+      {{"-p", a, "get", "6"}, "按 ID 读写请加 --raw"},
+      {{"-p", a, "get", "heat"}, "未知的属性 \"heat\""},
+      {{"-p", a, "get"}, "需要属性名称"},
+      {{"-p", a, "set", "heater", "45"}, "加热丝占空比只能是 30、40、50 或 60 (%)"},
+      {{"-p", a, "set", "heater", "300"}, "加热丝占空比 \"300\" 超出范围"},
+      {{"-p", a, "set", "heater"}, "加热丝占空比 需要 1 个值"},
+      {{"-p", a, "set", "angles", "10"}, "需要 2 个值"},
+      {{"-p", a, "set", "direction", "2"}, "陀螺仪拍照方向只能是 0–1"},
+      {{"-p", a, "set", "sn", "65"}, "序列号 不能用 set 写入，请用 sn --set SN"},
+      {{"-p", a, "set", "attitude", "1"}, "安装姿态读数 不能用 set 写入"},
       {{"-p", a, "-b", "0", "heartbeat"}, "波特率 \"0\" 无效"},
       {{"-p", a, "-b", "fast", "heartbeat"}, "波特率 \"fast\" 无效"},
       {{"-p", a, "-p", a, "heartbeat"}, "给了两次"},

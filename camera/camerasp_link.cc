@@ -152,7 +152,7 @@ bool CameraSp::testHeartBeat() {
     char hex[4];
     std::snprintf(hex, sizeof hex, "%x", reply[i]);
     text += hex;
-    LogLine() << "datas:" << int(reply[i]);
+    LogLine(camera::LineKind::perByte) << "datas:" << int(reply[i]);
   }
   for (char &c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   LogLine() << "hex str:" << text;

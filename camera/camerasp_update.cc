@@ -112,9 +112,9 @@ camera::Result<uint32_t> CameraSp::rawUploadQuery(const RawUpload &kind, const U
   if (kind.drainBeforeByteLines) port->flush();
   for (uint8_t byte : query) {
     if (kind.hexBytes)
-      LogLine() << kind.byteLabel << std::hex << int(byte);
+      LogLine(camera::LineKind::perByte) << kind.byteLabel << std::hex << int(byte);
     else
-      LogLine() << kind.byteLabel << int(byte);
+      LogLine(camera::LineKind::perByte) << kind.byteLabel << int(byte);
   }
   sendFrame(query, !kind.drainBeforeByteLines);
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <filesystem>
@@ -40,6 +42,16 @@ constexpr milliseconds kAnswerRetry{500};
 // The back-off of a camera that missed its boot allowance doubles this many times at most.
 constexpr int kBackoffDoublings = 3;
 
+// A standard output that failed for want of room or a device error, not for
+// its reader going away.
+bool isWriteFailure(int error) {
+  return error == ENOSPC || error == EIO || error == EFBIG
+#ifdef EDQUOT
+         || error == EDQUOT
+#endif
+      ;
+}
+
 bool stderrIsTerminal() {
 #ifdef _WIN32
   return _isatty(_fileno(stderr)) != 0;
@@ -66,14 +78,20 @@ struct Report {
 
 class Program {
  public:
-  Program(Options options, std::unique_ptr<Trace> trace)
+  explicit Program(Options options)
       : o(std::move(options)),
         console(!o.quiet && stderrIsTerminal()),
-        trace(std::move(trace)),
         waits(waitsFromEnvironment()),
         interrupts([this] { endingAtOnce(); }) {
-    console.onOutputClosed([this] { interrupts.interrupt(); });
-    camera::setTaggedLogSink([this](const std::string &tag, const std::string &line) {
+    // A reader that went away ends the run as an interrupt does; a standard
+    // output that cannot take the lines (a full disk) fails it too.
+    console.onOutputClosed([this](int error) {
+      if (isWriteFailure(error)) outputError = error;
+      interrupts.interrupt();
+    });
+    // The bytes of each frame are in the trace's traffic lines: no line per byte.
+    camera::setTaggedLogSink([this](const std::string &tag, const std::string &line, camera::LineKind kind) {
+      if (kind == camera::LineKind::perByte) return;
       const std::string port = tag.empty() ? "-" : tag;
       if (this->trace) this->trace->line(port, line);
       if (o.verbose) console.message("[" + port + "] " + line);
@@ -81,14 +99,18 @@ class Program {
   }
   ~Program() { camera::setTaggedLogSink({}); }
 
+  // False when the trace file cannot be opened.
+  bool openTrace();
   int run();
 
  private:
+  int serve();
   int listPorts();
   int runPorts(const std::vector<std::string> &ports, bool mustAnswer);
   int watch();
   Report runPort(const std::string &port, const Answer &answer);
-  Outcome openAndRun(const std::string &port, const Answer &answer, PortProgress &progress, std::string &sn);
+  Outcome openAndRun(const std::string &port, const Answer &answer, PortProgress &progress, std::string &sn,
+                     const std::shared_ptr<serial::TrafficObserver> &tap);
   std::filesystem::path pictureFolder(const std::string &port, const Answer &answer, const std::string &sn) const;
   bool answers(CameraSp &camera, int model, const Answer &answer, const std::string &port);
   bool pauseWhilePlugged(milliseconds pause, const Hub::Plug &plug);
@@ -102,6 +124,8 @@ class Program {
   const Options o;
   Console console;
   std::unique_ptr<Trace> trace;
+  // Set when standard output could not take a line for a reason other than its reader going away.
+  std::atomic<int> outputError{0};
   const Waits waits;
   // Set when an interrupt stopped an upload: its camera still takes the line's bytes as data for a while.
   std::atomic<bool> uploadStopped{false};
@@ -160,7 +184,27 @@ std::string portList(const std::vector<serial::SerialPortEntry> &ports) {
   return text;
 }
 
+bool Program::openTrace() {
+  if (o.traceFile.empty()) return true;
+  trace = Trace::open(o.traceFile, [this](const std::string &reason) {
+    console.message("无法写入跟踪文件 " + o.traceFile + "：" + reason + "；此后的跟踪行丢失，运行结果为失败");
+  });
+  return trace != nullptr;
+}
+
+// A trace or a standard output that could not be written fails the run,
+// whatever the cameras did.
 int Program::run() {
+  int code = serve();
+  if (const int error = outputError) {
+    console.message(std::string("无法写入标准输出：") + std::strerror(error) + "；已停止");
+    code = code == exitcode::interrupted ? exitcode::failed : std::max(code, exitcode::failed);
+  }
+  if (trace && trace->failed()) code = std::max(code, exitcode::failed);
+  return code;
+}
+
+int Program::serve() {
   if (o.command == Command::ports) return listPorts();
   if (o.watch) return watch();
   if (!o.ports.empty()) return runPorts(o.ports, false);
@@ -253,14 +297,18 @@ Report Program::runPort(const std::string &port, const Answer &answer) {
   camera::setThreadLogTag(port);
   const auto start = Clock::now();
   PortProgress progress(console, port, !o.quiet);
+  const Options portOptions = o.forPort(port);
+  const std::shared_ptr<serial::TrafficObserver> tap =
+      trace ? trace->tap(port, camera::cameraModelFor(portOptions.model).extraAdd.value_or(0), portOptions.baud)
+            : nullptr;
   Report report{port, {}, {}, 0};
-  report.outcome = openAndRun(port, answer, progress, report.sn);
+  report.outcome = openAndRun(port, answer, progress, report.sn, tap);
   progress.finish();
-  if (trace) trace->untap(port);
+  if (tap) trace->untap(tap);
   Outcome &outcome = report.outcome;
   // Whatever ended it, a failed upload tells how far its data came.
   if (!outcome.ok && o.command == Command::upload && outcome.result.is_null())
-    outcome.result = uploadResult(o.forPort(port), progress);
+    outcome.result = uploadResult(portOptions, progress);
   if (interrupts.interrupted() && !outcome.ok) {
     const std::string reached = progress.reached();
     outcome.error = "已中断" + (reached.empty() ? "" : "，已完成" + reached);
@@ -271,7 +319,7 @@ Report Program::runPort(const std::string &port, const Answer &answer) {
 }
 
 Outcome Program::openAndRun(const std::string &port, const Answer &answer, PortProgress &progress,
-                            std::string &sn) {
+                            std::string &sn, const std::shared_ptr<serial::TrafficObserver> &tap) {
   const Options portOptions = o.forPort(port);
   std::unique_ptr<CameraSp> camera;
   try {
@@ -282,7 +330,7 @@ Outcome Program::openAndRun(const std::string &port, const Answer &answer, PortP
   const camera::CameraModel &model = camera::cameraModelFor(portOptions.model);
   camera->setSlaveAddress(portOptions.address);
   if (model.extraAdd) camera->setOriginPicCmdExtraAdd(*model.extraAdd);
-  if (trace) camera->setTrafficObserver(trace->tap(port, model.extraAdd.value_or(0)));
+  if (tap) camera->setTrafficObserver(tap);
   if (waits.rawReceiveIdle.count() > 0) {
     CameraSp::LineTimes times;
     times.rawReceiveIdle = waits.rawReceiveIdle;
@@ -474,12 +522,9 @@ int runProgram(const std::vector<std::string> &args) {
   }
   const Options &o = *parsed.options;
   useListingRootsFromEnvironment();
-  std::unique_ptr<Trace> trace;
-  if (!o.traceFile.empty()) {
-    trace = Trace::open(o.traceFile);
-    if (!trace) return refuse(o.commandName, "无法写入跟踪文件 " + o.traceFile);
-  }
-  return Program(o, std::move(trace)).run();
+  Program program(o);
+  if (!program.openTrace()) return refuse(o.commandName, "无法写入跟踪文件 " + o.traceFile);
+  return program.run();
 }
 
 }  // namespace cli

@@ -385,16 +385,60 @@ TEST_F(CliTest, HumanLinesTraceAndVerbose) {
   // Diagnostic lines never reach standard output; with -v they go to standard error with their port.
   EXPECT_EQ(r.out.find("in ~CameraSp"), std::string::npos);
   EXPECT_NE(r.err.find("[" + port("a") + "] in ~CameraSp"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("datas:"), std::string::npos) << r.err;
   const std::string trace = readText("trace.txt");
-  EXPECT_NE(trace.find(port("a") + " TX heartbeat addr 1 len 1 crc ok: aa5a010101000000005efa"), std::string::npos) << trace;
-  EXPECT_NE(trace.find(port("a") + " RX heartbeat"), std::string::npos) << trace;
+  // The traffic as the monitor shows it.
+  EXPECT_NE(trace.find(port("a") + " 发  testHeartBeat  11  AA 5A 01 01 01 00 00 00 00 5E FA  heartbeat · 地址 0x01"),
+            std::string::npos)
+      << trace;
+  EXPECT_NE(trace.find(port("a") + " 收  testHeartBeat  11  AA 5A 01 01 01 00 00 00 01 7F EA"), std::string::npos) << trace;
   EXPECT_NE(trace.find(port("a") + " in ~CameraSp"), std::string::npos) << trace;
 
   // Orlo's origin picture commands are shifted by 16 and named as such.
   const Result orlo = run({"-m", "orlo", "-p", port("b"), "--trace", "orlo.txt", "--json", "-q", "pictures"});
   EXPECT_EQ(orlo.code, 0) << orlo.err;
-  EXPECT_NE(readText("orlo.txt").find(port("b") + " TX "), std::string::npos);
+  EXPECT_NE(readText("orlo.txt").find(port("b") + " 发  "), std::string::npos);
   EXPECT_EQ(orlo.lines().size(), 1u);
+}
+
+// The trace is the monitor's text: an upload's raw data is one summary line,
+// not a line per chunk or per byte; -v shows the diagnostic lines without the
+// per-byte ones.
+TEST_F(CliTest, TheTraceIsTheMonitorsText) {
+  startSim("a");
+  testsupport::writeFile("fw.bin", testsupport::testFile(100000, 3));
+  const Result r = run({"-p", port("a"), "--trace", "trace.txt", "-v", "-q", "upload", "firmware", "fw.bin"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  const std::string trace = readText("trace.txt");
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n') < 60, true) << trace;
+  size_t rawLines = 0;
+  for (size_t at = trace.find("原始数据 · "); at != std::string::npos; at = trace.find("原始数据 · ", at + 1)) ++rawLines;
+  EXPECT_EQ(rawLines, 1u) << trace;
+  EXPECT_NE(trace.find(" 发  firewareUpdate  100000  "), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("kolva"), std::string::npos) << trace;
+  for (const std::string *text : {&trace, &r.err}) {
+    EXPECT_EQ(text->find("cert:"), std::string::npos) << *text;
+    EXPECT_EQ(text->find("datas:"), std::string::npos) << *text;
+  }
+  EXPECT_NE(r.err.find("[" + port("a") + "] md5Value:"), std::string::npos) << r.err;
+}
+
+// A trace or a standard output that cannot be written (a full disk) is
+// reported and fails the run.
+TEST_F(CliTest, AnUnwritableTraceOrOutputFailsTheRun) {
+  startSim("a");
+  const Result trace = run({"-p", port("a"), "--trace", "/dev/full", "--json", "heartbeat"});
+  EXPECT_EQ(trace.code, 1) << trace.err;
+  EXPECT_NE(trace.err.find("无法写入跟踪文件 /dev/full："), std::string::npos) << trace.err;
+  ASSERT_EQ(trace.lines().size(), 1u) << trace.out;
+  EXPECT_EQ(trace.lines()[0]["ok"], true);
+
+  const Result output = run({"-p", port("a"), "--json", "heartbeat"}, [] {
+    const int full = open("/dev/full", O_WRONLY);
+    dup2(full, 1);
+  });
+  EXPECT_EQ(output.code, 1) << output.err;
+  EXPECT_NE(output.err.find("无法写入标准输出："), std::string::npos) << output.err;
 }
 
 // A camera's texts go to the terminal with their control characters escaped;
@@ -1002,7 +1046,7 @@ TEST_F(CliTest, AStationProfile) {
     EXPECT_EQ(line["ok"], true) << line;
     EXPECT_EQ(line["result"]["file"].get<std::string>().rfind("pictures/", 0), 0u) << line;
   }
-  EXPECT_NE(readText("station-trace.txt").find(port("o") + " TX "), std::string::npos);
+  EXPECT_NE(readText("station-trace.txt").find(port("o") + " 发  "), std::string::npos);
   EXPECT_NE(r.err.find("工位 SMT-3 烧录位 2"), std::string::npos) << r.err;
 
   // The command line wins: its port, its folder.

@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "camera/picturefile.h"
 #include "camera/picturerun.h"
 #include "camera/protocol.h"
+#include "cli/uploadmark.h"
 #include "camera/replydata.h"
 
 namespace cli {
@@ -264,32 +266,57 @@ Outcome pictureCommand(CameraSp &camera, const CommandContext &c) {
 
 Outcome upload(CameraSp &camera, const CommandContext &c) {
   const Options &o = c.options;
-  const camera::CameraModel &model = modelOf(c);
+  const bool v1 = o.uploadKind == UploadKind::app && modelOf(c).updateKind == camera::AppUpdateKind::v1;
   const HeartbeatWait *waitBack = nullptr;
-  camera::Result<> sent = camera::Done{};
-  switch (o.uploadKind) {
-    case UploadKind::firmware:
-      camera.setFirewareFilePath(o.file);
-      sent = camera.firewareUpdate();
-      waitBack = &c.waits.afterFirmware;
-      break;
-    case UploadKind::app:
-      if (model.updateKind == camera::AppUpdateKind::v1) {
+  if (o.uploadKind == UploadKind::firmware) waitBack = &c.waits.afterFirmware;
+  if (o.uploadKind == UploadKind::app && !v1) waitBack = &c.waits.afterApp;
+  auto send = [&]() -> camera::Result<> {
+    switch (o.uploadKind) {
+      case UploadKind::firmware:
+        camera.setFirewareFilePath(o.file);
+        return camera.firewareUpdate();
+      case UploadKind::app:
+        if (!v1) {
+          camera.setAppFilePath(o.file);
+          return camera.appUpdate();
+        }
         // The V1 update still answers true or false.
-        if (!camera.appUpdateV1(o.name, o.file))
-          sent = camera::fail(camera.isLinkLost() ? camera::ResultKind::linkLost : camera::ResultKind::refused,
-                              "the V1 application update failed");
-      } else {
-        camera.setAppFilePath(o.file);
-        sent = camera.appUpdate();
-        waitBack = &c.waits.afterApp;
-      }
-      break;
-    case UploadKind::model:
-      camera.setModelNameAndPath(o.name, o.file);
-      sent = camera.modelUpdate();
-      break;
+        if (camera.appUpdateV1(o.name, o.file)) return camera::Done{};
+        return camera::fail(camera.isLinkLost() ? camera::ResultKind::linkLost : camera::ResultKind::refused,
+                            "the V1 application update failed");
+      case UploadKind::model:
+        break;
+    }
+    camera.setModelNameAndPath(o.name, o.file);
+    return camera.modelUpdate();
+  };
+  const std::chrono::milliseconds idle = rawReceiveIdle(c.waits);
+  // A camera still in the raw receive of an upload cut short (a run killed
+  // or ended at once) would store the query as file data: a run that left its
+  // mark is waited out first.
+  UploadMark mark(c.port);
+  if (!v1) {
+    const std::chrono::milliseconds left = mark.remaining(idle);
+    if (left.count() > 0) {
+      c.console.message(c.port + ": 上次上传刚被中断，摄像头可能仍在接收数据；等待 " + pauseText(left) + "后再上传…");
+      if (!pauseUnlessCalledOff(left, c.interrupted))
+        return Outcome::failure(camera::ResultKind::stopped, "上传已停止", uploadResult(o, c.progress));
+    }
+    camera.setProgressCallback([&progress = c.progress, mark](const std::string &kind, uint64_t done,
+                                                              uint64_t total) mutable {
+      progress.report(kind, done, total);
+      mark.touch();
+    });
   }
+  camera::Result<> sent = send();
+  // Unanswered still (the other run left no mark): once the line has been
+  // quiet long enough the camera ends that receive and answers.
+  if (!v1 && sent.kind() == camera::ResultKind::noAnswer && !c.progress.uploadReach()) {
+    c.console.message(c.port + ": 摄像头未应答上传查询，可能仍把线路上的字节当作上次中断的上传数据；等待 " +
+                      pauseText(idle) + "后再问一次…");
+    if (pauseUnlessCalledOff(idle, c.interrupted)) sent = send();
+  }
+  if (sent) mark.clear();
   c.progress.finish();
   json result = uploadResult(o, c.progress);
   if (!sent) {
@@ -312,6 +339,16 @@ Outcome upload(CameraSp &camera, const CommandContext &c) {
 }
 
 }  // namespace
+
+std::chrono::milliseconds rawReceiveIdle(const Waits &waits) {
+  return waits.rawReceiveIdle.count() > 0 ? waits.rawReceiveIdle : camera::operationLimits().rawReceiveIdle;
+}
+
+std::string pauseText(std::chrono::milliseconds pause) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g 秒", double(pause.count()) / 1000);
+  return text;
+}
 
 json uploadResult(const Options &o, const PortProgress &progress) {
   static const char *const kinds[] = {"firmware", "app", "model"};

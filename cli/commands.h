@@ -63,8 +63,15 @@ struct Outcome {
   }
 };
 
+// How long the camera's line must stay quiet before it ends a raw receive.
+std::chrono::milliseconds rawReceiveIdle(const Waits &waits);
+// "0.2 秒", "5 秒".
+std::string pauseText(std::chrono::milliseconds pause);
+
 struct CommandContext {
   const Options &options;
+  const std::string &port;
+  Console &console;
   PortProgress &progress;
   const Waits &waits;
   // Set by an interrupt: the wait after an upload ends at once.

@@ -140,13 +140,6 @@ std::string secondsText(double seconds) {
   return text;
 }
 
-// "0.2 秒", "5 秒".
-std::string pauseText(milliseconds pause) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g 秒", double(pause.count()) / 1000);
-  return text;
-}
-
 std::string summaryLine(size_t count, const char *what, size_t good) {
   return std::to_string(count) + " " + what + "：" + std::to_string(good) + " 个成功，" + std::to_string(count - good) +
          " 个失败";
@@ -358,7 +351,7 @@ Outcome Program::openAndRun(const std::string &port, const Answer &answer, PortP
         outcome = Outcome::failure(camera::ResultKind::fileError, "无法创建图片目录 " + folder.u8string());
       else
         outcome = waitedForRestart(*camera, portOptions.model, port,
-                                   runCommand(*camera, CommandContext{portOptions, progress, waits,
+                                   runCommand(*camera, CommandContext{portOptions, port, console, progress, waits,
                                                                       interrupts.interrupted(), folder.u8string()}));
       if (readsSn && o.readSn && outcome.result.is_object() && outcome.result.contains("sn") &&
           outcome.result["sn"].is_string())
@@ -465,9 +458,7 @@ void Program::endingAtOnce() {
                                 : "再次中断，立即退出。");
 }
 
-milliseconds Program::rawReceiveIdle() const {
-  return waits.rawReceiveIdle.count() > 0 ? waits.rawReceiveIdle : camera::operationLimits().rawReceiveIdle;
-}
+milliseconds Program::rawReceiveIdle() const { return cli::rawReceiveIdle(waits); }
 
 void Program::print(const Report &r) {
   const bool ok = r.outcome.ok;

@@ -796,6 +796,52 @@ TEST_F(CliTest, HangUpStopsLikeAnInterrupt) {
   EXPECT_EQ(lines[0]["error"].get<std::string>().rfind("已中断，已完成上传 ", 0), 0u) << lines[0];
 }
 
+// A run killed inside its upload leaves the camera taking the line's bytes
+// as file data for its raw-receive idle time. The next run, started at once,
+// waits that out before its query (the killed run left the time of its last
+// data), says so, and resumes: the camera holds the exact file. A run that
+// finds no such mark (another user's runtime folder) has its query unanswered:
+// it waits the idle time, says so, and asks once more.
+TEST_F(CliTest, AnUploadRightAfterAKilledOneWaitsForTheCamera) {
+  sim::CameraSim &a = startSim("a");
+  const Bytes file = testsupport::testFile(256 * 1024, 8);
+  testsupport::writeFile("fw.bin", file);
+  const std::string runtime = fs::absolute("runtime").string();
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  std::map<std::string, std::string> env = environment();
+  env["XDG_RUNTIME_DIR"] = runtime;
+  auto killedUpload = [&](const std::map<std::string, std::string> &killedEnv) {
+    CliProcess killed({"-p", port("a"), "--no-sn", "-q", "upload", "firmware", "fw.bin"}, killedEnv);
+    const size_t before = a.bytesReceived();
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (a.bytesReceived() < before + 60000 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(5ms);
+    killed.signal(SIGKILL);
+    killed.wait(10s);
+  };
+  killedUpload(env);
+  CliProcess next({"-p", port("a"), "--no-sn", "--json", "-q", "upload", "firmware", "fw.bin"}, env);
+  EXPECT_EQ(next.wait(), 0) << next.err();
+  EXPECT_NE(next.err().find(port("a") + ": 上次上传刚被中断，摄像头可能仍在接收数据；等待 "), std::string::npos)
+      << next.err();
+  const std::vector<json> lines = jsonLines(next.out());
+  ASSERT_EQ(lines.size(), 1u) << next.out();
+  EXPECT_GT(lines[0]["result"]["resumedAt"].get<uint64_t>(), 0u) << lines[0];
+  a.withState([&](sim::CameraState &s) { EXPECT_EQ(s.uploads.firmware.received, file); });
+
+  a.withState([](sim::CameraState &s) { s.uploads.firmware.received.clear(); });
+  std::map<std::string, std::string> elsewhere = env;
+  elsewhere["XDG_RUNTIME_DIR"] = fs::absolute("sim-runtime-other").string();
+  fs::create_directories(elsewhere["XDG_RUNTIME_DIR"]);
+  killedUpload(elsewhere);
+  CliProcess unmarked({"-p", port("a"), "--no-sn", "--json", "-q", "upload", "firmware", "fw.bin"}, env);
+  EXPECT_EQ(unmarked.wait(), 0) << unmarked.err();
+  EXPECT_NE(unmarked.err().find(port("a") + ": 摄像头未应答上传查询，可能仍把线路上的字节当作上次中断的上传数据；等待 2.5 秒后再问一次…"),
+            std::string::npos)
+      << unmarked.err();
+}
+
 // A second interrupt ends the run at once, not after the quiet time, and
 // says how long the camera must be left before the next upload.
 TEST_F(CliTest, ASecondInterruptEndsAtOnce) {

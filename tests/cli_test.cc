@@ -1380,6 +1380,12 @@ TEST_F(CliTest, UsbIdsNameTheAdapters) {
   EXPECT_EQ(portsOf({"--all-ports", "--usb", "1A86:7523", "--usb", "0403:6001", "--json", "heartbeat"}),
             (std::vector<std::string>{"ttyFIXTUREUSB0", "ttyFIXTUREUSB1"}));
   EXPECT_EQ(portsOf({"--usb", "0483:5740", "--json", "heartbeat"}), (std::vector<std::string>{"ttyFIXTUREACM0"}));
+  // A station's profile names its adapters the same way; --usb on the command line wins.
+  std::ofstream("usb.toml") << "usb = [\"1a86:7523\", \"0403:6001\"]\n";
+  EXPECT_EQ(portsOf({"--profile", "usb.toml", "--all-ports", "--json", "heartbeat"}),
+            (std::vector<std::string>{"ttyFIXTUREUSB0", "ttyFIXTUREUSB1"}));
+  EXPECT_EQ(portsOf({"--profile", "usb.toml", "--usb", "0483:5740", "--json", "heartbeat"}),
+            (std::vector<std::string>{"ttyFIXTUREACM0"}));
   CliProcess listed({"--usb", "1a86:7523", "--json", "ports"}, env);
   EXPECT_EQ(listed.wait(), 0);
   std::map<std::string, bool> camera;

@@ -231,7 +231,16 @@ class CameraSp {
   void setReadWriteTimeouts(uint32_t readMs, uint32_t writeMs);
   void setReadWriteTimeouts(const camera::ExchangeLimits &exchange);
   Bytes frameFor(uint8_t command, const Bytes &data);
-  void reportProgress(const char *kind, uint64_t done, uint64_t total);
+  // Reports are spaced out; always: the last position of a transfer that
+  // ended early, which is never skipped.
+  void reportProgress(const char *kind, uint64_t done, uint64_t total, bool always = false);
+  // An upload's data position: however its data ends early (a failure, a
+  // stop, a lost link raised through), the last position is reported.
+  struct LastUploadPosition {
+    CameraSp &camera;
+    uint32_t reached, size;
+    ~LastUploadPosition();
+  };
 
   // Shared steps of the picture exchanges (both families).
   void sendPictureRequest(uint8_t command, const Bytes &data, const char *byteLabel);

@@ -72,16 +72,20 @@ void CameraSp::setProgressCallback(ProgressCallback callback) {
   lastProgressMs = 0;
 }
 
-void CameraSp::reportProgress(const char *kind, uint64_t done, uint64_t total) {
+void CameraSp::reportProgress(const char *kind, uint64_t done, uint64_t total, bool always) {
   if (!hasProgress) return;
   std::lock_guard<std::mutex> lock(progressMutex);
   if (!progress) return;
   int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
                     std::chrono::steady_clock::now().time_since_epoch())
                     .count();
-  if (done < total && now - lastProgressMs < kProgressIntervalMs) return;
+  if (!always && done < total && now - lastProgressMs < kProgressIntervalMs) return;
   lastProgressMs = now;
   progress(kind, done, total);
+}
+
+CameraSp::LastUploadPosition::~LastUploadPosition() {
+  if (reached < size) camera.reportProgress("upload", reached, size, true);
 }
 
 void CameraSp::setReadWriteTimeouts(uint32_t readMs, uint32_t writeMs) {
@@ -148,7 +152,7 @@ camera::Result<> CameraSp::testHeartBeat() {
       char hex[4];
       std::snprintf(hex, sizeof hex, "%x", reply[i]);
       text += hex;
-      LogLine() << "datas:" << int(reply[i]);
+      LogLine(camera::LineKind::perByte) << "datas:" << int(reply[i]);
     }
     for (char &c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     LogLine() << "hex str:" << text;

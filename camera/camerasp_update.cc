@@ -112,9 +112,9 @@ camera::Result<uint32_t> CameraSp::rawUploadQuery(const RawUpload &kind, const U
   if (kind.drainBeforeByteLines) port->flush();
   for (uint8_t byte : query) {
     if (kind.hexBytes)
-      LogLine() << kind.byteLabel << std::hex << int(byte);
+      LogLine(camera::LineKind::perByte) << kind.byteLabel << std::hex << int(byte);
     else
-      LogLine() << kind.byteLabel << int(byte);
+      LogLine(camera::LineKind::perByte) << kind.byteLabel << int(byte);
   }
   sendFrame(query, !kind.drainBeforeByteLines);
 
@@ -172,6 +172,7 @@ camera::Result<> CameraSp::sendRawChunks(const RawUpload &kind, UploadFile &file
   reportProgress("upload", offset, size);
   uint8_t chunk[kRawChunk];
   camera::Failure failure;
+  LastUploadPosition last{*this, offset, size};
   const bool sent = camera::forEachChunk(offset, size, kRawChunk, [&](uint32_t at, uint32_t length) {
     if (stopped()) {
       failure = camera::fail(camera::ResultKind::stopped, "upload stopped");
@@ -188,7 +189,8 @@ camera::Result<> CameraSp::sendRawChunks(const RawUpload &kind, UploadFile &file
       return false;
     }
     std::this_thread::sleep_for(limits.rawChunkPause);
-    reportProgress("upload", at + length, size);
+    last.reached = at + length;
+    reportProgress("upload", last.reached, size);
     return true;
   });
   if (!sent) return failure;

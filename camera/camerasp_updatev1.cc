@@ -41,6 +41,8 @@ camera::Result<> CameraSp::appUpdateV1(const std::string &fileName, const std::s
     setReadWriteTimeouts(limits.v1UploadQuery);
     std::optional<uint32_t> offset = queryV1(file, fileName);
     if (!offset) return stepFailed(camera::ResultKind::noAnswer, "upload query not answered or refused");
+    // Also when the camera holds the whole file already: it is told where the data stands.
+    reportProgress("upload", *offset, size);
     setReadWriteTimeouts(limits.v1UploadData);
 
     if (*offset < size) {
@@ -120,9 +122,9 @@ bool CameraSp::finishV1(uint32_t offset, uint32_t size) {
 bool CameraSp::sendChunksV1(UploadFile &file, uint32_t offset) {
   const uint32_t size = file.size();
   if (!pauseUnlessStopped(limits.v1BeforeFirstChunk)) return false;
-  reportProgress("upload", offset, size);
   Bytes data;
   data.reserve(8 + kChunk);
+  LastUploadPosition last{*this, offset, size};
   return camera::forEachChunk(offset, size, kChunk, [&](uint32_t at, uint32_t length) {
     LogLine() << "data offset:" << at;
     data.clear();
@@ -139,7 +141,8 @@ bool CameraSp::sendChunksV1(UploadFile &file, uint32_t offset) {
       // A frame the camera does not take: the application's short-write line.
       if (!writeWhole(frame.data(), frame.size(), camera::kAppUpload)) return false;
       if (chunkStoredV1(at)) {
-        reportProgress("upload", at + length, size);
+        last.reached = at + length;
+        reportProgress("upload", last.reached, size);
         return true;
       }
     }

@@ -1,16 +1,30 @@
 #include "cli/commandline.h"
 
+#include "camera/cameraproperties.h"
+
 namespace cli {
 
 const char kProgramVersion[] = CAMERA_CLI_VERSION;
 const char kProgramSummary[] = "摄像头命令行工具：在一个或多个串口上测试、配置和升级摄像头";
 
+namespace {
+
+// The names get and set take, from the camera layer's table.
+std::vector<std::string> propertyNames(bool written) {
+  std::vector<std::string> names;
+  for (const camera::CameraProperty &p : camera::cameraProperties())
+    if (p.writable || !written) names.push_back(p.name);
+  return names;
+}
+
+}  // namespace
+
 const std::vector<CommandEntry> kCommands = {
     {"ports", Command::ports, "列出端口及其描述", {}},
     {"heartbeat", Command::heartbeat, "心跳", {}},
     {"info", Command::info, "版本、模型信息、序列号（Kolva：其版本应答）", {}},
-    {"get", Command::get, "按 ID (0–255) 读取属性", {}},
-    {"set", Command::set, "写属性：ID 和字节值 0–255", {}},
+    {"get", Command::get, "按名称读取属性（取值范围和单位见 get --help）；--raw 按 ID 读取", propertyNames(false)},
+    {"set", Command::set, "按名称写属性并读回；--raw 按 ID 写入任意字节", propertyNames(true)},
     {"sn", Command::sn, "读取序列号；--set SN 写入", {}},
     {"door", Command::door, "模拟开门 open 或关门 close", {"open", "close"}},
     {"reboot", Command::reboot, "重启摄像头", {}},
@@ -28,14 +42,16 @@ const std::vector<Example> kExamples = {
     {"camera-cli --all-ports --json upload firmware fw.bin > result.jsonl", ""},
     {"camera-cli --watch --usb 1a86:7523 --json take >> station.jsonl", ""},
     {"camera-cli -m dx-dt -p COM7 upload app app.tar", "V1 应用升级"},
+    {"camera-cli -p COM7 set heater 40", "加热丝占空比设为 40 %，并读回"},
+    {"camera-cli --profile station.toml --json info", "按工位配置文件的端口读取"},
     {"camera-cli -p COM7 reset --yes", "恢复出厂设置"},
 };
 
 const std::vector<ExitCode> kExitCodes = {
     {exitcode::ok, "每个端口上命令都成功"},
-    {exitcode::failed, "某个端口上摄像头失败或拒绝（也包括升级后摄像头未恢复应答）"},
+    {exitcode::failed, "某个端口上摄像头失败、拒绝或未应答（也包括升级后摄像头未恢复应答）"},
     {exitcode::usage, "用法错误（未知的选项、型号或命令，数值超出范围，文件缺失或为空……），在打开任何端口之前报告"},
-    {exitcode::noPort, "端口无法打开，摄像头未应答（--all-ports、--watch），或连接断开"},
+    {exitcode::noPort, "端口无法打开或出错，连接断开，或没有列出摄像头端口"},
     {exitcode::interrupted, "被中断（Ctrl-C、SIGTERM、SIGHUP，或标准输出被关闭）；中断的上传下次续传"},
 };
 
@@ -46,6 +62,19 @@ namespace {
 std::string choices(const CommandEntry &entry) {
   std::string text;
   for (const std::string &word : entry.firstWords) text += (text.empty() ? "" : " | ") + word;
+  return text;
+}
+
+// Each property with its label and what it takes.
+std::string propertyHelp(bool written) {
+  std::string text = "属性：";
+  for (const camera::CameraProperty &p : camera::cameraProperties()) {
+    if (written && !p.writable) continue;
+    text += std::string("\n  ") + p.name + "  " + p.label;
+    if (p.writable) text += "，" + camera::propertyRangeText(p);
+    if (*p.meaning) text += std::string("（") + p.meaning + "）";
+    if (!p.writable) text += "（只读）";
+  }
   return text;
 }
 
@@ -101,10 +130,14 @@ CommandLine::CommandLine() : app(kProgramSummary, "camera-cli") {
       ->allow_extra_args(false);
   baud = app.add_option("-b,--baud", raw.baud, "波特率（默认：型号的波特率）")->type_name("RATE");
   address = app.add_option("-a,--address", raw.address, "从机地址 0–255，十进制或 0x 十六进制（默认：型号建议的地址）")->type_name("ADDR");
-  app.add_option("-m,--model", raw.model, modelHelp())->type_name("MODEL");
+  model = app.add_option("-m,--model", raw.model, modelHelp())->type_name("MODEL");
   app.add_option("-o,--output", raw.output, "图片目录：每个端口一个子目录（默认：当前目录）")->type_name("DIR");
+  app.add_option("--profile", raw.profile,
+                 "工位配置文件（TOML）：端口或 USB 标识、各端口的型号和地址、波特率、图片目录、跟踪文件、工位名；命令行上的选项优先")
+      ->type_name("FILE");
   app.add_flag("--json", raw.json, "每个端口每个命令一行 JSON（JSON Lines）");
   app.add_option("--trace", raw.trace, "把每个端口的通信逐行解码写入文件")->type_name("FILE");
+  app.add_flag("--no-sn", raw.noSn, "不在命令之前读取摄像头序列号（结果行中没有 sn）");
   app.add_flag("--watch", raw.watch, "等待摄像头接入，对每个新摄像头执行命令，直到中断");
   app.add_flag("--yes", raw.yes, "确认恢复出厂设置和删除全部图片");
   app.add_flag("-q,--quiet", raw.quiet, "不显示进度");
@@ -118,11 +151,13 @@ CommandLine::CommandLine() : app(kProgramSummary, "camera-cli") {
     commands.push_back(Named{sub, &entry});
     switch (entry.command) {
       case Command::get:
-        sub->add_option("PROPERTY", raw.property, "属性 ID")->type_name("");
+        sub->add_option("PROPERTY", raw.property, propertyHelp(false))->type_name("");
+        sub->add_flag("--raw", raw.rawIds, "PROPERTY 是属性 ID (0–255)，值为原始字节");
         break;
       case Command::set:
-        sub->add_option("PROPERTY", raw.property, "属性 ID")->type_name("");
-        sub->add_option("VALUE", raw.values, "字节值 0–255，可多个")->type_name("");
+        sub->add_option("PROPERTY", raw.property, propertyHelp(true))->type_name("");
+        sub->add_option("VALUE", raw.values, "值，十进制或 0x 十六进制；拍照角度为两个值")->type_name("");
+        sub->add_flag("--raw", raw.rawIds, "PROPERTY 是属性 ID (0–255)，VALUE 为任意字节，不检查范围");
         break;
       case Command::sn:
         sub->add_option("--set", raw.sn, "要写入的序列号")->type_name("SN")->each([this](const std::string &) { raw.snSet = true; });

@@ -16,13 +16,15 @@ namespace cli {
 // with the operator-input rules and Chinese messages.
 struct Raw {
   std::vector<std::string> ports, usb;
-  bool allPorts = false, watch = false, json = false, yes = false, quiet = false, verbose = false, version = false;
-  std::string baud, address, model = "pell", output, trace;
+  bool allPorts = false, watch = false, json = false, yes = false, quiet = false, verbose = false, version = false,
+       noSn = false;
+  std::string baud, address, model = "pell", output, trace, profile;
   std::string property;
   std::vector<std::string> values;
   std::string sn;
   bool snSet = false;
   bool wait = false;
+  bool rawIds = false;  // get, set --raw
   std::string door, id, uploadKind, file, name;
   bool nameGiven = false;
   bool baudGiven = false, addressGiven = false;
@@ -70,6 +72,7 @@ class CommandLine {
   std::vector<Named> commands;  // in kCommands' order
   CLI::Option *baud = nullptr;
   CLI::Option *address = nullptr;
+  CLI::Option *model = nullptr;
 };
 
 }  // namespace cli

@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -7,12 +8,15 @@
 
 #include "camera/bytes.h"
 #include "camera/cameramodel.h"
+#include "camera/cameraproperties.h"
 #include "camera/camerasp.h"
 #include "camera/kolvaversion.h"
 #include "camera/picturefamily.h"
 #include "camera/picturefile.h"
 #include "camera/picturerun.h"
 #include "camera/protocol.h"
+#include "cli/uploadmark.h"
+#include "camera/replydata.h"
 
 namespace cli {
 
@@ -27,24 +31,19 @@ std::optional<long> environmentMs(const char *name) {
   return std::strtol(value, nullptr, 10);
 }
 
-Outcome succeeded(json result, std::string text) { return Outcome{exitcode::ok, std::move(result), std::move(text), {}, std::nullopt}; }
-Outcome failed(std::string error, json result = nullptr) {
-  return Outcome{exitcode::failed, std::move(result), {}, std::move(error), std::nullopt};
+Outcome succeeded(json result, std::string text) {
+  return Outcome{true, std::move(result), std::move(text), {}, std::nullopt};
 }
-// A failed result told with the command's own text, its kind in errorKind and
-// its exit code: 3 when the device went away or the port failed, else 1. A
-// lost link reads "串口连接已断开：" and the system's text, whatever the command.
+// A failed result told with the command's own text and its kind. A lost link
+// reads "串口连接已断开：" and the system's text, whatever the command.
 Outcome failedAs(const camera::Failure &failure, std::string error, json result = nullptr) {
-  const bool portGone = failure.kind == camera::ResultKind::linkLost || failure.kind == camera::ResultKind::portError;
-  Outcome outcome = failed(failure.kind == camera::ResultKind::linkLost ? "串口连接已断开：" + failure.detail
-                                                                          : std::move(error),
-                           std::move(result));
-  outcome.code = portGone ? exitcode::noPort : exitcode::failed;
-  outcome.errorKind = failure.kind;
-  return outcome;
+  return Outcome::failure(failure.kind,
+                          failure.kind == camera::ResultKind::linkLost ? "串口连接已断开：" + failure.detail
+                                                                       : std::move(error),
+                          std::move(result));
 }
-Outcome failedWith(const camera::Failure &failure, const char *operation) {
-  return failedAs(failure, camera::operatorText(operation, failure));
+Outcome failedWith(const camera::Failure &failure, const char *operation, json result = nullptr) {
+  return Outcome::failure(failure.kind, camera::operatorText(operation, failure), std::move(result));
 }
 
 const camera::CameraModel &modelOf(const CommandContext &c) { return camera::cameraModelFor(c.options.model); }
@@ -74,7 +73,8 @@ Outcome info(CameraSp &camera, const CommandContext &c) {
     const std::string &answer = *asked;
     const camera::KolvaVersion read = camera::kolvaVersionFromAnswer(answer);
     if (!read.parsed || read.version.empty())
-      return failed("版本应答中没有版本: " + (read.parsed ? answer : read.error), json{{"answer", answer}});
+      return Outcome::failure(camera::ResultKind::badReply,
+                              "版本应答中没有版本: " + (read.parsed ? answer : read.error), json{{"answer", answer}});
     return succeeded(json{{"version", read.version}, {"answer", answer}}, "版本 " + read.version);
   }
   // Each read goes on after a failed one; the first failure is the command's.
@@ -111,7 +111,7 @@ Outcome serialNumber(CameraSp &camera, const CommandContext &c) {
     if (!readBack) return failedAs(readBack.failure(), "未读到序列号");
     const std::string &back = *readBack;
     if (back != *c.options.newSn)
-      return failed("读回的序列号是 \"" + back + "\"", json{{"sn", back}});
+      return Outcome::failure(camera::ResultKind::refused, "读回的序列号是 \"" + back + "\"", json{{"sn", back}});
     return succeeded(json{{"sn", back}}, "序列号已设为 " + back);
   }
   const camera::Result<std::string> read = camera.getSn();
@@ -126,6 +126,73 @@ std::string bytesText(const std::vector<uint8_t> &bytes) {
   std::string text;
   for (uint8_t b : bytes) text += (text.empty() ? "" : " ") + std::to_string(b);
   return text;
+}
+
+// A property's value as the table reads it: a number, a list of numbers, a
+// text; raw bytes with --raw, or when the value is not what the table says.
+struct PropertyReading {
+  json value;
+  std::string text;
+};
+
+PropertyReading readingOf(const camera::CameraProperty *property, const std::vector<uint8_t> &bytes) {
+  using E = camera::PropertyEncoding;
+  const bool sized = property && (property->encoding != E::bytes || bytes.size() == property->valueBytes);
+  if (!sized || property->encoding == E::opaque) return {bytes, bytesText(bytes)};
+  const std::string unit = *property->unit ? std::string(" ") + property->unit : "";
+  switch (property->encoding) {
+    case E::text: {
+      const std::string text = camera::textUpToZero(bytes);
+      return {text, text};
+    }
+    case E::le32: {
+      const std::optional<uint32_t> reading = camera::attitudeReading(bytes);
+      if (!reading) return {nullptr, "无读数"};
+      return {*reading, std::to_string(*reading) + unit};
+    }
+    case E::bytes:
+    case E::opaque:
+      break;
+  }
+  if (bytes.size() == 1) return {bytes[0], std::to_string(bytes[0]) + unit};
+  return {bytes, bytesText(bytes) + unit};
+}
+
+json propertyResult(const Options &o, const PropertyReading &reading) {
+  json result{{"id", o.property}, {"value", reading.value}};
+  result["property"] = o.propertyInfo ? json(o.propertyInfo->name) : json(o.property);
+  if (o.propertyInfo && *o.propertyInfo->unit) result["unit"] = o.propertyInfo->unit;
+  return result;
+}
+
+std::string propertyTitle(const Options &o) {
+  if (!o.propertyInfo) return "属性 " + std::to_string(o.property);
+  return std::string(o.propertyInfo->label) + " (" + o.propertyInfo->name + ")";
+}
+
+Outcome getProperty(CameraSp &camera, const Options &o) {
+  const camera::Result<std::vector<uint8_t>> value = camera.getCommonProperty(o.property, camera::command::kReadItem);
+  if (!value || value->empty())
+    return failedAs(value ? camera::fail(camera::ResultKind::badReply, "empty value") : value.failure(),
+                    "读取" + propertyTitle(o) + "失败");
+  const PropertyReading reading = readingOf(o.propertyInfo, *value);
+  return succeeded(propertyResult(o, reading), propertyTitle(o) + " = " + reading.text);
+}
+
+// The write, then a read-back: the camera must hold what was written.
+Outcome setProperty(CameraSp &camera, const Options &o) {
+  if (const camera::Result<> set = camera.setCommonProperty(o.property, o.values, camera::command::kWriteItem); !set)
+    return failedAs(set.failure(), "写" + propertyTitle(o) + "失败");
+  const camera::Result<std::vector<uint8_t>> read = camera.getCommonProperty(o.property, camera::command::kReadItem);
+  if (!read || read->empty())
+    return failedAs(read ? camera::fail(camera::ResultKind::badReply, "empty value") : read.failure(),
+                    "已写" + propertyTitle(o) + "，但读回失败");
+  const std::vector<uint8_t> &back = *read;
+  const PropertyReading reading = readingOf(o.propertyInfo, back);
+  if (back != o.values)
+    return Outcome::failure(camera::ResultKind::refused,
+                            "已写" + propertyTitle(o) + "，但读回的值是 " + reading.text, propertyResult(o, reading));
+  return succeeded(propertyResult(o, reading), propertyTitle(o) + " 已设为 " + reading.text + "（已读回）");
 }
 
 // The transfer's result: the file holds its bytes on success; on failure an
@@ -215,52 +282,114 @@ Outcome pictureCommand(CameraSp &camera, const CommandContext &c) {
 
 Outcome upload(CameraSp &camera, const CommandContext &c) {
   const Options &o = c.options;
-  const camera::CameraModel &model = modelOf(c);
+  const bool v1 = o.uploadKind == UploadKind::app && modelOf(c).updateKind == camera::AppUpdateKind::v1;
   const HeartbeatWait *waitBack = nullptr;
-  camera::Result<> sent;
-  const char *kind = "firmware";
-  switch (o.uploadKind) {
-    case UploadKind::firmware:
-      camera.setFirewareFilePath(o.file);
-      sent = camera.firewareUpdate();
-      waitBack = &c.waits.afterFirmware;
-      break;
-    case UploadKind::app:
-      kind = "app";
-      if (model.updateKind == camera::AppUpdateKind::v1) {
-        sent = camera.appUpdateV1(o.name, o.file);
-      } else {
-        camera.setAppFilePath(o.file);
-        sent = camera.appUpdate();
-        waitBack = &c.waits.afterApp;
-      }
-      break;
-    case UploadKind::model:
-      kind = "model";
-      camera.setModelNameAndPath(o.name, o.file);
-      sent = camera.modelUpdate();
-      break;
+  if (o.uploadKind == UploadKind::firmware) waitBack = &c.waits.afterFirmware;
+  if (o.uploadKind == UploadKind::app && !v1) waitBack = &c.waits.afterApp;
+  auto send = [&]() -> camera::Result<> {
+    switch (o.uploadKind) {
+      case UploadKind::firmware:
+        camera.setFirewareFilePath(o.file);
+        return camera.firewareUpdate();
+      case UploadKind::app:
+        if (!v1) {
+          camera.setAppFilePath(o.file);
+          return camera.appUpdate();
+        }
+        return camera.appUpdateV1(o.name, o.file);
+      case UploadKind::model:
+        break;
+    }
+    camera.setModelNameAndPath(o.name, o.file);
+    return camera.modelUpdate();
+  };
+  const std::chrono::milliseconds idle = rawReceiveIdle(c.waits);
+  // A camera still in the raw receive of an upload cut short (a run killed
+  // or ended at once) would store the query as file data: a run that left its
+  // mark is waited out first.
+  UploadMark mark(c.port);
+  if (!v1) {
+    const std::chrono::milliseconds left = mark.remaining(idle);
+    if (left.count() > 0) {
+      c.console.message(c.port + ": 上次上传刚被中断，摄像头可能仍在接收数据；等待 " + pauseText(left) + "后再上传…");
+      if (!pauseUnlessCalledOff(left, c.interrupted))
+        return Outcome::failure(camera::ResultKind::stopped, "上传已停止", uploadResult(o, c.progress));
+    }
+    camera.setProgressCallback([&progress = c.progress, mark](const std::string &kind, uint64_t done,
+                                                              uint64_t total) mutable {
+      progress.report(kind, done, total);
+      mark.touch();
+    });
   }
+  camera::Result<> sent = send();
+  // Unanswered still (the other run left no mark): once the line has been
+  // quiet long enough the camera ends that receive and answers.
+  if (!v1 && sent.kind() == camera::ResultKind::noAnswer && !c.progress.uploadReach()) {
+    c.console.message(c.port + ": 摄像头未应答上传查询，可能仍把线路上的字节当作上次中断的上传数据；等待 " +
+                      pauseText(idle) + "后再问一次…");
+    if (pauseUnlessCalledOff(idle, c.interrupted)) sent = send();
+  }
+  if (sent) mark.clear();
   c.progress.finish();
-  json result{{"kind", kind}, {"file", o.file}, {"bytes", o.fileSize}, {"resumedAt", c.progress.resumedAt()}};
+  json result = uploadResult(o, c.progress);
   if (!sent) {
-    Outcome outcome = failedWith(sent.failure(), "上传");
+    Outcome outcome = failedWith(sent.failure(), "上传", result);
     if (!c.progress.reached().empty()) outcome.error += "（" + c.progress.reached() + "）";
-    outcome.result = result;
     return outcome;
   }
+  // The camera named the file's end as its offset: no data went out.
+  const bool held = result["resumedAt"] == o.fileSize;
+  const std::string done = held ? "摄像头已有此文件，未发送数据" : "上传完成 " + sizeText(o.fileSize);
   if (waitBack) {
     const bool back = waitForAnswer(
         *waitBack, [&](std::chrono::milliseconds d) { return pauseUnlessCalledOff(d, c.interrupted); },
         [](int, int) {}, [&] { return cameraAnswers(camera, o.model).ok(); });
     result["cameraBack"] = back;
-    if (!back) return failed("上传完成，但摄像头重启后未恢复应答", result);
-    return succeeded(result, "上传完成 " + sizeText(o.fileSize) + "，摄像头已恢复应答");
+    if (!back) return Outcome::failure(camera::ResultKind::noAnswer, done + "，但摄像头重启后未恢复应答", result);
+    return succeeded(result, done + "，摄像头已恢复应答");
   }
-  return succeeded(result, "上传完成 " + sizeText(o.fileSize));
+  return succeeded(result, done);
 }
 
 }  // namespace
+
+std::chrono::milliseconds rawReceiveIdle(const Waits &waits) {
+  return waits.rawReceiveIdle.count() > 0 ? waits.rawReceiveIdle : camera::operationLimits().rawReceiveIdle;
+}
+
+std::string pauseText(std::chrono::milliseconds pause) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g 秒", double(pause.count()) / 1000);
+  return text;
+}
+
+json uploadResult(const Options &o, const PortProgress &progress) {
+  static const char *const kinds[] = {"firmware", "app", "model"};
+  const std::optional<PortProgress::UploadReach> reach = progress.uploadReach();
+  return json{{"kind", kinds[int(o.uploadKind)]},
+              {"file", o.file},
+              {"bytes", o.fileSize},
+              {"resumedAt", reach ? json(reach->resumedAt) : json(nullptr)},
+              {"reached", reach ? json(reach->reached) : json(nullptr)}};
+}
+
+int exitCodeOf(camera::ResultKind kind) {
+  switch (kind) {
+    case camera::ResultKind::ok:
+      return exitcode::ok;
+    case camera::ResultKind::stopped:
+      return exitcode::interrupted;
+    case camera::ResultKind::linkLost:
+    case camera::ResultKind::portError:
+      return exitcode::noPort;
+    case camera::ResultKind::refused:
+    case camera::ResultKind::noAnswer:
+    case camera::ResultKind::badReply:
+    case camera::ResultKind::fileError:
+      break;
+  }
+  return exitcode::failed;
+}
 
 Waits waitsFromEnvironment() {
   Waits waits;
@@ -296,20 +425,10 @@ Outcome runCommand(CameraSp &camera, const CommandContext &c) {
       return succeeded(true, "心跳正常");
     case Command::info:
       return info(camera, c);
-    case Command::get: {
-      const camera::Result<std::vector<uint8_t>> read = camera.getCommonProperty(o.property, camera::command::kReadItem);
-      if (!read || read->empty())
-        return failedAs(read ? camera::fail(camera::ResultKind::badReply, "empty value") : read.failure(),
-                        "读取属性 " + std::to_string(o.property) + " 失败");
-      const std::vector<uint8_t> &value = *read;
-      return succeeded(json{{"property", o.property}, {"value", value}},
-                       "属性 " + std::to_string(o.property) + " = " + bytesText(value));
-    }
+    case Command::get:
+      return getProperty(camera, o);
     case Command::set:
-      if (const camera::Result<> set = camera.setCommonProperty(o.property, o.values, camera::command::kWriteItem); !set)
-        return failedAs(set.failure(), "写属性 " + std::to_string(o.property) + " 失败");
-      return succeeded(json{{"property", o.property}, {"value", o.values}},
-                       "属性 " + std::to_string(o.property) + " 已设为 " + bytesText(o.values));
+      return setProperty(camera, o);
     case Command::sn:
       return serialNumber(camera, c);
     case Command::door:
@@ -337,7 +456,7 @@ Outcome runCommand(CameraSp &camera, const CommandContext &c) {
     case Command::ports:
       break;
   }
-  return failed("命令不能在端口上执行");
+  return Outcome::failure(std::nullopt, "命令不能在端口上执行");
 }
 
 }  // namespace cli

@@ -45,17 +45,37 @@ struct Waits {
 // CAMERA_CLI_SILENCE_MS (a picture transfer's).
 Waits waitsFromEnvironment();
 
+// The exit code of a failure of this kind, whatever the port was named by
+// (--port, --all-ports, --watch): 3 when the device went away or the port
+// failed, 130 when stopped, else 1.
+int exitCodeOf(camera::ResultKind kind);
+
 struct Outcome {
-  int code = exitcode::ok;  // ok, failed, noPort or interrupted
-  nlohmann::json result;    // null when there is nothing to tell
-  std::string text;         // the result for people
-  std::string error;        // empty when the command succeeded
-  // What kind of failure it was, for scripts ("errorKind"); none on success.
+  bool ok = true;
+  nlohmann::json result;  // null when there is nothing to tell
+  std::string text;       // the result for people
+  std::string error;      // empty when the command succeeded
+  // What kind of failure it was, for scripts ("errorKind"); none on success,
+  // and none where the camera layer did not tell (a refusal or silence alike).
   std::optional<camera::ResultKind> errorKind;
+
+  // 0 on success; else the kind's, or 1 when the kind is not known.
+  int exitCode() const { return ok ? exitcode::ok : errorKind ? exitCodeOf(*errorKind) : exitcode::failed; }
+  static Outcome failure(std::optional<camera::ResultKind> kind, std::string error,
+                         nlohmann::json result = nullptr) {
+    return Outcome{false, std::move(result), {}, std::move(error), kind};
+  }
 };
+
+// How long the camera's line must stay quiet before it ends a raw receive.
+std::chrono::milliseconds rawReceiveIdle(const Waits &waits);
+// "0.2 秒", "5 秒".
+std::string pauseText(std::chrono::milliseconds pause);
 
 struct CommandContext {
   const Options &options;
+  const std::string &port;
+  Console &console;
   PortProgress &progress;
   const Waits &waits;
   // Set by an interrupt: the wait after an upload ends at once.
@@ -64,6 +84,10 @@ struct CommandContext {
   // The port's run stop, asked by an interrupt: the runners end at their next step.
   camera::RunStop &stop;
 };
+
+// An upload's result, also when it failed: the file, where the camera's data
+// began (resumedAt) and how far it came (reached), null when no data phase began.
+nlohmann::json uploadResult(const Options &options, const PortProgress &progress);
 
 // Runs the command; every failure is its outcome.
 Outcome runCommand(CameraSp &camera, const CommandContext &context);

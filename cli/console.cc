@@ -1,6 +1,7 @@
 #include "cli/console.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 
 #ifdef _WIN32
@@ -77,20 +78,24 @@ int Console::terminalColumns() {
   return 80;
 }
 
-bool Console::writeLine(std::FILE *stream, const std::string &line) {
+int Console::writeLine(std::FILE *stream, const std::string &line) {
   eraseBlock();
+  errno = 0;
   std::fwrite(line.data(), 1, line.size(), stream);
   std::fputc('\n', stream);
   const bool written = std::fflush(stream) == 0 && !std::ferror(stream);
+  const int error = written ? 0 : (errno != 0 ? errno : EIO);
   drawBlock();
-  return written;
+  return error;
 }
 
 void Console::result(const std::string &line) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (outputGone_ || writeLine(stdout, line)) return;
+  if (outputGone_) return;
+  const int error = writeLine(stdout, line);
+  if (error == 0) return;
   outputGone_ = true;
-  if (closed_) closed_();
+  if (closed_) closed_(error);
 }
 
 void Console::message(const std::string &line) {

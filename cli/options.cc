@@ -9,9 +9,12 @@
 #include <map>
 
 #include "camera/cameramodel.h"
+#include "camera/cameraproperties.h"
 #include "camera/cameraversion.h"
 #include "camera/operatorinput.h"
+#include "camera/protocol.h"
 #include "cli/commandline.h"
+#include "cli/stationprofile.h"
 
 namespace cli {
 
@@ -163,6 +166,45 @@ std::optional<Refusal> unspokenBy(const camera::CameraModel &model, Command comm
   return std::nullopt;
 }
 
+std::string propertyNamesText(bool written) {
+  std::string text;
+  for (const camera::CameraProperty &p : camera::cameraProperties())
+    if (p.writable || !written) text += (text.empty() ? "" : "、") + std::string(p.name);
+  return text;
+}
+
+// get NAME, set NAME VALUE...: the property from the camera layer's table,
+// and for set each value in its range.
+std::optional<Refusal> namedProperty(const Raw &raw, Options &o) {
+  const bool set = o.command == Command::set;
+  if (raw.property.empty())
+    return usage("命令 " + o.commandName + " 需要属性名称（" + propertyNamesText(set) + "）");
+  const camera::CameraProperty *property = camera::propertyNamed(raw.property);
+  if (!property) {
+    const bool number = camera::parseByteEntry(raw.property, true).value.has_value();
+    return usage("未知的属性 \"" + raw.property + "\"（" + propertyNamesText(set) + "）" +
+                 (number ? "；按 ID 读写请加 --raw" : ""));
+  }
+  o.propertyInfo = property;
+  o.property = property->id;
+  if (!set) return std::nullopt;
+  if (!property->writable)
+    return usage(std::string(property->label) + " 不能用 set 写入" +
+                 (property->id == camera::property::kSerialNumber ? "，请用 sn --set SN" : ""));
+  if (raw.values.size() != property->valueBytes)
+    return usage(std::string(property->label) + " 需要 " + std::to_string(property->valueBytes) + " 个值（" +
+                 camera::propertyRangeText(*property) + "）");
+  std::optional<Refusal> error;
+  for (const std::string &text : raw.values) {
+    const std::optional<uint8_t> value = byteOf(property->label, text, true, error);
+    if (!value) return error;
+    const std::string why = camera::propertyValueRefusal(*property, *value);
+    if (!why.empty()) return usage(why + "，\"" + text + "\" 不行");
+    o.values.push_back(*value);
+  }
+  return std::nullopt;
+}
+
 std::optional<Refusal> checkCommand(const Raw &raw, Options &o) {
   std::optional<Refusal> error;
   const camera::CameraModel &model = camera::cameraModelFor(o.model);
@@ -171,13 +213,17 @@ std::optional<Refusal> checkCommand(const Raw &raw, Options &o) {
   switch (o.command) {
     case Command::get:
     case Command::set:
-      if (raw.property.empty()) return usage("命令 " + o.commandName + " 需要属性 ID (0–255)");
-      if (auto id = byteOf("属性 ID", raw.property, false, error)) o.property = *id;
-      if (o.command == Command::set) {
-        if (raw.values.empty()) return usage("命令 set 需要至少一个字节值 (0–255)");
-        for (const std::string &v : raw.values)
-          if (auto b = byteOf("字节值", v, false, error)) o.values.push_back(*b);
+      if (raw.rawIds) {
+        if (raw.property.empty()) return usage("命令 " + o.commandName + " --raw 需要属性 ID (0–255)");
+        if (auto id = byteOf("属性 ID", raw.property, true, error)) o.property = *id;
+        if (o.command == Command::set) {
+          if (raw.values.empty()) return usage("命令 set 需要至少一个字节值 (0–255)");
+          for (const std::string &v : raw.values)
+            if (auto b = byteOf("字节值", v, true, error)) o.values.push_back(*b);
+        }
+        break;
       }
+      if (auto refused = namedProperty(raw, o)) return refused;
       break;
     case Command::sn:
       if (raw.snSet) {
@@ -295,9 +341,60 @@ std::optional<Refusal> checkGlobal(const Raw &raw, Options &o) {
   o.yes = raw.yes;
   o.quiet = raw.quiet;
   o.verbose = raw.verbose;
+  o.readSn = !raw.noSn;
   o.wait = raw.wait;
   o.outputDir = raw.output;
   o.traceFile = raw.trace;
+  return std::nullopt;
+}
+
+// The profile's values where the command line gave none, each checked here
+// so that a bad one is refused naming its line.
+std::optional<Refusal> applyProfile(const StationProfile &profile, CommandLine &line) {
+  Raw &raw = line.raw;
+  auto refuse = [&](const ProfileValue &value, const std::string &why) {
+    return usage(profileLineText(profile, value.line) + why);
+  };
+  std::optional<Refusal> error;
+  if (profile.model && line.model->count() == 0) {
+    if (!modelCodeOf(profile.model->text))
+      return refuse(*profile.model, "未知的摄像头型号 \"" + profile.model->text + "\"（" + modelWordsText() + "）");
+    raw.model = profile.model->text;
+  }
+  if (profile.baud && !raw.baudGiven) {
+    if (!baudOf(profile.baud->text))
+      return refuse(*profile.baud, "波特率 \"" + profile.baud->text + "\" 无效，请输入 1–4000000 的整数");
+    raw.baud = profile.baud->text;
+    raw.baudGiven = true;
+  }
+  if (profile.address && !raw.addressGiven) {
+    if (!byteOf("从机地址", profile.address->text, true, error)) return refuse(*profile.address, error->message);
+    raw.address = profile.address->text;
+    raw.addressGiven = true;
+  }
+  if (profile.output && raw.output.empty()) raw.output = profile.output->text;
+  if (profile.trace && raw.trace.empty()) raw.trace = profile.trace->text;
+  // The ports or adapters of the station, unless the command line names its own.
+  const bool portsNamed = !raw.ports.empty() || !raw.usb.empty() || raw.allPorts || raw.watch;
+  if (!profile.usb.empty() && raw.ports.empty() && raw.usb.empty()) {
+    for (const ProfileValue &id : profile.usb) {
+      if (!usbIdOf(id.text))
+        return refuse(id, "USB 标识 \"" + id.text + "\" 无效，请写成 VID:PID，各 4 位十六进制（如 1a86:7523）");
+      raw.usb.push_back(id.text);
+    }
+  }
+  if (!profile.ports.empty() && !portsNamed) {
+    for (const ProfilePort &port : profile.ports) {
+      const std::string model = port.model ? port.model->text : raw.model;
+      if (port.model && !modelCodeOf(model))
+        return refuse(*port.model, "端口 " + port.name.text + " 的摄像头型号 \"" + model + "\" 未知（" + modelWordsText() + "）");
+      if (port.address && !byteOf("端口 " + port.name.text + " 的从机地址", port.address->text, true, error))
+        return refuse(*port.address, error->message);
+      const bool own = port.model || port.address || port.name.text.find('@') != std::string::npos;
+      raw.ports.push_back(own ? port.name.text + "@" + model + (port.address ? ":" + port.address->text : "")
+                              : port.name.text);
+    }
+  }
   return std::nullopt;
 }
 
@@ -348,12 +445,20 @@ Parsed parseCommandLine(const std::vector<std::string> &args) {
   raw.baudGiven = line.baud->count() > 0;
   raw.addressGiven = line.address->count() > 0;
   Options o;
+  std::optional<Refusal> refused;
+  if (!raw.profile.empty()) {
+    const ProfileRead read = readStationProfile(raw.profile);
+    if (!read.profile)
+      refused = usage(read.error);
+    else if (!(refused = applyProfile(*read.profile, line)) && read.profile->station)
+      o.station = read.profile->station->text;
+  }
   for (const CommandLine::Named &named : line.commands)
     if (named.app->parsed()) {
       o.command = named.entry->command;
       o.commandName = named.entry->name;
     }
-  std::optional<Refusal> refused = checkGlobal(raw, o);
+  if (!refused) refused = checkGlobal(raw, o);
   if (!refused) refused = checkCommand(raw, o);
   // The command as each port's own model takes it.
   for (const auto &[port, camera] : o.portCameras) {

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+namespace camera {
+struct CameraProperty;
+}
+
 namespace cli {
 
 enum class Command { ports, heartbeat, info, get, set, sn, door, reboot, reset, take, pictures, fetch, remove, upload };
@@ -33,16 +37,20 @@ struct Options {
   bool yes = false;
   bool quiet = false;
   bool verbose = false;
+  bool readSn = true;  // each port's camera serial number, read before the command (--no-sn: not)
   bool wait = false;  // reboot, reset: until the camera answers again
   int model = 0;  // camera-model code 0 to 4
   uint32_t baud = 0;
   uint8_t address = 0;
   std::string outputDir;  // empty: the working folder
   std::string traceFile;  // empty: none
+  std::string station;    // the station's name from its profile; empty: none
 
   Command command = Command::heartbeat;
   std::string commandName;  // as typed: "heartbeat", "upload", ...
-  // get, set
+  // get, set: the property by name from the camera layer's table; null with
+  // --raw, where property is the id and values any bytes.
+  const camera::CameraProperty *propertyInfo = nullptr;
   uint8_t property = 0;
   std::vector<uint8_t> values;
   // sn --set

@@ -76,9 +76,10 @@ bool PortProgress::uploading() const {
   return running_ && kind_ == "upload";
 }
 
-uint64_t PortProgress::resumedAt() const {
+std::optional<PortProgress::UploadReach> PortProgress::uploadReach() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return kind_ == "upload" ? first_ : 0;
+  if (kind_ != "upload") return std::nullopt;
+  return UploadReach{first_, done_};
 }
 
 }  // namespace cli

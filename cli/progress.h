@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "cli/console.h"
@@ -29,8 +30,13 @@ class PortProgress {
   std::string reached() const;
   // Whether an upload's data is on its way to the camera now.
   bool uploading() const;
-  // The offset the last upload began at (0: from the start).
-  uint64_t resumedAt() const;
+  // Where the last upload's data began (the offset the camera named) and how
+  // far it came; none when no upload reached its data.
+  struct UploadReach {
+    uint64_t resumedAt = 0;
+    uint64_t reached = 0;
+  };
+  std::optional<UploadReach> uploadReach() const;
 
  private:
   Console &console_;

@@ -19,6 +19,7 @@ void CameraState::resetToDefaults() {
   fresh.nextAttitude = nextAttitude;
   fresh.refusedCommands = std::move(refusedCommands);
   fresh.refusedItems = std::move(refusedItems);
+  fresh.unstoredItems = std::move(unstoredItems);
   fresh.doorEvents = std::move(doorEvents);
   fresh.pictureRefusals = std::move(pictureRefusals);
   fresh.captureWidth = captureWidth;

@@ -91,6 +91,9 @@ struct CameraState {
   // failure status 0x01 and changes nothing.
   std::set<uint8_t> refusedCommands;
   std::set<uint8_t> refusedItems;
+  // Items whose writes the camera acknowledges with success but does not
+  // store (a camera that lies about a write).
+  std::set<uint8_t> unstoredItems;
 
   std::vector<DoorEvent> doorEvents;
   // Door-driven pictures: with a delay of 0 or more, each door notice makes

@@ -97,12 +97,12 @@ class KnownImages : public testsupport::UploadCameraTest, public testing::WithPa
  protected:
   std::string version() {
     switch (GetParam()) {
-      case Kind::firmware: return cam->getSystemVersion();
-      case Kind::model: return cam->getModelInfo();
+      case Kind::firmware: return cam->getSystemVersion().valueOr("");
+      case Kind::model: return cam->getModelInfo().valueOr("");
       case Kind::app:
       case Kind::appV1: break;
     }
-    return cam->getAppVersion();
+    return cam->getAppVersion().valueOr("");
   }
   static std::string versionOf(const sim::CameraState &s) {
     switch (GetParam()) {

@@ -123,7 +123,8 @@ class CameraSp {
 
   // Device information and control.
   // The reads: no answer without a whole reply, refused on a non-zero status
-  // (or, for the model information, another id).
+  // (the model information and the serial number also on another id; the VT
+  // version looks at neither).
   camera::Result<std::string> getAppVersion();
   camera::Result<std::string> getSystemVersion();
   camera::Result<std::string> getVtVersion();

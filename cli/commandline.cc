@@ -20,6 +20,7 @@ const std::vector<CommandEntry> kCommands = {
     {"fetch", Command::fetch, "取回图片 ID", {}},
     {"delete", Command::remove, "删除图片 ID，或 delete all（需要 --yes）", {"all"}},
     {"upload", Command::upload, "upload firmware|app|model FILE [--name NAME]", {"firmware", "app", "model"}},
+    {"test", Command::test, "按计划做生产测试：test --plan FILE [--junit FILE] [--operator NAME]", {}},
 };
 
 const std::vector<Example> kExamples = {
@@ -29,6 +30,7 @@ const std::vector<Example> kExamples = {
     {"camera-cli --watch --usb 1a86:7523 --json take >> station.jsonl", ""},
     {"camera-cli -m dx-dt -p COM7 upload app app.tar", "V1 应用升级"},
     {"camera-cli -p COM7 reset --yes", "恢复出厂设置"},
+    {"camera-cli --all-ports test --plan station/plans/sample.toml --junit junit.xml", ""},
 };
 
 const std::vector<ExitCode> kExitCodes = {
@@ -101,7 +103,7 @@ CommandLine::CommandLine() : app(kProgramSummary, "camera-cli") {
       ->allow_extra_args(false);
   baud = app.add_option("-b,--baud", raw.baud, "波特率（默认：型号的波特率）")->type_name("RATE");
   address = app.add_option("-a,--address", raw.address, "从机地址 0–255，十进制或 0x 十六进制（默认：型号建议的地址）")->type_name("ADDR");
-  app.add_option("-m,--model", raw.model, modelHelp())->type_name("MODEL");
+  model = app.add_option("-m,--model", raw.model, modelHelp())->type_name("MODEL");
   app.add_option("-o,--output", raw.output, "图片目录：每个端口一个子目录（默认：当前目录）")->type_name("DIR");
   app.add_flag("--json", raw.json, "每个端口每个命令一行 JSON（JSON Lines）");
   app.add_option("--trace", raw.trace, "把每个端口的通信逐行解码写入文件")->type_name("FILE");
@@ -144,6 +146,11 @@ CommandLine::CommandLine() : app(kProgramSummary, "camera-cli") {
         sub->add_option("--name", raw.name, "模型名称，或 V1 应用升级发给摄像头的文件名")
             ->type_name("NAME")
             ->each([this](const std::string &) { raw.nameGiven = true; });
+        break;
+      case Command::test:
+        sub->add_option("--plan", raw.plan, "测试计划（TOML）：型号和各个步骤及其限值")->type_name("FILE");
+        sub->add_option("--junit", raw.junit, "把每个摄像头的记录写成 JUnit XML（每个步骤一个测试用例）")->type_name("FILE");
+        sub->add_option("--operator", raw.operatorName, "操作员姓名，写入记录")->type_name("NAME");
         break;
       default:
         break;

@@ -25,6 +25,8 @@ struct Raw {
   bool wait = false;
   std::string door, id, uploadKind, file, name;
   bool nameGiven = false;
+  std::string plan, junit, operatorName;
+  bool modelGiven = false;
   bool baudGiven = false, addressGiven = false;
 };
 
@@ -70,6 +72,7 @@ class CommandLine {
   std::vector<Named> commands;  // in kCommands' order
   CLI::Option *baud = nullptr;
   CLI::Option *address = nullptr;
+  CLI::Option *model = nullptr;
 };
 
 }  // namespace cli

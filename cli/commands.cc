@@ -13,6 +13,7 @@
 #include "camera/picturefile.h"
 #include "camera/picturerun.h"
 #include "camera/protocol.h"
+#include "cli/productiontest.h"
 
 namespace cli {
 
@@ -319,6 +320,8 @@ Outcome runCommand(CameraSp &camera, const CommandContext &c) {
       return pictureCommand<camera::OriginPictures>(camera, c);
     case Command::upload:
       return upload(camera, c);
+    case Command::test:
+      return runProductionTest(camera, c);
     case Command::ports:
       break;
   }

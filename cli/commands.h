@@ -57,6 +57,7 @@ struct CommandContext {
   // Set by an interrupt: the wait after an upload ends at once.
   const std::atomic<bool> &interrupted;
   std::string pictureFolder;
+  std::string port;  // as given or listed
 };
 
 // Runs the command; what the camera or serial layer raises passes on.

@@ -12,6 +12,7 @@
 #include "camera/cameraversion.h"
 #include "camera/operatorinput.h"
 #include "cli/commandline.h"
+#include "station/plan.h"
 
 namespace cli {
 
@@ -231,6 +232,20 @@ std::optional<Refusal> checkCommand(const Raw &raw, Options &o) {
     case Command::take:
       if (auto refused = outputFolderRefusal(raw.output)) return refused;
       break;
+    case Command::test:
+      if (!o.plan) return usage("命令 test 需要 --plan FILE");
+      if (o.plan->model != o.model)
+        return usage("计划 " + raw.plan + " 是为型号 " + station::kPlanModelWords[o.plan->model] + " 写的，端口的型号是 " +
+                     kModelWords[size_t(o.model)]);
+      if (raw.watch && !raw.junit.empty()) return usage("--junit 不能与 --watch 同时使用：--watch 一直运行，每个摄像头的记录另行保存");
+      if (!raw.junit.empty()) {
+        const std::filesystem::path junit = std::filesystem::u8path(raw.junit);
+        if (auto refused = outputFolderRefusal(junit.parent_path().u8string())) return refused;
+      }
+      if (auto refused = outputFolderRefusal(raw.output)) return refused;
+      o.junitFile = raw.junit;
+      o.operatorName = raw.operatorName;
+      break;
     default:
       break;
   }
@@ -347,12 +362,21 @@ Parsed parseCommandLine(const std::vector<std::string> &args) {
     return Parsed{std::nullopt, usage("多余的参数 \"" + left.front() + "\"（camera-cli --help 列出用法）")};
   raw.baudGiven = line.baud->count() > 0;
   raw.addressGiven = line.address->count() > 0;
+  raw.modelGiven = line.model->count() > 0;
   Options o;
   for (const CommandLine::Named &named : line.commands)
     if (named.app->parsed()) {
       o.command = named.entry->command;
       o.commandName = named.entry->name;
     }
+  // The plan is read whole before anything else: it names the model the
+  // ports default to.
+  if (o.command == Command::test && !raw.plan.empty()) {
+    station::PlanRead read = station::readPlanFile(raw.plan);
+    if (!read.plan) return Parsed{std::nullopt, Refusal{exitcode::usage, read.error, o.commandName}};
+    o.plan = std::make_shared<const station::Plan>(std::move(*read.plan));
+    if (!raw.modelGiven) raw.model = station::kPlanModelWords[o.plan->model];
+  }
   std::optional<Refusal> refused = checkGlobal(raw, o);
   if (!refused) refused = checkCommand(raw, o);
   // The command as each port's own model takes it.

@@ -5,13 +5,18 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+namespace station {
+struct Plan;
+}
+
 namespace cli {
 
-enum class Command { ports, heartbeat, info, get, set, sn, door, reboot, reset, take, pictures, fetch, remove, upload };
+enum class Command { ports, heartbeat, info, get, set, sn, door, reboot, reset, take, pictures, fetch, remove, upload, test };
 enum class UploadKind { firmware, app, model };
 
 // The camera of a port named with -p PORT@MODEL[:ADDRESS], in place of -m and -a.
@@ -56,6 +61,11 @@ struct Options {
   std::string file;
   std::string name;  // the model name, or the V1 update's file name
   uint64_t fileSize = 0;
+  // test: the plan, read and checked whole; where the JUnit XML goes (empty:
+  // nowhere); the operator's name for the records.
+  std::shared_ptr<const station::Plan> plan;
+  std::string junitFile;
+  std::string operatorName;
 
   // These options with the port's own camera, when it was named with one.
   Options forPort(const std::string &port) const;

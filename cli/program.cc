@@ -23,8 +23,10 @@
 #include "cli/hub.h"
 #include "cli/interrupts.h"
 #include "cli/options.h"
+#include "cli/productiontest.h"
 #include "cli/progress.h"
 #include "cli/trace.h"
+#include "station/junit.h"
 
 namespace cli {
 
@@ -193,6 +195,14 @@ int Program::runPorts(const std::vector<std::string> &ports, bool mustAnswer) {
   if (reports.size() > 1) summary(reports);
   int code = exitcode::ok;
   for (const Report &report : reports) code = std::max(code, report.outcome.code);
+  if (!o.junitFile.empty()) {
+    std::vector<Outcome> outcomes;
+    for (const Report &report : reports) outcomes.push_back(report.outcome);
+    if (!station::writeTextFile(o.junitFile, station::junitXml(recordsOf(outcomes)))) {
+      console.message("无法写入 JUnit 文件 " + o.junitFile);
+      code = std::max(code, exitcode::failed);
+    }
+  }
   // Also when the interrupt came after the last port: its results may not
   // have reached a reader that went away.
   return interrupts.interrupted() ? exitcode::interrupted : code;
@@ -265,7 +275,7 @@ Outcome Program::openAndRun(const std::string &port, const Answer &answer, PortP
   }
   const std::filesystem::path folder =
       std::filesystem::u8path(o.outputDir.empty() ? "." : o.outputDir) / std::filesystem::u8path(portFolderName(port));
-  if (o.command == Command::take || o.command == Command::fetch) {
+  if (o.command == Command::take || o.command == Command::fetch || o.command == Command::test) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) return Outcome{exitcode::failed, nullptr, {}, "无法创建图片目录 " + folder.u8string(),
@@ -283,7 +293,7 @@ Outcome Program::openAndRun(const std::string &port, const Answer &answer, PortP
     else
       outcome = waitedForRestart(
           *camera, portOptions.model, port,
-          runCommand(*camera, CommandContext{portOptions, progress, waits, interrupts.interrupted(), folder.u8string()}));
+          runCommand(*camera, CommandContext{portOptions, progress, waits, interrupts.interrupted(), folder.u8string(), port}));
   } catch (const serial::IOException &e) {
     outcome = Outcome{exitcode::noPort, nullptr, {}, std::string("串口连接已断开：") + e.what(),
                       camera::ResultKind::linkLost};
@@ -380,6 +390,10 @@ void Program::print(const Report &r) {
                                                                 : nlohmann::json(nullptr)},
                               {"seconds", std::round(r.seconds * 1000) / 1000}};
     console.result(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    return;
+  }
+  if (o.command == Command::test) {
+    console.result(terminalText(r.port + "  " + (ok ? r.outcome.text : r.outcome.error)));
     return;
   }
   console.result(terminalText(r.port + "  " + o.commandName + "  " +

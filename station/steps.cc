@@ -4,9 +4,7 @@
 
 #include "camera/cameramodel.h"
 #include "camera/md5.h"
-#ifdef STATION_MEASURES_PICTURES
 #include "station/picturemeasure.h"
-#endif
 
 namespace station {
 
@@ -143,7 +141,6 @@ void location(const PlanStep &p, StepContext &c) {
   }
 }
 
-#ifdef STATION_MEASURES_PICTURES
 void picture(const PlanStep &p, StepContext &c) {
   const camera::Result<std::vector<uint8_t>> bytes = c.camera.takePicture();
   if (!operated(c, bytes, "拍照")) return;
@@ -164,14 +161,6 @@ void picture(const PlanStep &p, StepContext &c) {
   c.measure(numberMeasurement("sharpness", figures.sharpness, "", p.sharpness));
   c.measure(flagMeasurement("oneColour", figures.oneColour, false));
 }
-#else
-// A build without the picture measurement (the Windows build until it has
-// TurboJPEG) cannot judge a picture.
-void picture(const PlanStep &, StepContext &c) {
-  c.step.status = StepStatus::error;
-  c.step.detail = "此版本不能测量图片";
-}
-#endif
 
 // After each notice the camera stores a picture of its own: the list is read
 // every 200 ms until it holds a newer picture or the time is up.

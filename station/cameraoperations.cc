@@ -9,6 +9,7 @@
 #include "camera/heartbeatwait.h"
 #include "camera/kolvaversion.h"
 #include "camera/picturefamily.h"
+#include "camera/picturefile.h"
 #include "camera/picturerun.h"
 #include "camera/protocol.h"
 #include "serial/serial.h"
@@ -180,7 +181,7 @@ camera::Result<std::vector<uint8_t>> CameraOperations::takePicture() {
 }
 
 camera::Result<> CameraOperations::writePicture(const std::string &name, const std::vector<uint8_t> &bytes) {
-  return guarded<camera::Done>("picture write", [&] { return camera_.writePicture(name, bytes); });
+  return camera::writePictureFile(camera::picturePath(folder_, name), bytes.data(), bytes.size());
 }
 
 camera::Result<> CameraOperations::upload(FlashKind kind, const std::string &file, const std::string &modelName) {

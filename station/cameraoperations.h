@@ -9,6 +9,7 @@
 #include <optional>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "camera/result.h"
@@ -22,9 +23,11 @@ namespace station {
 class CameraOperations {
  public:
   // model: the camera-model code; stop: the caller's run's stop token,
-  // looked at in the pauses between a run's exchanges.
-  CameraOperations(CameraSp &camera, int model, const std::atomic<bool> &stop)
-      : camera_(camera), model_(model), stop_(stop) {}
+  // looked at in the pauses between a run's exchanges; folder: where the
+  // run's pictures are written (the camera's own picture folder is left as
+  // it is, for the front end's other work).
+  CameraOperations(CameraSp &camera, int model, const std::atomic<bool> &stop, std::string folder)
+      : camera_(camera), model_(model), stop_(stop), folder_(std::move(folder)) {}
 
   // The heartbeat; the Kolva camera's version query.
   camera::Result<> heartbeat();
@@ -47,6 +50,7 @@ class CameraOperations {
   camera::Result<Listed> pictures();
   // The model's picture run: clear, capture, list, fetch; the bytes, not written.
   camera::Result<std::vector<uint8_t>> takePicture();
+  // Into name in the run's folder, atomically (camera/picturefile.h).
   camera::Result<> writePicture(const std::string &name, const std::vector<uint8_t> &bytes);
   // The upload of file, then the wait for the camera to answer again where it
   // restarts (firmware, application).
@@ -65,6 +69,7 @@ class CameraOperations {
   CameraSp &camera_;
   const int model_;
   const std::atomic<bool> &stop_;
+  const std::string folder_;
 };
 
 }  // namespace station

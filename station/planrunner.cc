@@ -58,8 +58,7 @@ Record runPlan(CameraSp &camera, const Plan &plan, const RunSetting &setting, co
   record.planName = plan.name;
   record.planSha256 = plan.sha256;
   record.startUtc = utcNow();
-  camera.setPictureFolder(setting.folder);
-  CameraOperations operations(camera, plan.model, stop);
+  CameraOperations operations(camera, plan.model, stop, setting.folder);
   bool versionsRead = false;
   // Why the steps left are skipped; empty while the run goes on.
   std::string skipping;
@@ -82,7 +81,7 @@ Record runPlan(CameraSp &camera, const Plan &plan, const RunSetting &setting, co
                           done.measurements.push_back(std::move(m));
                           if (observer.measured) observer.measured(done, done.measurements.back());
                         },
-                        versionsRead, std::nullopt};
+                        observer, versionsRead, std::nullopt};
     runStep(step, context);
     done.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (stop && done.status != StepStatus::pass) {

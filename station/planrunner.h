@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "camera/result.h"
 #include "station/plan.h"
@@ -22,8 +23,7 @@ struct RunSetting {
   std::string station;
   std::string host;
   std::string operatorName;
-  // The folder the record's pictures are written to (a UTF-8 path); the
-  // camera's picture folder is set to it for the run.
+  // The folder the record's pictures are written to (a UTF-8 path).
   std::string folder;
   // Whether another camera's record already holds this serial number: the
   // serial-number step's `unique`. Unset: no results to ask, and such a step
@@ -37,6 +37,9 @@ struct RunObserver {
   std::function<void(const PlanStep &step)> stepStarted;
   std::function<void(const StepRecord &step, const Measurement &measurement)> measured;
   std::function<void(const StepRecord &step)> stepFinished;
+  // A picture kept with the record, with the bytes the camera sent, as
+  // soon as it is written (before it is judged).
+  std::function<void(const PictureRecord &picture, const std::vector<uint8_t> &bytes)> pictureKept;
 };
 
 // Runs plan on camera. stop belongs to the caller's run: set from any thread

@@ -147,6 +147,7 @@ void picture(const PlanStep &p, StepContext &c) {
   const std::string file = p.name + ".jpg";
   if (!operated(c, c.camera.writePicture(file, *bytes), "写入图片")) return;
   c.record.pictures.push_back(PictureRecord{p.name, file, camera::md5Hex(bytes->data(), bytes->size())});
+  if (c.observer.pictureKept) c.observer.pictureKept(c.record.pictures.back(), *bytes);
   const PictureFigures figures = measurePicture(bytes->data(), bytes->size());
   c.measure(flagMeasurement("decoded", figures.decoded, true));
   if (!figures.decoded) {

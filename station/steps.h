@@ -21,6 +21,7 @@ struct StepContext {
   Record &record;
   StepRecord &step;
   std::function<void(Measurement)> measure;
+  const RunObserver &observer;
   // Whether the record holds the versions read before the run's changes.
   bool &versionsRead;
   // The kind of the operation that failed, when one did.

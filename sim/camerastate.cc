@@ -23,6 +23,8 @@ void CameraState::resetToDefaults() {
   fresh.pictureRefusals = std::move(pictureRefusals);
   fresh.captureWidth = captureWidth;
   fresh.captureHeight = captureHeight;
+  fresh.captureFault = captureFault;
+  fresh.doorPictureDelayMs = doorPictureDelayMs;
   fresh.uploads = std::move(uploads);  // received files and the upload switches
   *this = std::move(fresh);
 }

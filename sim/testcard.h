@@ -23,9 +23,13 @@ enum class PictureFault {
 const char *pictureFaultName(PictureFault fault);
 std::optional<PictureFault> pictureFaultByName(const std::string &name);
 
+// The size of a test card unless a test asks for another.
+constexpr int kTestCardWidth = 640;
+constexpr int kTestCardHeight = 480;
+
 // Encodes a width x height test card as JPEG. Needs no QGuiApplication: the
 // digits are drawn as segments, not with fonts.
-Bytes makeTestCard(uint32_t id, uint32_t unixTime, int width = 640, int height = 480,
+Bytes makeTestCard(uint32_t id, uint32_t unixTime, int width = kTestCardWidth, int height = kTestCardHeight,
                    PictureFault fault = PictureFault::none);
 
 }  // namespace sim

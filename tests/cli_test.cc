@@ -28,6 +28,7 @@
 #include "camera/cameramodel.h"
 #include "camera/protocol.h"
 #include "sim/camerasim.h"
+#include "station/picturemeasure.h"
 #include "support/clirun.h"
 #include "support/fixtureports.h"
 #include "support/folderfaults.h"
@@ -223,6 +224,71 @@ TEST_F(CliTest, TheSimulatorProgramAnswersAtEachModelsAddress) {
     }
     simulator.signal(SIGTERM);
     EXPECT_EQ(simulator.wait(10s), 0) << simulator.err();
+  }
+}
+
+// camera-sim as a production test meets it: the identity and the picture
+// fault its command line gives, and the known firmware image that changes
+// the system version once uploaded. Options it cannot take end it with 2.
+TEST_F(CliTest, TheSimulatorProgramTakesIdentityFaultsAndKnownImages) {
+  const std::string runtime = fs::absolute("sim-runtime").string();
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  const std::string image = testsupport::writeFile("fw.bin", testsupport::testFile(3000));
+  CliProcess simulator({"--model", "pell", "--name", "line", "--restart-ms", "300", "--serial-number", "SN12345678",
+                        "--app-version", "APP_1.0", "--system-version", "SYS_1.0", "--vt-version", "VT_1.0",
+                        "--picture-fault", "dark", "--known-image", "firmware:SYS_2.0:" + image},
+                       {{"XDG_RUNTIME_DIR", runtime}}, {}, false, CAMERA_SIM_PATH);
+  ASSERT_TRUE(simulator.outHas("baud")) << simulator.out() << simulator.err();
+  const std::string link = runtime + "/camera-ports/line";
+  const auto info = [&] {
+    const Result r = run({"-q", "--json", "-p", link, "info"});
+    const std::vector<json> lines = r.lines();
+    return lines.size() == 1 && lines[0]["ok"] == true ? lines[0]["result"] : json();
+  };
+  const json before = info();
+  ASSERT_TRUE(before.is_object());
+  EXPECT_EQ(before["sn"], "SN12345678");
+  EXPECT_EQ(before["appVersion"], "APP_1.0");
+  EXPECT_EQ(before["systemVersion"], "SYS_1.0");
+  EXPECT_EQ(before["vtVersion"], "VT_1.0");
+
+  const Result take = run({"-q", "--json", "-p", link, "take"});
+  ASSERT_EQ(take.lines().size(), 1u) << take.out << take.err;
+  const std::string file = take.lines()[0]["result"]["file"];
+  const std::string jpeg = readText(file);
+  const station::PictureFigures dark =
+      station::measurePicture(reinterpret_cast<const uint8_t *>(jpeg.data()), jpeg.size());
+  ASSERT_TRUE(dark.decoded) << dark.error;
+  EXPECT_LT(dark.meanBrightness, 20);
+
+  const Result upload = run({"-q", "--json", "-p", link, "upload", "firmware", image});
+  EXPECT_EQ(upload.code, 0) << upload.out << upload.err;
+  // The camera restarts into the image it knows: asked until it answers.
+  json after;
+  for (auto until = std::chrono::steady_clock::now() + 30s;
+       !(after = info()).is_object() && std::chrono::steady_clock::now() < until;)
+    std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(after.is_object());
+  EXPECT_EQ(after["systemVersion"], "SYS_2.0");
+  EXPECT_EQ(after["appVersion"], "APP_1.0");
+  simulator.signal(SIGTERM);
+  EXPECT_EQ(simulator.wait(10s), 0) << simulator.err();
+
+  const std::string tooLong(48, 'V');
+  const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+      {{"--picture-fault", "foggy"}, "unknown picture fault foggy"},
+      {{"--door-picture-ms", "-2"}, "bad option --door-picture-ms"},
+      {{"--app-version", tooLong}, "--app-version must have 1 to 47 bytes"},
+      {{"--serial-number", ""}, "--serial-number must have 1 to 47 bytes"},
+      {{"--known-image", "firmware:SYS_2.0"}, "--known-image wants KIND:VERSION:FILE"},
+      {{"--known-image", "disk:1:" + image}, "unknown image kind disk"},
+      {{"--known-image", "app:1.0:no-such-file"}, "cannot read the image no-such-file"},
+  };
+  for (const auto &[args, message] : refused) {
+    CliProcess bad(args, {{"XDG_RUNTIME_DIR", runtime}}, {}, false, CAMERA_SIM_PATH);
+    EXPECT_EQ(bad.wait(10s), 2) << args[0];
+    EXPECT_NE(bad.err().find(message), std::string::npos) << bad.err();
   }
 }
 

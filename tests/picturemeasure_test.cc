@@ -1,6 +1,7 @@
-// The picture measurement on the simulated camera's good and faulty
-// pictures, on pictures whose figures are known from their pixels, and on
-// bytes that are no picture the library can decode.
+// The picture measurement on the good and faulty pictures the simulated
+// camera takes (fetched through the real serial layer), on pictures whose
+// figures are known from their pixels, and on bytes that are no picture the
+// library can decode.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -13,6 +14,7 @@
 
 #include "sim/testcard.h"
 #include "station/picturemeasure.h"
+#include "support/simcamera.h"
 
 namespace {
 
@@ -42,17 +44,38 @@ void expectNotDecoded(const station::PictureFigures& f) {
 // JPEG encoder's rounding, each far from where the faulty pictures land.
 struct CardCase {
   sim::PictureFault fault;
+  bool decoded;
   double brightnessLow, brightnessHigh;
   double contrastLow, contrastHigh;
   double sharpnessLow, sharpnessHigh;
   bool oneColour;
 };
 
-class SimulatorPictures : public testing::TestWithParam<CardCase> {};
+class SimulatorPictures : public testsupport::SimCameraTest, public testing::WithParamInterface<CardCase> {
+ protected:
+  // A picture the camera takes now, fetched as the picture step fetches it.
+  Bytes takePicture() {
+    EXPECT_TRUE(cam->originCapture());
+    const auto listed = cam->getOriginPicInfos();
+    EXPECT_TRUE(listed.ok());
+    if (!listed.ok() || listed.value().size() != 1) return {};
+    const auto& record = *listed.value().front();
+    const auto picture = cam->getOriginTargetPic(record[0], testsupport::readLe(Bytes(record.begin(), record.end()), 7, 4));
+    EXPECT_TRUE(picture.ok());
+    return picture.ok() ? picture.value() : Bytes{};
+  }
+};
 
 TEST_P(SimulatorPictures, FiguresWithinTheirBounds) {
   const CardCase& c = GetParam();
-  const station::PictureFigures f = measure(sim::makeTestCard(42, 1700000000, 640, 480, c.fault));
+  sim->withState([&](sim::CameraState& s) { s.captureFault = c.fault; });
+  const Bytes jpeg = takePicture();
+  ASSERT_FALSE(jpeg.empty());
+  const station::PictureFigures f = measure(jpeg);
+  if (!c.decoded) {
+    expectNotDecoded(f);
+    return;
+  }
   ASSERT_TRUE(f.decoded) << f.error;
   EXPECT_TRUE(f.error.empty());
   EXPECT_EQ(f.width, 640);
@@ -70,18 +93,16 @@ INSTANTIATE_TEST_SUITE_P(
     Cards, SimulatorPictures,
     testing::Values(
         // The good card: colour bars around a dark panel with digits.
-        CardCase{sim::PictureFault::none, 60, 160, 50, 120, 500, 1e9, false},
+        CardCase{sim::PictureFault::none, true, 60, 160, 50, 120, 500, 1e9, false},
         // A tenth of the light: dark, little contrast, but not one colour.
-        CardCase{sim::PictureFault::dark, 0, 20, 4, 15, 0, 1e9, false},
+        CardCase{sim::PictureFault::dark, true, 0, 20, 4, 15, 0, 1e9, false},
         // Out of focus: the bars' contrast stays, the edges are gone.
-        CardCase{sim::PictureFault::blurred, 60, 160, 40, 120, 0, 20, false},
+        CardCase{sim::PictureFault::blurred, true, 60, 160, 40, 120, 0, 20, false},
         // One flat grey.
-        CardCase{sim::PictureFault::uniform, 125, 131, 0, 1, 0, 1, true}),
+        CardCase{sim::PictureFault::uniform, true, 125, 131, 0, 1, 0, 1, true},
+        // Cut off halfway: the library reports the picture short.
+        CardCase{sim::PictureFault::cut, false, 0, 0, 0, 0, 0, 0, false}),
     [](const testing::TestParamInfo<CardCase>& info) { return std::string(sim::pictureFaultName(info.param.fault)); });
-
-TEST(PictureMeasure, ACutPictureIsNotDecoded) {
-  expectNotDecoded(measure(sim::makeTestCard(42, 1700000000, 640, 480, sim::PictureFault::cut)));
-}
 
 // Figures known from the pixels: the measurement reads the luma (not one
 // channel, not the mean of the three), over the whole picture.

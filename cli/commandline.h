@@ -26,6 +26,8 @@ struct Raw {
   std::string door, id, uploadKind, file, name;
   bool nameGiven = false;
   bool baudGiven = false, addressGiven = false;
+  std::string db, resultsAction, resultsSn, resultsDay;
+  bool resultsFailed = false, csv = false;
 };
 
 struct CommandEntry {

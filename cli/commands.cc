@@ -320,6 +320,7 @@ Outcome runCommand(CameraSp &camera, const CommandContext &c) {
     case Command::upload:
       return upload(camera, c);
     case Command::ports:
+    case Command::results:
       break;
   }
   return failed("命令不能在端口上执行");

@@ -11,7 +11,7 @@
 
 namespace cli {
 
-enum class Command { ports, heartbeat, info, get, set, sn, door, reboot, reset, take, pictures, fetch, remove, upload };
+enum class Command { ports, heartbeat, info, get, set, sn, door, reboot, reset, take, pictures, fetch, remove, upload, results };
 enum class UploadKind { firmware, app, model };
 
 // The camera of a port named with -p PORT@MODEL[:ADDRESS], in place of -m and -a.
@@ -39,6 +39,7 @@ struct Options {
   uint8_t address = 0;
   std::string outputDir;  // empty: the working folder
   std::string traceFile;  // empty: none
+  std::string database;   // --db: a postgresql:// address or an SQLite file; empty: the output folder's file
 
   Command command = Command::heartbeat;
   std::string commandName;  // as typed: "heartbeat", "upload", ...
@@ -56,6 +57,12 @@ struct Options {
   std::string file;
   std::string name;  // the model name, or the V1 update's file name
   uint64_t fileSize = 0;
+  // results: the records asked for, or (sync) the spool sent
+  bool resultsSync = false;
+  std::optional<std::string> resultsSerialNumber;
+  std::optional<std::string> resultsDay;  // "2027-01-02", UTC
+  bool resultsFailedOnly = false;
+  bool csv = false;
 
   // These options with the port's own camera, when it was named with one.
   Options forPort(const std::string &port) const;

@@ -24,6 +24,7 @@
 #include "cli/interrupts.h"
 #include "cli/options.h"
 #include "cli/progress.h"
+#include "cli/resultscommand.h"
 #include "cli/trace.h"
 
 namespace cli {
@@ -142,6 +143,7 @@ std::string portList(const std::vector<serial::SerialPortEntry> &ports) {
 
 int Program::run() {
   if (o.command == Command::ports) return listPorts();
+  if (o.command == Command::results) return runResults(o, console);
   if (o.watch) return watch();
   if (!o.ports.empty()) return runPorts(o.ports, false);
   const std::vector<serial::SerialPortEntry> listed = cameraPorts(o.usbIds);

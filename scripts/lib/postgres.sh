@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # A throwaway PostgreSQL server for the results-store tests: a cluster of its
 # own in a folder (normally in the build folder), reached only on a Unix
 # socket in that folder, with trust for its one user "camera". The server
@@ -19,6 +20,22 @@ postgres_bindir() {
 # Runs a command as the server's user: nobody when root, else oneself.
 postgres_as() {
   if [ "$(id -u)" -eq 0 ]; then runuser -u nobody -- "$@"; else "$@"; fi
+}
+
+# postgres_folder PREFERRED: PREFERRED when the server's user can reach its
+# parent and its socket path is short enough, else a new folder under /tmp.
+postgres_folder() {
+  local dir parent
+  dir=$(realpath -m "$1")
+  parent=$(dirname "$dir")
+  mkdir -p "$parent"
+  if [ ${#dir} -le 80 ] && postgres_as test -x "$parent"; then
+    echo "$dir"
+  else
+    dir=$(mktemp -d /tmp/camera-postgres.XXXXXX)
+    chmod 755 "$dir"
+    echo "$dir/cluster"
+  fi
 }
 
 # postgres_address DIR: the libpq address of the cluster in DIR.

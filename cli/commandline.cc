@@ -21,6 +21,7 @@ const std::vector<CommandEntry> kCommands = {
     {"delete", Command::remove, "删除图片 ID，或 delete all（需要 --yes）", {"all"}},
     {"upload", Command::upload, "upload firmware|app|model FILE [--name NAME]", {"firmware", "app", "model"}},
     {"test", Command::test, "按计划做生产测试：test --plan FILE [--junit FILE] [--operator NAME]", {}},
+    {"results", Command::results, "列出或导出生产测试记录；results sync 把暂存的记录发送到数据库", {"sync"}},
 };
 
 const std::vector<Example> kExamples = {
@@ -31,6 +32,8 @@ const std::vector<Example> kExamples = {
     {"camera-cli -m dx-dt -p COM7 upload app app.tar", "V1 应用升级"},
     {"camera-cli -p COM7 reset --yes", "恢复出厂设置"},
     {"camera-cli --all-ports test --plan station/plans/sample.toml --junit junit.xml", ""},
+    {"camera-cli results --sn SN12345678", "此序列号的测试记录"},
+    {"camera-cli --db postgresql://db/results results sync", "发送暂存的记录"},
 };
 
 const std::vector<ExitCode> kExitCodes = {
@@ -106,6 +109,8 @@ CommandLine::CommandLine() : app(kProgramSummary, "camera-cli") {
   model = app.add_option("-m,--model", raw.model, modelHelp())->type_name("MODEL");
   app.add_option("-o,--output", raw.output, "图片目录：每个端口一个子目录（默认：当前目录）")->type_name("DIR");
   app.add_flag("--json", raw.json, "每个端口每个命令一行 JSON（JSON Lines）");
+  app.add_option("--db", raw.db, "生产测试结果数据库：postgresql:// 地址或 SQLite 文件（默认：图片目录中的 results.sqlite）")
+      ->type_name("DB");
   app.add_option("--trace", raw.trace, "把每个端口的通信逐行解码写入文件")->type_name("FILE");
   app.add_flag("--watch", raw.watch, "等待摄像头接入，对每个新摄像头执行命令，直到中断");
   app.add_flag("--yes", raw.yes, "确认恢复出厂设置和删除全部图片");
@@ -151,6 +156,13 @@ CommandLine::CommandLine() : app(kProgramSummary, "camera-cli") {
         sub->add_option("--plan", raw.plan, "测试计划（TOML）：型号和各个步骤及其限值")->type_name("FILE");
         sub->add_option("--junit", raw.junit, "把每个摄像头的记录写成 JUnit XML（每个步骤一个测试用例）")->type_name("FILE");
         sub->add_option("--operator", raw.operatorName, "操作员姓名，写入记录")->type_name("NAME");
+        break;
+      case Command::results:
+        sub->add_option("ACTION", raw.resultsAction, choices(entry) + "：发送暂存的记录")->type_name("");
+        sub->add_option("--sn", raw.resultsSn, "只列出此序列号的记录")->type_name("SN");
+        sub->add_option("--day", raw.resultsDay, "只列出这一天（UTC）开始的记录")->type_name("YYYY-MM-DD");
+        sub->add_flag("--failed", raw.resultsFailed, "只列出未通过的记录");
+        sub->add_flag("--csv", raw.csv, "CSV 表格，每个测量一行");
         break;
       default:
         break;

@@ -28,6 +28,8 @@ struct Raw {
   std::string plan, junit, operatorName;
   bool modelGiven = false;
   bool baudGiven = false, addressGiven = false;
+  std::string db, resultsAction, resultsSn, resultsDay;
+  bool resultsFailed = false, csv = false;
 };
 
 struct CommandEntry {

@@ -323,6 +323,7 @@ Outcome runCommand(CameraSp &camera, const CommandContext &c) {
     case Command::test:
       return runProductionTest(camera, c);
     case Command::ports:
+    case Command::results:
       break;
   }
   return failed("命令不能在端口上执行");

@@ -16,7 +16,7 @@ struct Plan;
 
 namespace cli {
 
-enum class Command { ports, heartbeat, info, get, set, sn, door, reboot, reset, take, pictures, fetch, remove, upload, test };
+enum class Command { ports, heartbeat, info, get, set, sn, door, reboot, reset, take, pictures, fetch, remove, upload, test, results };
 enum class UploadKind { firmware, app, model };
 
 // The camera of a port named with -p PORT@MODEL[:ADDRESS], in place of -m and -a.
@@ -44,6 +44,7 @@ struct Options {
   uint8_t address = 0;
   std::string outputDir;  // empty: the working folder
   std::string traceFile;  // empty: none
+  std::string database;   // --db: a postgresql:// address or an SQLite file; empty: the output folder's file
 
   Command command = Command::heartbeat;
   std::string commandName;  // as typed: "heartbeat", "upload", ...
@@ -66,6 +67,12 @@ struct Options {
   std::shared_ptr<const station::Plan> plan;
   std::string junitFile;
   std::string operatorName;
+  // results: the records asked for, or (sync) the spool sent
+  bool resultsSync = false;
+  std::optional<std::string> resultsSerialNumber;
+  std::optional<std::string> resultsDay;  // "2027-01-02", UTC
+  bool resultsFailedOnly = false;
+  bool csv = false;
 
   // These options with the port's own camera, when it was named with one.
   Options forPort(const std::string &port) const;

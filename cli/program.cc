@@ -25,6 +25,7 @@
 #include "cli/options.h"
 #include "cli/productiontest.h"
 #include "cli/progress.h"
+#include "cli/resultscommand.h"
 #include "cli/trace.h"
 #include "station/junit.h"
 
@@ -144,6 +145,7 @@ std::string portList(const std::vector<serial::SerialPortEntry> &ports) {
 
 int Program::run() {
   if (o.command == Command::ports) return listPorts();
+  if (o.command == Command::results) return runResults(o, console);
   if (o.watch) return watch();
   if (!o.ports.empty()) return runPorts(o.ports, false);
   const std::vector<serial::SerialPortEntry> listed = cameraPorts(o.usbIds);

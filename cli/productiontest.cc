@@ -12,6 +12,8 @@
 #include "station/junit.h"
 #include "station/planrunner.h"
 #include "station/recordjson.h"
+#include "station/resultsplace.h"
+#include "station/resultsstore.h"
 
 namespace cli {
 
@@ -62,6 +64,20 @@ Outcome runProductionTest(CameraSp &camera, const CommandContext &c) {
   if (error)
     return Outcome{exitcode::failed, nullptr, {}, "无法创建记录目录 " + folder.u8string(), camera::ResultKind::fileError};
   setting.folder = folder.u8string();
+  const station::ResultsPlace place{o.database, o.outputDir};
+  // Opened when the serial-number step first asks; the record itself goes
+  // through keepRecord, which spools what the database cannot take.
+  std::unique_ptr<station::ResultsStore> store;
+  setting.serialNumberTaken = [&](const std::string &sn) -> camera::Result<bool> {
+    if (!store) {
+      camera::Result<std::unique_ptr<station::ResultsStore>> opened = station::openResultsStore(place);
+      if (!opened) return camera::failureOf(opened);
+      store = std::move(opened).value();
+    }
+    const camera::Result<station::SerialNumberUse> use = store->serialNumberUse(sn);
+    if (!use) return camera::failureOf(use);
+    return station::serialNumberTaken(*use);
+  };
 
   const auto start = std::chrono::steady_clock::now();
   station::RunObserver observer;
@@ -81,6 +97,14 @@ Outcome runProductionTest(CameraSp &camera, const CommandContext &c) {
     outcome.errorKind = camera::ResultKind::fileError;
     return outcome;
   }
+  const camera::Result<station::KeptRecord> kept = station::keepRecord(record, place);
+  if (!kept) {
+    outcome.code = exitcode::failed;
+    outcome.error = "记录未能写入结果数据库，也未能暂存：" + kept.detail() + "（记录在 " + recordFile + "）";
+    outcome.errorKind = camera::ResultKind::fileError;
+    return outcome;
+  }
+  if (kept->kept == station::Kept::spooled) c.progress.note("结果数据库无法写入，记录已暂存（camera-cli results sync 稍后发送）：" + kept->why);
   char tail[64];
   std::snprintf(tail, sizeof tail, " (%zu 步, %.1f s)", record.steps.size(), seconds);
   const std::string who = record.serialNumber.empty() ? "(无序列号)" : record.serialNumber;

@@ -7,6 +7,7 @@
 
 #include "camera/camerasp.h"
 #include "station/cameraoperations.h"
+#include "station/resultsstore.h"
 #include "station/steps.h"
 
 namespace station {
@@ -19,6 +20,8 @@ bool endsTheRun(std::optional<camera::ResultKind> kind) {
 }
 
 }  // namespace
+
+bool serialNumberTaken(const SerialNumberUse &use) { return use.passedRuns > 0; }
 
 std::string utcNow() {
   const auto now = std::chrono::system_clock::now();

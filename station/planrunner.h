@@ -16,6 +16,8 @@ class CameraSp;
 
 namespace station {
 
+struct SerialNumberUse;
+
 // What the run knows of where it runs; it goes into the record.
 struct RunSetting {
   std::string port;
@@ -49,6 +51,11 @@ struct RunObserver {
 // and a lost link, skip the rest too. Nothing is thrown.
 Record runPlan(CameraSp &camera, const Plan &plan, const RunSetting &setting, const std::atomic<bool> &stop,
                const RunObserver &observer = {});
+
+// Whether the results' use of a serial number makes it another camera's: a
+// camera with this number already passed. A camera that failed and is tested
+// again after its rework keeps its number.
+bool serialNumberTaken(const SerialNumberUse &use);
 
 // "2027-01-02T20:15:03.123Z" for now.
 std::string utcNow();

@@ -4,7 +4,10 @@
 // XML are written; every bad plan is refused before any port opens.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
+
+#include "sim/testcard.h"
 
 #include "support/clirun.h"
 
@@ -60,25 +63,54 @@ TEST_F(StationCli, TheSamplePlanPassesOnASoundCamera) {
   EXPECT_NE(junit.find("<property name=\"operator\" value=\"李工\"/>"), std::string::npos);
 }
 
-// The picture as a camera with a wrong sensor setting stores it: the run
-// fails at the picture step, naming the measurement and its limit, and the
-// other steps still pass.
-TEST_F(StationCli, AWrongPictureFailsThePictureStep) {
-  startSim("cam").withState([](sim::CameraState &s) {
-    s.captureWidth = 320;
-    s.captureHeight = 240;
-  });
-  const Result r = run({"-p", port("cam"), "-o", "out", "--json", "test", "--plan", kSamplePlan});
-  EXPECT_EQ(r.code, 1) << r.err;
-  const std::vector<json> lines = testsupport::jsonLines(r.out);
-  ASSERT_EQ(lines.size(), 1u) << r.out;
-  EXPECT_EQ(lines[0]["ok"], false);
-  EXPECT_NE(lines[0]["error"].get<std::string>().find("FAIL 5be0c13a9d27f468 picture: width 320 px 不满足 = 640"),
-            std::string::npos)
-      << lines[0]["error"];
-  const json &steps = lines[0]["result"]["steps"];
-  ASSERT_EQ(steps.size(), 8u);
-  for (const json &step : steps) EXPECT_EQ(step["status"], step["name"] == "picture" ? "fail" : "pass") << step;
+// The pictures of a faulty camera: the run fails at the picture step, naming
+// the measurement and its limit, and the other steps still pass.
+TEST_F(StationCli, AFaultyPictureFailsThePictureStep) {
+  const std::pair<std::function<void(sim::CameraState &)>, const char *> rows[] = {
+      {[](sim::CameraState &s) { s.captureFault = sim::PictureFault::dark; },
+       R"(FAIL 5be0c13a9d27f468 picture: meanBrightness [0-9.]+ 不满足 40–200)"},
+      {[](sim::CameraState &s) { s.captureFault = sim::PictureFault::blurred; }, R"(picture: sharpness [0-9.]+ 不满足 >= 100)"},
+      {[](sim::CameraState &s) { s.captureFault = sim::PictureFault::uniform; }, R"(oneColour "是" 不满足 = 否)"},
+      {[](sim::CameraState &s) { s.captureFault = sim::PictureFault::cut; }, R"(picture: 图片无法解码)"},
+      {[](sim::CameraState &s) {
+         s.captureWidth = 320;
+         s.captureHeight = 240;
+       },
+       R"(picture: width 320 px 不满足 = 640)"},
+  };
+  for (const auto &[fault, says] : rows) {
+    sims.clear();
+    startSim("cam").withState(fault);
+    const Result r = run({"-p", port("cam"), "-o", "out", "--json", "test", "--plan", kSamplePlan});
+    EXPECT_EQ(r.code, 1) << r.err;
+    const std::vector<json> lines = testsupport::jsonLines(r.out);
+    ASSERT_EQ(lines.size(), 1u) << r.out;
+    EXPECT_EQ(lines[0]["ok"], false);
+    EXPECT_TRUE(std::regex_search(lines[0]["error"].get<std::string>(), std::regex(says))) << lines[0]["error"];
+    const json &steps = lines[0]["result"]["steps"];
+    ASSERT_EQ(steps.size(), 8u);
+    for (const json &step : steps) EXPECT_EQ(step["status"], step["name"] == "picture" ? "fail" : "pass") << step;
+  }
+}
+
+// Every record goes into the results database of the output folder; a plan
+// that wants the serial number unique fails a second camera that carries
+// the number of one that passed.
+TEST_F(StationCli, RecordsGoToTheDatabaseAndASerialNumberIsOneCameras) {
+  startSim("cam");
+  std::ofstream("unique.toml") << "name = \"唯一\"\n[[step]]\nkind = \"serial-number\"\nunique = true\n";
+  const Result first = run({"-p", port("cam"), "-o", "out", "test", "--plan", "unique.toml"});
+  EXPECT_EQ(first.code, 0) << first.out << first.err;
+  const Result second = run({"-p", port("cam"), "-o", "out", "test", "--plan", "unique.toml"});
+  EXPECT_EQ(second.code, 1) << second.err;
+  EXPECT_NE(second.out.find("serial-number: unique \"否\" 不满足 = 是"), std::string::npos) << second.out;
+  const Result listed = run({"-o", "out", "--json", "results", "--sn", "5be0c13a9d27f468"});
+  EXPECT_EQ(listed.code, 0) << listed.err;
+  const std::vector<json> records = testsupport::jsonLines(listed.out);
+  ASSERT_EQ(records.size(), 2u) << listed.out;
+  // Oldest first: the camera that passed, then the one refused for its number.
+  EXPECT_EQ(records[0]["passed"], true);
+  EXPECT_EQ(records[1]["passed"], false);
 }
 
 TEST_F(StationCli, AllPortsGiveALineAndASuiteEach) {

@@ -209,29 +209,13 @@ TEST_F(PlanRunner, TheDoorStepWaitsForANewPicture) {
   EXPECT_EQ(r.steps[0].measurements[0].value, "无新图片");
   EXPECT_EQ(r.steps[0].measurements[0].limit, "<= 1.5 s");
 
-  // Here the test stores the camera's picture for each notice.
-  std::atomic<bool> done{false};
-  std::thread camerasPictures([&] {
-    size_t stored = 0;
-    while (!done) {
-      sim->withState([&](sim::CameraState &s) {
-        while (s.doorEvents.size() > stored) {
-          ++stored;
-          sim::OriginPicture picture;
-          picture.id = s.nextOriginPictureId++;
-          picture.jpeg = {0xFF, 0xD8, 0xFF, 0xD9};
-          s.originPictures.push_back(picture);
-        }
-      });
-      std::this_thread::sleep_for(20ms);
-    }
-  });
+  // A camera that stores a picture 300 ms after each notice.
+  sim->withState([](sim::CameraState &s) { s.doorPictureDelayMs = 300; });
   r = run(p);
-  done = true;
-  camerasPictures.join();
   EXPECT_EQ(r.steps[0].status, StepStatus::pass) << r.steps[0].detail;
   ASSERT_EQ(r.steps[0].measurements.size(), 2u);
   EXPECT_EQ(r.steps[0].measurements[1].name, "closePicture");
+  EXPECT_GE(*r.steps[0].measurements[1].number, 0.3);
   EXPECT_LE(*r.steps[0].measurements[1].number, 1.5);
 }
 
@@ -252,6 +236,17 @@ TEST_F(PlanRunner, FlashUploadsOnlyWhenTheVersionDiffersAndVerifies) {
   EXPECT_EQ(measurement(r.steps[0], "uploaded")->value, "是");
   EXPECT_EQ(r.steps[0].status, StepStatus::fail);
   EXPECT_EQ(r.steps[0].detail, "version \"SYS_V1.4.2_20231102\" 不满足 = \"SYS_V1.5.0\"");
+
+  // A camera that runs the plan's image reports its version once it is back.
+  const std::string image(3000, 'g');
+  std::ofstream(fs::current_path() / "fw2.bin") << image;
+  sim->withState([&](sim::CameraState &s) {
+    s.uploads.firmwareImage = {std::vector<uint8_t>(image.begin(), image.end()), "SYS_V1.5.0"};
+  });
+  r = run(plan("[[step]]\nkind = \"flash\"\nupload = \"firmware\"\nfile = \"fw2.bin\"\nversion = \"SYS_V1.5.0\"\n"));
+  EXPECT_EQ(r.steps[0].status, StepStatus::pass) << r.steps[0].detail;
+  EXPECT_EQ(r.versionsBefore.system, "SYS_V1.4.2_20231102");
+  EXPECT_EQ(r.versionsAfter.system, "SYS_V1.5.0");
 }
 
 TEST_F(PlanRunner, AUniqueSerialNumberIsAskedOfTheResults) {

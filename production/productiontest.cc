@@ -18,9 +18,20 @@
 
 #include "camera/camerasp.h"
 #include "station/junit.h"
+#include "station/limits.h"
 #include "station/planrunner.h"
 #include "station/recordjson.h"
+#include "station/resultsplace.h"
+#include "station/resultsstore.h"
 #include "windowlayer/camerawork.h"
+
+// What a run brings back: its record, this camera's earlier records, and
+// what the operator should know of where the record went.
+struct ProductionTest::Run {
+  station::Record record;
+  std::vector<station::Record> history;
+  std::string note;
+};
 
 namespace {
 
@@ -28,6 +39,8 @@ const char kPlanKey[] = "production/plan";
 const char kOperatorKey[] = "production/operator";
 
 QString q(const std::string &text) { return QString::fromStdString(text); }
+
+QString verdictText(bool passed) { return passed ? QStringLiteral("通过") : QStringLiteral("不通过"); }
 
 QString statusText(station::StepStatus status) {
   switch (status) {
@@ -40,10 +53,7 @@ QString statusText(station::StepStatus status) {
 }
 
 QString limitText(const station::Measurement &m) {
-  if (m.low || m.high) {
-    if (m.low && m.high) return QString::number(*m.low) + QStringLiteral("–") + QString::number(*m.high);
-    return m.low ? QStringLiteral(">= ") + QString::number(*m.low) : QStringLiteral("<= ") + QString::number(*m.high);
-  }
+  if (m.low || m.high) return q(station::NumberLimit{m.low, m.high}.text());
   return q(m.limit);
 }
 
@@ -73,6 +83,12 @@ ProductionTest::ProductionTest(QWidget *parent, const Camera &camera)
   steps->setHeaderLabels({QStringLiteral("步骤 / 测量"), QStringLiteral("结果"), QStringLiteral("值"),
                           QStringLiteral("限值"), QStringLiteral("说明")});
   steps->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  history = new QTreeWidget(this);
+  history->setObjectName(QStringLiteral("tv_history"));
+  history->setHeaderLabels({QStringLiteral("开始 (UTC)"), QStringLiteral("结果"), QStringLiteral("计划"),
+                            QStringLiteral("工位"), QStringLiteral("操作员")});
+  history->setRootIsDecorated(false);
+  history->setMaximumHeight(140);
   picture = new QLabel(this);
   picture->setObjectName(QStringLiteral("label_picture"));
   picture->setMinimumSize(320, 240);
@@ -112,6 +128,8 @@ ProductionTest::ProductionTest(QWidget *parent, const Camera &camera)
   auto *layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addLayout(body, 1);
+  layout->addWidget(new QLabel(QStringLiteral("此摄像头的历史记录:"), this));
+  layout->addWidget(history);
   layout->addWidget(hint);
   resize(960, 600);
 
@@ -161,8 +179,10 @@ void ProductionTest::start() {
     return;
   }
   setting.folder = folder.u8string();
+  const station::ResultsPlace place{{}, (std::filesystem::u8path(QDir::currentPath().toStdString()) / "production").u8string()};
 
   steps->clear();
+  history->clear();
   picture->clear();
   figures->clear();
   showVerdict(QStringLiteral("测试中…"), "#555");
@@ -171,7 +191,26 @@ void ProductionTest::start() {
   *stop = false;
   auto plan = std::make_shared<const station::Plan>(std::move(*read.plan));
   work->start(
-      [this, plan, setting, stop = stop](CameraSp &camera, const CameraWork::Control &control) {
+      [this, plan, setting, place, stop = stop](CameraSp &camera, const CameraWork::Control &control) {
+        auto run = std::make_shared<Run>();
+        station::RunSetting ours = setting;
+        // The store is opened on the worker, when the plan first asks it.
+        std::unique_ptr<station::ResultsStore> store;
+        auto opened = [&]() -> camera::Result<station::ResultsStore *> {
+          if (!store) {
+            camera::Result<std::unique_ptr<station::ResultsStore>> made = station::openResultsStore(place);
+            if (!made) return camera::failureOf(made);
+            store = std::move(made).value();
+          }
+          return store.get();
+        };
+        ours.serialNumberTaken = [&](const std::string &sn) -> camera::Result<bool> {
+          const camera::Result<station::ResultsStore *> s = opened();
+          if (!s) return camera::failureOf(s);
+          const camera::Result<station::SerialNumberUse> use = (*s)->serialNumberUse(sn);
+          if (!use) return camera::failureOf(use);
+          return station::serialNumberTaken(*use);
+        };
         station::RunObserver observer;
         observer.stepStarted = [this, &control](const station::PlanStep &step) {
           control.post([this, step] { stepStarted(step); });
@@ -185,15 +224,36 @@ void ProductionTest::start() {
         observer.pictureKept = [this, &control](const station::PictureRecord &, const std::vector<uint8_t> &bytes) {
           control.post([this, bytes] { pictureKept(bytes); });
         };
-        station::Record record = station::runPlan(camera, *plan, setting, *stop, observer);
-        station::writeTextFile(setting.folder + "/record.json", station::recordJsonText(record) + "\n");
-        return std::make_shared<const station::Record>(std::move(record));
+        run->record = station::runPlan(camera, *plan, ours, *stop, observer);
+        const station::Record &record = run->record;
+        if (!station::writeTextFile(setting.folder + "/record.json", station::recordJsonText(record) + "\n"))
+          run->note = "无法写入 " + setting.folder + "/record.json";
+        const camera::Result<station::KeptRecord> kept = station::keepRecord(record, place);
+        if (!kept)
+          run->note = "记录未能写入结果数据库：" + kept.detail();
+        else if (kept->kept == station::Kept::spooled)
+          run->note = "结果数据库无法写入，记录已暂存：" + kept->why;
+        if (!record.serialNumber.empty()) {
+          station::RecordQuery query;
+          query.serialNumber = record.serialNumber;
+          const camera::Result<station::ResultsStore *> s = opened();
+          if (s) {
+            camera::Result<std::vector<station::Record>> found = (*s)->find(query);
+            if (found)
+              for (station::Record &earlier : std::move(found).value())
+                if (earlier.id != record.id) run->history.push_back(std::move(earlier));
+          }
+        }
+        return std::shared_ptr<const Run>(run);
       },
-      [this](const ExchangeOutcome &outcome, const std::shared_ptr<const station::Record> &record) {
+      [this](const ExchangeOutcome &outcome, const std::shared_ptr<const Run> &run) {
         startButton->setEnabled(true);
         cancelButton->setEnabled(false);
         tellOutcome(this, hint, outcome);
-        finished(record ? *record : station::Record{}, record != nullptr);
+        if (run)
+          finished(*run);
+        else
+          showVerdict(QString(), "#555");
       });
 }
 
@@ -235,12 +295,14 @@ void ProductionTest::pictureKept(const std::vector<uint8_t> &bytes) {
     picture->setText(QStringLiteral("无法显示图片"));
 }
 
-void ProductionTest::finished(const station::Record &record, bool ran) {
-  if (!ran) {
-    showVerdict(QString(), "#555");
-    return;
-  }
-  showVerdict(record.passed ? QStringLiteral("通过") : QStringLiteral("不通过"), record.passed ? "#1a7f37" : "#cf222e");
+void ProductionTest::finished(const Run &run) {
+  const station::Record &record = run.record;
+  showVerdict(verdictText(record.passed), record.passed ? "#1a7f37" : "#cf222e");
+  if (!run.note.empty()) hint->setText(q(run.note));
+  // Newest first.
+  for (auto earlier = run.history.rbegin(); earlier != run.history.rend(); ++earlier)
+    new QTreeWidgetItem(history, {q(earlier->startUtc), verdictText(earlier->passed), q(earlier->planName),
+                                  q(earlier->station), q(earlier->operatorName)});
 }
 
 void ProductionTest::showVerdict(const QString &text, const char *colour) {

@@ -3,7 +3,9 @@
 // the picture with its figures, a big 通过 / 不通过. The plan runs on the
 // window's worker through the station layer's runner, the same as camera-cli
 // test runs it; 取消 stops it. The record is kept in a folder of its own
-// below the working directory's "production" folder.
+// below the working directory's "production" folder and in the results
+// database there (production/results.sqlite), and this camera's earlier
+// records are shown from it.
 #pragma once
 
 #include <QWidget>
@@ -46,7 +48,8 @@ class ProductionTest : public QWidget {
   void measured(const station::StepRecord &step, const station::Measurement &measurement);
   void stepFinished(const station::StepRecord &step);
   void pictureKept(const std::vector<uint8_t> &bytes);
-  void finished(const station::Record &record, bool ran);
+  struct Run;
+  void finished(const Run &run);
   void showVerdict(const QString &text, const char *colour);
   QTreeWidgetItem *stepItem(const std::string &name);
 
@@ -59,6 +62,7 @@ class ProductionTest : public QWidget {
   QPushButton *startButton;
   QPushButton *cancelButton;
   QTreeWidget *steps;
+  QTreeWidget *history;
   QLabel *picture;
   QLabel *figures;
   QLabel *verdict;

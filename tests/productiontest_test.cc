@@ -1,7 +1,8 @@
 // The production-test window opened from the main window's 功能 menu, on
 // the simulated camera: the sample plan passes with its steps and the
 // picture shown, a wrong picture fails naming the measurement, 取消 stops a
-// run, the plan and the operator are remembered, no port is said.
+// run, the plan and the operator are remembered, no port is said; the
+// camera's earlier records come from the results database.
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -80,6 +81,15 @@ void ProductionTestTest::theSamplePlanPassesWithItsStepsAndPicture() {
   QVERIFY(window->findChild<QLabel *>("label_figures")->text().contains("sharpness"));
   QVERIFY(!window->findChild<QPushButton *>("btn_cancel")->isEnabled());
   QVERIFY(window->findChild<QPushButton *>("btn_start")->isEnabled());
+  auto *history = window->findChild<QTreeWidget *>("tv_history");
+  QCOMPARE(history->topLevelItemCount(), 0);
+
+  // Again: the camera's first record is its history now, from the database.
+  QTest::mouseClick(window->findChild<QPushButton *>("btn_start"), Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(history->topLevelItemCount() == 1, 60000);
+  QCOMPARE(history->topLevelItem(0)->text(1), QString("通过"));
+  QCOMPARE(history->topLevelItem(0)->text(4), QString("张工"));
+  QVERIFY(history->isVisible());
 }
 
 void ProductionTestTest::aWrongPictureFailsNamingTheMeasurement() {

@@ -99,12 +99,12 @@ TEST_F(StationCli, AFaultyPictureFailsThePictureStep) {
 TEST_F(StationCli, RecordsGoToTheDatabaseAndASerialNumberIsOneCameras) {
   startSim("cam");
   std::ofstream("unique.toml") << "name = \"唯一\"\n[[step]]\nkind = \"serial-number\"\nunique = true\n";
-  const Result first = run({"-p", port("cam"), "-o", "out", "test", "--plan", "unique.toml"});
+  const Result first = run({"-p", port("cam"), "-o", "unique-out", "test", "--plan", "unique.toml"});
   EXPECT_EQ(first.code, 0) << first.out << first.err;
-  const Result second = run({"-p", port("cam"), "-o", "out", "test", "--plan", "unique.toml"});
+  const Result second = run({"-p", port("cam"), "-o", "unique-out", "test", "--plan", "unique.toml"});
   EXPECT_EQ(second.code, 1) << second.err;
   EXPECT_NE(second.out.find("serial-number: unique \"否\" 不满足 = 是"), std::string::npos) << second.out;
-  const Result listed = run({"-o", "out", "--json", "results", "--sn", "5be0c13a9d27f468"});
+  const Result listed = run({"-o", "unique-out", "--json", "results", "--sn", "5be0c13a9d27f468"});
   EXPECT_EQ(listed.code, 0) << listed.err;
   const std::vector<json> records = testsupport::jsonLines(listed.out);
   ASSERT_EQ(records.size(), 2u) << listed.out;

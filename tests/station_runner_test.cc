@@ -267,3 +267,52 @@ TEST_F(PlanRunner, AUniqueSerialNumberIsAskedOfTheResults) {
 }
 
 }  // namespace
+
+namespace {
+
+// The other families: the Kolva camera's own dialect (its version query as
+// the heartbeat, its one version, its picture) and the V1 picture lists.
+struct FamilyCase {
+  sim::Model model;
+  const char *word;
+  int address;
+  const char *steps;
+};
+
+class PlanRunnerFamilies : public testing::TestWithParam<FamilyCase> {};
+
+TEST_P(PlanRunnerFamilies, APlanPassesOnEachFamily) {
+  const FamilyCase &c = GetParam();
+  testsupport::LogCapture log;
+  sim::CameraSim camera(testsupport::fastOptions(c.model, c.address));
+  camera.withState([](sim::CameraState &s) { s.doorPictureDelayMs = 200; });
+  CameraSp cam(camera.portPath(), 460800);
+  cam.setSlaveAddress(c.address);
+  const station::PlanRead read =
+      station::parsePlan("name = \"族\"\nmodel = \"" + std::string(c.word) + "\"\n" + c.steps,
+                         (fs::current_path() / "family.toml").string());
+  ASSERT_TRUE(read.plan) << read.error;
+  station::RunSetting setting;
+  setting.folder = (fs::current_path() / c.word).string();
+  fs::create_directories(setting.folder);
+  const std::atomic<bool> stop{false};
+  const station::Record r = station::runPlan(cam, *read.plan, setting, stop);
+  for (const auto &s : r.steps) EXPECT_EQ(s.status, StepStatus::pass) << s.name << ": " << s.detail;
+  EXPECT_TRUE(r.passed);
+  ASSERT_EQ(r.pictures.size(), 1u);
+  EXPECT_TRUE(fs::is_regular_file(fs::path(setting.folder) / r.pictures[0].file));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, PlanRunnerFamilies,
+    testing::Values(FamilyCase{sim::Model::kolva, "kolva", 3,
+                               "[[step]]\nkind = \"heartbeat\"\n[[step]]\nkind = \"versions\"\napp = \"~ .\"\n"
+                               "[[step]]\nkind = \"picture\"\nwidth = 640\nbrightness = [40, 200]\n"},
+                    FamilyCase{sim::Model::dongxiaoDynamic, "dx-dt", 2,
+                               "[[step]]\nkind = \"heartbeat\"\n[[step]]\nkind = \"picture\"\nwidth = 640\n"
+                               "[[step]]\nkind = \"door\"\nwithin = 3\n"}),
+    [](const testing::TestParamInfo<FamilyCase> &info) {
+      return std::string(info.param.model == sim::Model::kolva ? "kolva" : "dxdt");
+    });
+
+}  // namespace

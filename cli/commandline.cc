@@ -1,5 +1,9 @@
 #include "cli/commandline.h"
 
+#include <iterator>
+
+#include "station/plan.h"
+
 namespace cli {
 
 const char kProgramVersion[] = CAMERA_CLI_VERSION;
@@ -44,7 +48,8 @@ const std::vector<ExitCode> kExitCodes = {
     {exitcode::interrupted, "被中断（Ctrl-C、SIGTERM、SIGHUP，或标准输出被关闭）；中断的上传下次续传"},
 };
 
-const std::vector<std::string> kModelWords = {"pell", "orlo", "dx", "kolva", "dx-dt"};
+// The same words as a plan's "model".
+const std::vector<std::string> kModelWords(std::begin(station::kPlanModelWords), std::end(station::kPlanModelWords));
 
 namespace {
 

@@ -14,6 +14,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using testsupport::CliProcess;
 using testsupport::CliTest;
 using testsupport::json;
 using testsupport::readText;
@@ -120,6 +121,21 @@ TEST_F(StationCli, AllPortsGiveALineAndASuiteEach) {
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(count(r.out, "PASS 5be0c13a9d27f468"), 2u) << r.out;
   EXPECT_EQ(count(readText("all.xml"), "<testsuite "), 2u);
+}
+
+// The hub station: plug, test, the line, unplug; each plug's record in a
+// folder of its own, and a camera that fails makes the hub end with 1.
+TEST_F(StationCli, WatchTestsEachCameraPlugged) {
+  CliProcess hub({"--watch", "-o", "hub", "test", "--plan", kSamplePlan}, environment());
+  ASSERT_TRUE(hub.errHas("等待摄像头接入")) << hub.err();
+  startSim("good");
+  ASSERT_TRUE(hub.outHas("good  PASS 5be0c13a9d27f468")) << hub.out() << hub.err();
+  startSim("dark").withState([](sim::CameraState &s) { s.captureFault = sim::PictureFault::dark; });
+  ASSERT_TRUE(hub.outHas("dark  FAIL 5be0c13a9d27f468 picture: meanBrightness")) << hub.out() << hub.err();
+  hub.signal(SIGINT);
+  EXPECT_EQ(hub.wait(20s), 1) << hub.err();
+  EXPECT_EQ(count(hub.out(), "PASS"), 1u) << hub.out();
+  EXPECT_EQ(count(hub.out(), "FAIL"), 1u) << hub.out();
 }
 
 // Refused before any port opens: the camera hears nothing.

@@ -127,12 +127,15 @@ int sync(const Options &o, Console &console) {
   const station::ResultsPlace place = placeOf(o);
   const station::Spool spool = place.spool();
   station::SyncReport report;
-  auto store = station::openResultsStore(place);
-  if (store) {
-    report = station::syncSpool(spool, **store);
-  } else {
-    report.failure = store.failure();
-    report.left = static_cast<int>(spool.files().size());
+  // Nothing to send: no database is opened (or made).
+  if (!spool.files().empty()) {
+    auto store = station::openResultsStore(place);
+    if (store) {
+      report = station::syncSpool(spool, **store);
+    } else {
+      report.failure = store.failure();
+      report.left = static_cast<int>(spool.files().size());
+    }
   }
 
   std::string error;

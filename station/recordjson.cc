@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "station/validutf8.h"
+
 namespace station {
 
 using nlohmann::json;
@@ -18,29 +20,33 @@ bool fitsInt(const json &v) {
   return n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max();
 }
 
+// Every text as the stores keep it (validUtf8), so the JSON and the
+// databases never differ in how a camera's garbled bytes read.
+json text(const std::string &value) { return validUtf8(value); }
+
 json optionalNumber(const std::optional<double> &number) {
   return number ? json(*number) : json(nullptr);
 }
 
 json versionsToJson(const CameraVersions &v) {
-  return json{{"app", v.app}, {"system", v.system}, {"vt", v.vt}};
+  return json{{"app", text(v.app)}, {"system", text(v.system)}, {"vt", text(v.vt)}};
 }
 
 json measurementToJson(const Measurement &m) {
-  return json{{"name", m.name},           {"value", m.value}, {"number", optionalNumber(m.number)},
-              {"unit", m.unit},           {"low", optionalNumber(m.low)},
-              {"high", optionalNumber(m.high)}, {"limit", m.limit}, {"passed", m.passed}};
+  return json{{"name", text(m.name)},  {"value", text(m.value)},         {"number", optionalNumber(m.number)},
+              {"unit", text(m.unit)},  {"low", optionalNumber(m.low)},   {"high", optionalNumber(m.high)},
+              {"limit", text(m.limit)}, {"passed", m.passed}};
 }
 
 json stepToJson(const StepRecord &s) {
   json measurements = json::array();
   for (const Measurement &m : s.measurements) measurements.push_back(measurementToJson(m));
-  return json{{"name", s.name},
-              {"kind", s.kind},
+  return json{{"name", text(s.name)},
+              {"kind", text(s.kind)},
               {"status", std::string(stepStatusWord(s.status))},
               {"seconds", s.seconds},
               {"measurements", std::move(measurements)},
-              {"detail", s.detail}};
+              {"detail", text(s.detail)}};
 }
 
 // Reads the fields of one JSON object into a struct, keeping the path of the
@@ -170,21 +176,21 @@ json recordToJson(const Record &r) {
   for (const StepRecord &s : r.steps) steps.push_back(stepToJson(s));
   json pictures = json::array();
   for (const PictureRecord &p : r.pictures)
-    pictures.push_back(json{{"step", p.step}, {"file", p.file}, {"md5", p.md5}});
-  return json{{"id", r.id},
-              {"serialNumber", r.serialNumber},
-              {"model", r.model},
+    pictures.push_back(json{{"step", text(p.step)}, {"file", text(p.file)}, {"md5", text(p.md5)}});
+  return json{{"id", text(r.id)},
+              {"serialNumber", text(r.serialNumber)},
+              {"model", text(r.model)},
               {"address", r.address},
-              {"port", r.port},
+              {"port", text(r.port)},
               {"versionsBefore", versionsToJson(r.versionsBefore)},
               {"versionsAfter", versionsToJson(r.versionsAfter)},
-              {"station", r.station},
-              {"host", r.host},
-              {"operator", r.operatorName},
-              {"planName", r.planName},
-              {"planSha256", r.planSha256},
-              {"startUtc", r.startUtc},
-              {"endUtc", r.endUtc},
+              {"station", text(r.station)},
+              {"host", text(r.host)},
+              {"operator", text(r.operatorName)},
+              {"planName", text(r.planName)},
+              {"planSha256", text(r.planSha256)},
+              {"startUtc", text(r.startUtc)},
+              {"endUtc", text(r.endUtc)},
               {"steps", std::move(steps)},
               {"pictures", std::move(pictures)},
               {"passed", r.passed}};

@@ -22,7 +22,8 @@ nlohmann::json recordToJson(const Record &record);
 camera::Result<Record> recordFromJson(const nlohmann::json &json);
 
 // The record as one line of JSON text (no newline). Bytes that are not UTF-8
-// (a camera's garbled serial number) become U+FFFD, so the line always parses.
+// (a camera's garbled serial number) and NUL become U+FFFD (validUtf8, as in
+// the stores), so the line always parses.
 std::string recordJsonText(const Record &record);
 // Parses such a text; a failure (kind fileError) names what was wrong.
 camera::Result<Record> recordFromJsonText(std::string_view text);

@@ -58,6 +58,7 @@ camera::Result<std::unique_ptr<ResultsStore>> openResultsStore(const ResultsPlac
 }
 
 camera::Result<KeptRecord> keepRecord(const Record &record, const ResultsPlace &place) {
+  if (record.id.empty()) return camera::fail(camera::ResultKind::refused, "a record without an id is not kept");
   auto store = openResultsStore(place);
   camera::Result<WriteOutcome> written = store ? (*store)->write(record) : camera::Result<WriteOutcome>(store.failure());
   if (written) return KeptRecord{*written == WriteOutcome::stored ? Kept::stored : Kept::alreadyStored, {}};

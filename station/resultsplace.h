@@ -44,8 +44,9 @@ struct KeptRecord {
 
 // The record into the place's database in one transaction; when the database
 // cannot take it (not reached, the file locked or full, the schema newer),
-// into the spool. Fails only when the spool cannot take it either: then the
-// record is nowhere but in the caller's hands (and its JSON file).
+// into the spool. Fails when the spool cannot take it either (then the
+// record is nowhere but in the caller's hands and its JSON file), and for a
+// record without an id, which neither would keep apart from another.
 camera::Result<KeptRecord> keepRecord(const Record &record, const ResultsPlace &place);
 
 }  // namespace station

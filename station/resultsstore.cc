@@ -156,6 +156,8 @@ Result<> ResultsStore::migrate() {
 }
 
 Result<WriteOutcome> ResultsStore::write(const Record &record) {
+  // The id is how a record is stored once: records without one would be taken for each other.
+  if (record.id.empty()) return camera::fail(ResultKind::refused, "a record without an id is not stored");
   std::lock_guard<std::mutex> lock(mutex_);
   if (auto begun = connection_->beginWrite(); !begun) return begun.failure();
   auto written = writeInTransaction(record);

@@ -33,6 +33,9 @@ struct RecordQuery {
 
 // What the database knows of a serial number, for the check that it is
 // unique: how many records carry it, how many of them passed, and the latest.
+// Only the number tells cameras apart, so a camera tested again and a second
+// camera with its number look alike; a passed record is the sign that a
+// camera with this number already left the line.
 struct SerialNumberUse {
   int runs = 0;
   int passedRuns = 0;
@@ -50,6 +53,7 @@ class ResultsStore {
   // for a database of a newer schema version.
   static camera::Result<std::unique_ptr<ResultsStore>> open(std::unique_ptr<SqlConnection> connection);
 
+  // Refused for a record without an id.
   camera::Result<WriteOutcome> write(const Record &record);
   // Whole records, oldest first (by start, then id).
   camera::Result<std::vector<Record>> find(const RecordQuery &query);

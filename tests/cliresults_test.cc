@@ -239,6 +239,10 @@ TEST_F(CliResultsTest, RefusesBadEntriesBeforeReadingAnything) {
   EXPECT_EQ(missing.code, 1);
   EXPECT_NE(missing.err.find("不存在"), std::string::npos) << missing.err;
   EXPECT_FALSE(fs::exists(fs::path(out) / station::kResultsFileName)) << "a listing creates no database";
+  const CliRun nothing = runCli({"-o", out, "results", "sync"});
+  EXPECT_EQ(nothing.code, 0) << nothing.err;
+  EXPECT_NE(nothing.out.find("已发送 0 条记录"), std::string::npos) << nothing.out;
+  EXPECT_FALSE(fs::exists(fs::path(out) / station::kResultsFileName)) << "nor a sync with nothing to send";
 }
 
 // A disk that is full under the database file: the record goes to the spool

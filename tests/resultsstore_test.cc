@@ -98,6 +98,13 @@ TEST_P(ResultsStoreTest, ARecordComesBackWholeAndIsStoredOnceByItsId) {
   ASSERT_TRUE(second.ok()) << second.detail();
   EXPECT_EQ(*second, WriteOutcome::alreadyStored);
 
+  // Without an id two records could not be told apart: neither is kept.
+  Record anonymous = original;
+  anonymous.id.clear();
+  EXPECT_EQ(store->write(anonymous).kind(), camera::ResultKind::refused);
+  EXPECT_FALSE(station::keepRecord(anonymous, place).ok());
+  EXPECT_TRUE(place.spool().files().empty());
+
   auto found = store->find(RecordQuery{});
   ASSERT_TRUE(found.ok()) << found.detail();
   ASSERT_EQ(found->size(), 1u);

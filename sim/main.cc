@@ -54,7 +54,7 @@ void usage(std::ostream &out) {
          "  --known-image KIND:VERSION:FILE\n"
          "                     after a verified upload of exactly the bytes of FILE the camera reports\n"
          "                     VERSION; KIND: firmware (the system version), app or app-v1 (the\n"
-         "                     application version)\n"
+         "                     application version), model (the model information)\n"
          "  --help             this text\n";
 }
 
@@ -80,9 +80,10 @@ bool parseKnownImage(const std::string &text, sim::UploadState &uploads) {
   sim::KnownImage *image = kind == "firmware" ? &uploads.firmwareImage
                            : kind == "app"    ? &uploads.appImage
                            : kind == "app-v1" ? &uploads.appV1Image
+                           : kind == "model"  ? &uploads.modelImage
                                               : nullptr;
   if (!image) {
-    std::cerr << "camera-sim: unknown image kind " << kind << " (firmware, app, app-v1)\n";
+    std::cerr << "camera-sim: unknown image kind " << kind << " (firmware, app, app-v1, model)\n";
     return false;
   }
   if (version.empty() || version.size() > kMaxIdentityText) {
@@ -240,6 +241,7 @@ int main(int argc, char **argv) {
       s.uploads.firmwareImage = std::move(uploads.firmwareImage);
       s.uploads.appImage = std::move(uploads.appImage);
       s.uploads.appV1Image = std::move(uploads.appV1Image);
+      s.uploads.modelImage = std::move(uploads.modelImage);
     });
     for (const auto &f : faults) camera.injectFault(f.first, f.second);
     std::cout << "camera-sim: camera at address " << options.address << " on " << camera.portPath() << " ("

@@ -87,6 +87,7 @@ void finishRaw(Exchange &ex, Raw kind, bool kept) {
   }
   if (good && kind == Raw::firmware) runIfKnown(store, up.firmwareImage, ex.state.systemVersion);
   if (good && kind == Raw::app) runIfKnown(store, up.appImage, ex.state.appVersion);
+  if (good && kind == Raw::model) runIfKnown(store, up.modelImage, ex.state.modelInfo);
   if (good && kind != Raw::model) ex.silenceFor(ex.restartSilenceMs());
 }
 

@@ -45,11 +45,13 @@ struct UploadState {
   UploadStore appV1;
 
   // Known images: the firmware's version is the system version; both
-  // application images carry the application version. Another file, though
-  // verified, leaves the version as it was.
+  // application images carry the application version; a model file's is the
+  // whole model information. Another file, though verified, leaves the
+  // version as it was.
   KnownImage firmwareImage;
   KnownImage appImage;
   KnownImage appV1Image;
+  KnownImage modelImage;
 
   // Raw uploads (firmware, application, model).
   uint8_t queryStatus = 0x00;     // firmware and application; non-zero: the data is taken and dropped

@@ -34,7 +34,9 @@ inline constexpr double kOneColourContrast = 2.0;
 // The largest picture measured: 64 Mpx (64 × 2^20 pixels, 64 MiB of luma).
 // The size comes from the picture's own header, so a picture claiming more
 // is refused before any pixel buffer is allocated; the camera's largest
-// pictures are a small fraction of it.
+// pictures are a small fraction of it. Within the cap the library's own
+// buffers grow with the claimed size too (a progressive picture keeps its
+// coefficients, some 2 bytes a pixel per colour component).
 inline constexpr std::uint64_t kMaxPicturePixels = std::uint64_t{64} << 20;
 
 // data may be null when size is 0. A warning of the library (a picture cut

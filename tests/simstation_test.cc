@@ -95,9 +95,32 @@ INSTANTIATE_TEST_SUITE_P(Models, DoorPictures,
 
 class KnownImages : public testsupport::UploadCameraTest, public testing::WithParamInterface<Kind> {
  protected:
-  std::string version() { return GetParam() == Kind::firmware ? cam->getSystemVersion() : cam->getAppVersion(); }
+  std::string version() {
+    switch (GetParam()) {
+      case Kind::firmware: return cam->getSystemVersion();
+      case Kind::model: return cam->getModelInfo();
+      case Kind::app:
+      case Kind::appV1: break;
+    }
+    return cam->getAppVersion();
+  }
+  static std::string versionOf(const sim::CameraState &s) {
+    switch (GetParam()) {
+      case Kind::firmware: return s.systemVersion;
+      case Kind::model: return s.modelInfo;
+      case Kind::app:
+      case Kind::appV1: break;
+    }
+    return s.appVersion;
+  }
   sim::KnownImage &imageOf(sim::UploadState &up) {
-    return GetParam() == Kind::firmware ? up.firmwareImage : GetParam() == Kind::app ? up.appImage : up.appV1Image;
+    switch (GetParam()) {
+      case Kind::firmware: return up.firmwareImage;
+      case Kind::app: return up.appImage;
+      case Kind::model: return up.modelImage;
+      case Kind::appV1: break;
+    }
+    return up.appV1Image;
   }
   // Uploads file to a camera that knows image as NEW_9.9; the version it
   // reports once it is back.
@@ -118,12 +141,11 @@ TEST_P(KnownImages, TheKnownImageChangesTheVersion) {
 }
 
 TEST_P(KnownImages, AnotherFileLeavesTheVersion) {
-  const std::string before = GetParam() == Kind::firmware ? sim::CameraState().systemVersion
-                                                          : sim::CameraState().appVersion;
+  const std::string before = versionOf(sim::CameraState());
   EXPECT_EQ(versionAfterUploading(testsupport::testFile(3000, 1), testsupport::testFile(3000, 2)), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, KnownImages, testing::Values(Kind::firmware, Kind::app, Kind::appV1),
+INSTANTIATE_TEST_SUITE_P(Kinds, KnownImages, testing::Values(Kind::firmware, Kind::app, Kind::model, Kind::appV1),
                          [](const testing::TestParamInfo<Kind> &info) { return std::string(kindName(info.param)); });
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "dialogs/setpwmheat.h"
 #include "dialogs/setsn.h"
 #include "dialogs/setwithcountdown.h"
+#include "production/productiontest.h"
 #include "monitor/trafficmonitor.h"
 #include "monitor/traffictap.h"
 #include "pictures/piclist.h"
@@ -115,6 +116,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
           [this] { openSettingsWindow(new SetPicRate(this, camera.get())); });
   connect(ui->actionOpenCloseDoor, &QAction::triggered, this,
           [this] { openSettingsWindow(new DoorOp(this, camera.get())); });
+  connect(ui->actionProductionTest, &QAction::triggered, this, [this] {
+    openSettingsWindow(new ProductionTest(this, {camera.get(), cameraModel, slaveAddress, portName}));
+  });
   connect(ui->actionInstallLocation, &QAction::triggered, this,
           [this] { openSettingsWindow(new SetCameraLocation(this, camera.get())); });
   connect(ui->actionCaptureDegree, &QAction::triggered, this,

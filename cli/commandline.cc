@@ -1,6 +1,9 @@
 #include "cli/commandline.h"
 
+#include <iterator>
+
 #include "camera/cameraproperties.h"
+#include "station/plan.h"
 
 namespace cli {
 
@@ -34,6 +37,8 @@ const std::vector<CommandEntry> kCommands = {
     {"fetch", Command::fetch, "取回图片 ID", {}},
     {"delete", Command::remove, "删除图片 ID，或 delete all（需要 --yes）", {"all"}},
     {"upload", Command::upload, "upload firmware|app|model FILE [--name NAME]", {"firmware", "app", "model"}},
+    {"test", Command::test, "按计划做生产测试：test --plan FILE [--junit FILE] [--operator NAME]", {}},
+    {"results", Command::results, "列出或导出生产测试记录；results sync 把暂存的记录发送到数据库", {"sync"}},
 };
 
 const std::vector<Example> kExamples = {
@@ -45,6 +50,9 @@ const std::vector<Example> kExamples = {
     {"camera-cli -p COM7 set heater 40", "加热丝占空比设为 40 %，并读回"},
     {"camera-cli --profile station.toml --json info", "按工位配置文件的端口读取"},
     {"camera-cli -p COM7 reset --yes", "恢复出厂设置"},
+    {"camera-cli --all-ports test --plan station/plans/sample.toml --junit junit.xml", ""},
+    {"camera-cli results --sn SN12345678", "此序列号的测试记录"},
+    {"camera-cli --db postgresql://db/results results sync", "发送暂存的记录"},
 };
 
 const std::vector<ExitCode> kExitCodes = {
@@ -55,7 +63,8 @@ const std::vector<ExitCode> kExitCodes = {
     {exitcode::interrupted, "被中断（Ctrl-C、SIGTERM、SIGHUP，或标准输出被关闭）；中断的上传下次续传"},
 };
 
-const std::vector<std::string> kModelWords = {"pell", "orlo", "dx", "kolva", "dx-dt"};
+// The same words as a plan's "model".
+const std::vector<std::string> kModelWords(std::begin(station::kPlanModelWords), std::end(station::kPlanModelWords));
 
 namespace {
 
@@ -136,6 +145,8 @@ CommandLine::CommandLine() : app(kProgramSummary, "camera-cli") {
                  "工位配置文件（TOML）：端口或 USB 标识、各端口的型号和地址、波特率、图片目录、跟踪文件、工位名；命令行上的选项优先")
       ->type_name("FILE");
   app.add_flag("--json", raw.json, "每个端口每个命令一行 JSON（JSON Lines）");
+  app.add_option("--db", raw.db, "生产测试结果数据库：postgresql:// 地址或 SQLite 文件（默认：图片目录中的 results.sqlite）")
+      ->type_name("DB");
   app.add_option("--trace", raw.trace, "把每个端口的通信逐行解码写入文件")->type_name("FILE");
   app.add_flag("--no-sn", raw.noSn, "不在命令之前读取摄像头序列号（结果行中没有 sn）");
   app.add_flag("--watch", raw.watch, "等待摄像头接入，对每个新摄像头执行命令，直到中断");
@@ -179,6 +190,18 @@ CommandLine::CommandLine() : app(kProgramSummary, "camera-cli") {
         sub->add_option("--name", raw.name, "模型名称，或 V1 应用升级发给摄像头的文件名")
             ->type_name("NAME")
             ->each([this](const std::string &) { raw.nameGiven = true; });
+        break;
+      case Command::test:
+        sub->add_option("--plan", raw.plan, "测试计划（TOML）：型号和各个步骤及其限值")->type_name("FILE");
+        sub->add_option("--junit", raw.junit, "把每个摄像头的记录写成 JUnit XML（每个步骤一个测试用例）")->type_name("FILE");
+        sub->add_option("--operator", raw.operatorName, "操作员姓名，写入记录")->type_name("NAME");
+        break;
+      case Command::results:
+        sub->add_option("ACTION", raw.resultsAction, choices(entry) + "：发送暂存的记录")->type_name("");
+        sub->add_option("--sn", raw.resultsSn, "只列出此序列号的记录")->type_name("SN");
+        sub->add_option("--day", raw.resultsDay, "只列出这一天（UTC）开始的记录")->type_name("YYYY-MM-DD");
+        sub->add_flag("--failed", raw.resultsFailed, "只列出未通过的记录");
+        sub->add_flag("--csv", raw.csv, "CSV 表格，每个测量一行");
         break;
       default:
         break;

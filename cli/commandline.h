@@ -27,7 +27,11 @@ struct Raw {
   bool rawIds = false;  // get, set --raw
   std::string door, id, uploadKind, file, name;
   bool nameGiven = false;
+  std::string plan, junit, operatorName;
+  bool modelGiven = false;
   bool baudGiven = false, addressGiven = false;
+  std::string db, resultsAction, resultsSn, resultsDay;
+  bool resultsFailed = false, csv = false;
 };
 
 struct CommandEntry {

@@ -17,6 +17,7 @@
 #include "camera/protocol.h"
 #include "cli/uploadmark.h"
 #include "camera/replydata.h"
+#include "cli/productiontest.h"
 
 namespace cli {
 
@@ -453,7 +454,10 @@ Outcome runCommand(CameraSp &camera, const CommandContext &c) {
       return pictureCommand<camera::OriginPictures>(camera, c);
     case Command::upload:
       return upload(camera, c);
+    case Command::test:
+      return runProductionTest(camera, c);
     case Command::ports:
+    case Command::results:
       break;
   }
   return Outcome::failure(std::nullopt, "命令不能在端口上执行");

@@ -15,6 +15,8 @@
 #include "camera/protocol.h"
 #include "cli/commandline.h"
 #include "cli/stationprofile.h"
+#include "station/plan.h"
+#include "station/resultsplace.h"
 
 namespace cli {
 
@@ -137,6 +139,48 @@ std::optional<uint16_t> pictureIdOf(const std::string &text, bool twoBytes, std:
                       std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
   if (digits && std::stoul(text) <= 0xFFFF) return static_cast<uint16_t>(std::stoul(text));
   error = usage("图片 ID \"" + text + "\" 无效，请输入 0–65535 的整数");
+  return std::nullopt;
+}
+
+// "2027-01-02": a day of the Gregorian calendar.
+bool isDay(const std::string &text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (text[i] < '0' || text[i] > '9') return false;
+  const int year = std::stoi(text.substr(0, 4)), month = std::stoi(text.substr(5, 2)), day = std::stoi(text.substr(8, 2));
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  const int days[] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month >= 1 && month <= 12 && day >= 1 && day <= days[month - 1];
+}
+
+std::optional<Refusal> checkResults(const Raw &raw, Options &o) {
+  if (!raw.resultsAction.empty() && raw.resultsAction != "sync")
+    return usage("命令 results 只接受 sync（发送暂存的记录），不接受 \"" + raw.resultsAction + "\"");
+  o.resultsSync = raw.resultsAction == "sync";
+  const bool chosen = !raw.resultsSn.empty() || !raw.resultsDay.empty() || raw.resultsFailed || raw.csv;
+  if (o.resultsSync && chosen) return usage("results sync 发送全部暂存的记录，不能与 --sn、--day、--failed、--csv 同时使用");
+  if (raw.csv && raw.json) return usage("--csv 与 --json 不能同时使用");
+  if (!raw.resultsDay.empty() && !isDay(raw.resultsDay))
+    return usage("日期 \"" + raw.resultsDay + "\" 无效，请写成 YYYY-MM-DD（UTC 的日期）");
+  if (!raw.resultsSn.empty()) o.resultsSerialNumber = raw.resultsSn;
+  if (!raw.resultsDay.empty()) o.resultsDay = raw.resultsDay;
+  o.resultsFailedOnly = raw.resultsFailed;
+  o.csv = raw.csv;
+  return std::nullopt;
+}
+
+// The results database --db names: a postgresql:// address where the build
+// has the client, or an SQLite file in a folder that is there.
+std::optional<Refusal> databaseRefusal(const std::string &database) {
+  if (station::isPostgresAddress(database)) {
+    if (!station::postgresBuilt()) return usage("此版本不含 PostgreSQL 客户端，--db 只能是 SQLite 文件");
+    return std::nullopt;
+  }
+  if (database.empty()) return std::nullopt;
+  const std::filesystem::path folder = std::filesystem::u8path(database).parent_path();
+  std::error_code error;
+  if (!folder.empty() && !std::filesystem::is_directory(folder, error))
+    return usage("结果数据库 " + database + " 的目录不存在");
   return std::nullopt;
 }
 
@@ -277,6 +321,22 @@ std::optional<Refusal> checkCommand(const Raw &raw, Options &o) {
     case Command::take:
       if (auto refused = outputFolderRefusal(raw.output)) return refused;
       break;
+    case Command::test:
+      if (!o.plan) return usage("命令 test 需要 --plan FILE");
+      if (o.plan->model != o.model)
+        return usage("计划 " + raw.plan + " 是为型号 " + station::kPlanModelWords[o.plan->model] + " 写的，端口的型号是 " +
+                     kModelWords[size_t(o.model)]);
+      if (raw.watch && !raw.junit.empty()) return usage("--junit 不能与 --watch 同时使用：--watch 一直运行，每个摄像头的记录另行保存");
+      if (!raw.junit.empty()) {
+        const std::filesystem::path junit = std::filesystem::u8path(raw.junit);
+        if (auto refused = outputFolderRefusal(junit.parent_path().u8string())) return refused;
+      }
+      if (auto refused = outputFolderRefusal(raw.output)) return refused;
+      o.junitFile = raw.junit;
+      o.operatorName = raw.operatorName;
+      break;
+    case Command::results:
+      return checkResults(raw, o);
     default:
       break;
   }
@@ -335,6 +395,10 @@ std::optional<Refusal> checkGlobal(const Raw &raw, Options &o) {
   if (!raw.ports.empty() && raw.watch) return usage("--watch 自己找端口，不能与 --port 同时使用");
   if (raw.watch && raw.allPorts) return usage("--watch 与 --all-ports 不能同时使用");
   if (o.command == Command::ports && raw.watch) return usage("命令 ports 不能与 --watch 同时使用");
+  if (o.command == Command::results && (!raw.ports.empty() || raw.allPorts || raw.watch))
+    return usage("命令 results 不在端口上执行，不能与 --port、--all-ports、--watch 同时使用");
+  if (auto refused = databaseRefusal(raw.db)) return refused;
+  o.database = raw.db;
   o.allPorts = raw.allPorts;
   o.watch = raw.watch;
   o.json = raw.json;
@@ -444,6 +508,7 @@ Parsed parseCommandLine(const std::vector<std::string> &args) {
     return Parsed{std::nullopt, usage("多余的参数 \"" + left.front() + "\"（camera-cli --help 列出用法）")};
   raw.baudGiven = line.baud->count() > 0;
   raw.addressGiven = line.address->count() > 0;
+  raw.modelGiven = line.model->count() > 0;
   Options o;
   std::optional<Refusal> refused;
   if (!raw.profile.empty()) {
@@ -458,6 +523,14 @@ Parsed parseCommandLine(const std::vector<std::string> &args) {
       o.command = named.entry->command;
       o.commandName = named.entry->name;
     }
+  // The plan is read whole before anything else: it names the model the
+  // ports default to.
+  if (!refused && o.command == Command::test && !raw.plan.empty()) {
+    station::PlanRead read = station::readPlanFile(raw.plan);
+    if (!read.plan) return Parsed{std::nullopt, Refusal{exitcode::usage, read.error, o.commandName}};
+    o.plan = std::make_shared<const station::Plan>(std::move(*read.plan));
+    if (!raw.modelGiven) raw.model = station::kPlanModelWords[o.plan->model];
+  }
   if (!refused) refused = checkGlobal(raw, o);
   if (!refused) refused = checkCommand(raw, o);
   // The command as each port's own model takes it.

@@ -28,8 +28,11 @@
 #include "cli/hub.h"
 #include "cli/interrupts.h"
 #include "cli/options.h"
+#include "cli/productiontest.h"
 #include "cli/progress.h"
+#include "cli/resultscommand.h"
 #include "cli/trace.h"
+#include "station/junit.h"
 
 namespace cli {
 
@@ -200,6 +203,7 @@ int Program::run() {
 
 int Program::serve() {
   if (o.command == Command::ports) return listPorts();
+  if (o.command == Command::results) return runResults(o, console);
   if (o.watch) return watch();
   if (!o.ports.empty()) return runPorts(o.ports, false);
   const std::vector<serial::SerialPortEntry> listed = cameraPorts(o.usbIds);
@@ -253,6 +257,14 @@ int Program::runPorts(const std::vector<std::string> &ports, bool mustAnswer) {
   if (reports.size() > 1) summary(reports);
   int code = exitcode::ok;
   for (const Report &report : reports) code = std::max(code, report.outcome.exitCode());
+  if (!o.junitFile.empty()) {
+    std::vector<Outcome> outcomes;
+    for (const Report &report : reports) outcomes.push_back(report.outcome);
+    if (!station::writeTextFile(o.junitFile, station::junitXml(recordsOf(outcomes)))) {
+      console.message("无法写入 JUnit 文件 " + o.junitFile);
+      code = std::max(code, exitcode::failed);
+    }
+  }
   // Also when the interrupt came after the last port: its results may not
   // have reached a reader that went away.
   return interrupts.interrupted() ? exitcode::interrupted : code;
@@ -349,7 +361,8 @@ Outcome Program::openAndRun(const std::string &port, const Answer &answer, PortP
       if (const camera::Result<std::string> read = camera->getSn()) sn = *read;
     const std::filesystem::path folder = pictureFolder(port, answer, sn);
     std::error_code error;
-    if (o.command == Command::take || o.command == Command::fetch) std::filesystem::create_directories(folder, error);
+    if (o.command == Command::take || o.command == Command::fetch || o.command == Command::test)
+      std::filesystem::create_directories(folder, error);
     camera->setPictureFolder(folder.u8string());
     if (error)
       outcome = Outcome::failure(camera::ResultKind::fileError, "无法创建图片目录 " + folder.u8string());
@@ -475,6 +488,10 @@ void Program::print(const Report &r) {
                         {"seconds", std::round(r.seconds * 1000) / 1000}};
     if (!r.sn.empty()) line["sn"] = r.sn;
     console.result(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    return;
+  }
+  if (o.command == Command::test) {
+    console.result(terminalText(r.port + "  " + (ok ? r.outcome.text : r.outcome.error)));
     return;
   }
   console.result(terminalText(r.port + (r.sn.empty() ? "" : " (" + r.sn + ")") + "  " + o.commandName + "  " +

@@ -65,6 +65,11 @@ void PortProgress::finish() {
   if (shown_ && console_.progressBlock()) console_.endProgress(port_);
 }
 
+void PortProgress::note(const std::string &text) {
+  finish();
+  if (shown_) console_.message(port_ + ": " + text);
+}
+
 std::string PortProgress::reached() const {
   std::lock_guard<std::mutex> lock(mutex_);
   if (kind_.empty()) return {};

@@ -26,6 +26,9 @@ class PortProgress {
   void report(const std::string &kind, uint64_t done, uint64_t total);
   // Ends the port's progress line.
   void finish();
+  // A line of a run's progress (a plan's step as it ends), with the port;
+  // nothing with --quiet.
+  void note(const std::string &text);
   // "1.2 MB / 2.0 MB" of the last transfer; empty when none ran.
   std::string reached() const;
   // Whether an upload's data is on its way to the camera now.

@@ -106,7 +106,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
   connect(ui->actionAbout, &QAction::triggered, this, &MainWindow::openAboutWindow);
   // Not ended with the port: the monitor watches whichever camera is open.
   connect(ui->actionTrafficMonitor, &QAction::triggered, this, [this] { TrafficMonitor::showFor(*trafficTap, this); });
-  connect(ui->actionOpenLogFolder, &QAction::triggered, this, &SessionLog::openFolder);
+  connect(ui->actionOpenLogFolder, &QAction::triggered, this, [this] { SessionLog::openFolder(this); });
   // The settings windows, each with the camera of the moment it opens.
   connect(ui->actionSnSet, &QAction::triggered, this, [this] { openSettingsWindow(new SetSN(this, camera.get())); });
   connect(ui->actionPwmHeatSet, &QAction::triggered, this,

@@ -4,7 +4,6 @@
 // while a port is open.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -18,6 +17,7 @@
 #include "camera/heartbeatwait.h"
 #include "camera/operationlimits.h"
 #include "camera/operatorinput.h"
+#include "camera/transferprogress.h"
 #include "windowlayer/camerahost.h"
 #include "windowlayer/camerawindows.h"
 #include "windowlayer/outcomereport.h"
@@ -248,12 +248,12 @@ class MainWindow : public QMainWindow, public CameraHost {
   bool workRunning = false;
   // The upload running now; null before and after.
   QPointer<UpdateTask> runningUpload;
+  // The window was closed during an upload: it closes once the upload has
+  // stopped and left the line quiet.
+  bool closeAfterUpload = false;
   // Repeats the stop request to the running upload until it has ended.
   QTimer *uploadStopRepeat = nullptr;
-  // The transfer whose progress the bar shows: its kind, when it started,
-  // and the last report (what a link lost during an upload is told with).
-  QString progressKind;
-  QElapsedTimer progressClock;
-  qint64 progressDone = 0;
-  qint64 progressTotal = 0;
+  // The transfer whose progress the bar shows, with its last report (what a
+  // link lost during an upload is told with).
+  camera::TransferProgress progress;
 };

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "camera/controlescape.h"
 #include "camera/protocol.h"
 
 namespace camera {
@@ -38,14 +39,14 @@ std::string hexByte(uint8_t b) {
   return text;
 }
 
-// Valid UTF-8 without control characters: shown as text.
-bool printableText(const Bytes &bytes, size_t &end) {
+// Valid UTF-8: shown as text, its control characters escaped.
+bool utf8Text(const Bytes &bytes, size_t &end) {
   size_t i = 0;
   end = 0;
   while (i < bytes.size()) {
     const uint8_t b = bytes[i];
     size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-    if (n == 0 || (n == 1 && (b < 0x20 || b == 0x7F))) return false;
+    if (n == 0) return false;
     if (i + n > bytes.size()) return false;
     for (size_t k = 1; k < n; ++k)
       if ((bytes[i + k] & 0xC0) != 0x80) return false;
@@ -57,8 +58,8 @@ bool printableText(const Bytes &bytes, size_t &end) {
 
 std::string bodyText(const Bytes &body) {
   size_t end = 0;
-  if (!printableText(body, end)) return "二进制 " + std::to_string(body.size()) + " 字节";
-  std::string text(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(end));
+  if (!utf8Text(body, end)) return "二进制 " + std::to_string(body.size()) + " 字节";
+  std::string text = escapeControls(std::string(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(end)));
   if (end < body.size()) text += "…";
   return text;
 }

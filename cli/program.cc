@@ -17,6 +17,7 @@
 #include "camera/cameralog.h"
 #include "camera/cameramodel.h"
 #include "camera/camerasp.h"
+#include "camera/controlescape.h"
 #include "cli/cameraports.h"
 #include "cli/commands.h"
 #include "cli/console.h"
@@ -382,7 +383,7 @@ void Program::print(const Report &r) {
     console.result(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     return;
   }
-  console.result(terminalText(r.port + "  " + o.commandName + "  " +
+  console.result(camera::escapeControls(r.port + "  " + o.commandName + "  " +
                               (ok ? "成功  " + r.outcome.text : "失败  " + r.outcome.error) + "  (" +
                               secondsText(r.seconds) + ")"));
 }

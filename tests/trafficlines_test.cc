@@ -81,6 +81,13 @@ TEST(TrafficLines, FramesBecomeOneLineEachWithTheirReading) {
       {"Kolva request",
        {{TrafficDirection::written, camera::buildKolvaRequest(Bytes{'{', '}'})}},
        {{LineDirection::sent, "kolva", false, "Kolva · 长度 "}}},
+      // A body's control characters are escaped, so the line stays text.
+      {"Kolva reply with control characters",
+       {{TrafficDirection::read, camera::buildKolvaRequest(Bytes{'{', '"', 'v', '"', ':', '"', 0x00, 0x1B, '[', '2', 'J', '"', '}'})}},
+       {{LineDirection::received, "kolva", false, R"(Kolva · 长度 21 · {"v":"\x00\x1b[2J"} · )"}}},
+      {"Kolva reply that is not text",
+       {{TrafficDirection::read, camera::buildKolvaRequest(Bytes{'{', 0xFF, 0xFE, '}'})}},
+       {{LineDirection::received, "kolva", false, "Kolva · 长度 12 · 二进制 4 字节 · "}}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

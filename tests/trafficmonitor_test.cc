@@ -69,6 +69,8 @@ class TrafficMonitorTest : public QObject {
   void theOldestLinesAreDroppedAndSaid();
   void theLogFolderOpens();
   void theSessionLogHoldsTheRunsTraffic();
+  void theSessionLogStaysTextWhateverTheCameraSends();
+  void aLogFolderNoFileManagerOpensIsShownInABox();
 
  private:
   bool openMonitor();
@@ -345,6 +347,41 @@ void TrafficMonitorTest::theSessionLogHoldsTheRunsTraffic() {
   QVERIFY(text.contains(QStringLiteral("  true\n")));
   QVERIFY(text.contains(QStringLiteral("  in ~CameraSp\n")));
   QVERIFY(text.contains(QStringLiteral("串口已关闭")));
+}
+
+void TrafficMonitorTest::theSessionLogStaysTextWhateverTheCameraSends() {
+  QTemporaryDir data;
+  qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+  drive.sim->withState([](sim::CameraState &s) { s.appVersion = "V\x1b]0;owned\x07\x7f" "1"; });
+  QString path;
+  {
+    SessionLog log;
+    path = log.currentFile();
+    drive.press("btn_appversion");
+    QTRY_VERIFY(drive.widget<QLabel>("tv_appversion")->text().contains(QStringLiteral("owned")));
+    QVERIFY(waitForRows(6));
+  }
+  qunsetenv("XDG_DATA_HOME");
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QByteArray text = file.readAll();
+  QVERIFY2(text.contains("V\\x1b]0;owned\\x07\\x7f1"), text.constData());
+  for (char c : text) QVERIFY2(c == '\n' || (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F), text.constData());
+}
+
+void TrafficMonitorTest::aLogFolderNoFileManagerOpensIsShownInABox() {
+  QTemporaryDir data, emptyPath;
+  const QByteArray path = qgetenv("PATH");
+  qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+  // No program to start a file manager with.
+  qputenv("PATH", emptyPath.path().toLocal8Bit());
+  drive.trigger("actionOpenLogFolder");
+  qputenv("PATH", path);
+  const QString expected = SessionLog::defaultFolder();
+  qunsetenv("XDG_DATA_HOME");
+  QVERIFY(expected.startsWith(data.path()));
+  QTRY_COMPARE(boxes->texts(), QStringList{QStringLiteral("无法打开文件管理器，文件夹位于：\n") +
+                                           QDir::toNativeSeparators(expected)});
 }
 
 CAMERA_QTEST_MAIN(TrafficMonitorTest)

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "camera/bytes.h"
 #include "camera/controlescape.h"
 #include "camera/protocol.h"
 
@@ -30,6 +31,20 @@ std::optional<uint8_t> refusedStatus(const TrafficItem &item) {
     if (s.index < item.data.size() && item.data[s.index] != kStatusOk) return item.data[s.index];
     return std::nullopt;
   }
+  return std::nullopt;
+}
+
+// Where the reply to an upload's query names the offset the camera already
+// holds (little-endian, 32 bits); the raw data that follows begins there.
+struct OffsetAt {
+  const char *command;
+  size_t index;
+};
+const OffsetAt kResumeOffsetAt[] = {{"firmwareQuery", 1}, {"appQuery", 1}, {"modelQuery", 2}};
+
+std::optional<uint64_t> resumeOffset(const TrafficItem &item) {
+  for (const OffsetAt &o : kResumeOffsetAt)
+    if (item.commandName == o.command && o.index + 4 <= item.data.size()) return readLe32(item.data, o.index);
   return std::nullopt;
 }
 
@@ -342,6 +357,8 @@ void TrafficLineBuilder::place(const Placed &p, std::vector<TrafficLine> &out) {
     return;
   }
   transfer_[direction] = 0;
+  if (p.direction == LineDirection::received && frame && item.checksumOk && !refused)
+    if (const std::optional<uint64_t> at = resumeOffset(item)) transfer_[size_t(LineDirection::sent)] = *at;
 
   TrafficLine line = lineAt(p.direction, p.lastUs, p.operation);
   line.length = item.bytes.size();

@@ -13,12 +13,14 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QtTest>
 #include <chrono>
 #include <memory>
 
 #include "camera/camerasp.h"
 #include "camera/heartbeatwait.h"
+#include "monitor/trafficmonitor.h"
 #include "sim/camerasim.h"
 #include "sim/testcard.h"
 #include "support/filedialoganswerer.h"
@@ -300,6 +302,10 @@ void MainResponseTest::aResumedUploadSaysWhereAndCountsOnlyThisRun() {
   auto *bar = drive.widget<QProgressBar>("pb_transfer");
   QStringList texts;
   connect(bar, &QProgressBar::valueChanged, this, [&] { texts << bar->text(); });
+  drive.trigger("actionTrafficMonitor");
+  auto *monitor = drive.window->findChild<TrafficMonitor *>();
+  QVERIFY(monitor);
+  const QAbstractItemModel *rows = monitor->findChild<QTableView *>("tv_traffic")->model();
   drive.click("btn_firewareupdate");
   const QString resumed = QStringLiteral("升级中… 从 256.0 KB / 320.0 KB 处续传");
   QTRY_VERIFY_WITH_TIMEOUT(status() == resumed, 5000);
@@ -307,6 +313,14 @@ void MainResponseTest::aResumedUploadSaysWhereAndCountsOnlyThisRun() {
   QVERIFY(drive.settled(60000));
   QTRY_COMPARE(boxes->texts(), QStringList{kDone});
   QCOMPARE(held(Upload::firmware), file);
+  // The monitor's line of the file data says where it began.
+  QStringList runs;
+  for (int row = 0; row < rows->rowCount(); ++row)
+    if (const QString reading = rows->index(row, rows->columnCount() - 1).data().toString();
+        reading.startsWith(QStringLiteral("原始数据")))
+      runs << reading;
+  QVERIFY2(runs.size() == 1 && runs.front().contains(QStringLiteral(" · 偏移 262144 · 长度 65536 字节")),
+           qPrintable(runs.join('|')));
 
   // Ten bits a byte: the line moves at most this many bytes a second. The
   // bytes a pseudo-terminal buffers make the first moments faster, so the

@@ -149,6 +149,12 @@ class MainWindow : public QMainWindow, public CameraHost {
                          const QString &consequence = {});
 
   // Taking a picture (mainwindow_picturerun.cc).
+  // The folder pictures go into, chosen by the operator and given to the
+  // camera (on a worker: the camera may be busy with a list window's work).
+  void choosePictures();
+  // Before a run that clears the camera's pictures: asked once a port session,
+  // never again once the operator said so.
+  bool clearingAgreed();
   void takePicture();
   void takeKolvaPicture();
   void startPictureRun(const camera::PictureRunSteps &steps);
@@ -244,6 +250,8 @@ class MainWindow : public QMainWindow, public CameraHost {
   HeartbeatWait firmwareHeartbeatWait = camera::operationLimits().afterFirmware;
   HeartbeatWait appHeartbeatWait = camera::operationLimits().afterApp;
   CameraSp::LineTimes lineTimes;
+  // The operator agreed in this port session that a picture run clears the camera's pictures.
+  bool clearingConfirmed = false;
   // Between entering and leaving the busy state.
   bool workRunning = false;
   // The upload running now; null before and after.

@@ -37,6 +37,7 @@
 #include "ui_mainwindow.h"
 #include "windowlayer/folderopener.h"
 #include "windowlayer/interfaceexchange.h"
+#include "windowlayer/placeholderfit.h"
 #include "windowlayer/sessionlog.h"
 #include "windowlayer/windowsize.h"
 #include "windowlayer/windowworkers.h"
@@ -129,6 +130,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
   // The menus tell why an entry the camera model does not speak is disabled.
   ui->menu_2->setToolTipsVisible(true);
   ui->menu_sn->setToolTipsVisible(true);
+  fitPlaceholder(ui->et_modelname);
   keepLayoutSteady();
   ui->et_modelname->setText(remembered.value(kModelNameKey).toString());
   connect(ui->et_modelname, &QLineEdit::textChanged, this,

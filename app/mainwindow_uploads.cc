@@ -119,15 +119,18 @@ void MainWindow::closeEvent(QCloseEvent *event) {
     event->ignore();
     if (closeAfterUpload) return;
     if (QMessageBox::question(this, QString(), QStringLiteral("停止升级并关闭？"), QMessageBox::Yes | QMessageBox::No) !=
-            QMessageBox::Yes ||
-        !runningUpload)
+        QMessageBox::Yes)
       return;
-    closeAfterUpload = true;
-    runningUpload->requestStop();
-    uploadStopRepeat->start();
-    ui->btn_cancel->setEnabled(false);
-    statusBar()->showMessage(QStringLiteral("正在停止升级，请稍候…"));
-    return;
+    if (runningUpload) {
+      closeAfterUpload = true;
+      runningUpload->requestStop();
+      uploadStopRepeat->start();
+      ui->btn_cancel->setEnabled(false);
+      statusBar()->showMessage(QStringLiteral("正在停止升级，请稍候…"));
+      return;
+    }
+    // The upload ended while the question was up.
+    event->accept();
   }
   QMainWindow::closeEvent(event);
 }

@@ -16,6 +16,7 @@
 
 #include "monitor/traffictap.h"
 #include "ui_trafficmonitor.h"
+#include "windowlayer/placeholderfit.h"
 #include "windowlayer/sessionlog.h"
 #include "windowlayer/windowsize.h"
 
@@ -68,6 +69,7 @@ TrafficMonitor::TrafficMonitor(TrafficTap &tap, QWidget *parent)
     const int d = ui->cb_direction->currentData().toInt();
     filter.setDirection(d < 0 ? std::nullopt : std::optional(static_cast<camera::LineDirection>(d)));
   });
+  fitPlaceholder(ui->et_command);
   connect(ui->et_command, &QLineEdit::textChanged, &filter, &TrafficFilter::setCommand);
   connect(ui->cb_errors, &QCheckBox::toggled, &filter, &TrafficFilter::setErrorsOnly);
 

@@ -98,7 +98,7 @@ void ImgDialog::showActualSize() {
 }
 
 void ImgDialog::saveAs() {
-  const QString start = QDir(saveFolder.isEmpty() ? QDir::currentPath() : saveFolder).filePath(file);
+  const QString start = QDir::current().filePath(file);
   const QString path =
       QFileDialog::getSaveFileName(this, QStringLiteral("图片另存为"), start, QStringLiteral("JPEG 图片 (*.jpg)"));
   if (path.isEmpty()) return;

@@ -26,8 +26,6 @@ class ImgDialog : public QDialog {
 
   // file: the picture's file name, as the title and the text name it.
   void setPicture(const QString &file, const QByteArray &bytes);
-  // The folder "另存为…" starts in (the picture folder).
-  void setSaveFolder(const QString &folder) { saveFolder = folder; }
 
  protected:
   void resizeEvent(QResizeEvent *event) override;
@@ -46,5 +44,4 @@ class ImgDialog : public QDialog {
   QByteArray bytes;
   QPixmap picture;
   bool fitted = true;
-  QString saveFolder;
 };

@@ -148,6 +148,7 @@ class BenchWindowTest : public QObject {
   void windowsOpenWhereTheyBelong();
   void versionsAndModelInformationAreReadableAndCopied();
   void picturesGoToTheChosenFolderAfterOneQuestion();
+  void placeholdersFitTheirText();
 
  private:
   QLabel *status() const { return drive.widget<QLabel>("label_status"); }
@@ -598,6 +599,33 @@ void BenchWindowTest::picturesGoToTheChosenFolderAfterOneQuestion() {
   QVERIFY(drive.settled());
   QCOMPARE(asked.size(), qsizetype{3});
   QCOMPARE(drive.requestsFor(camera::command::kOriginDelete).size(), size_t{4});
+}
+
+// Every hint in an empty field can be read to its end.
+void BenchWindowTest::placeholdersFitTheirText() {
+  drive.startSim(sim::Model::pell);
+  QVERIFY(drive.startWindowAndOpen());
+  drive.trigger("actionTrafficMonitor");
+  drive.trigger("actionCaptureDegree");
+  drive.trigger("actionactionPicRateSet");
+  QVERIFY(drive.settled());
+  QStringList checked;
+  for (QWidget *top : QApplication::topLevelWidgets())
+    for (QLineEdit *edit : top->findChildren<QLineEdit *>()) {
+      if (edit->placeholderText().isEmpty() || !edit->isVisible() || !edit->objectName().startsWith("et_")) continue;
+      checked << edit->objectName();
+      const int room = edit->contentsRect().width() - edit->textMargins().left() - edit->textMargins().right();
+      QVERIFY2(room >= testsupport::textWidth(edit, edit->placeholderText()),
+               qPrintable(QStringLiteral("%1: %2 < %3")
+                              .arg(edit->objectName())
+                              .arg(room)
+                              .arg(testsupport::textWidth(edit, edit->placeholderText()))));
+    }
+  checked.sort();
+  checked.removeDuplicates();
+  QVERIFY2(QSet<QString>(checked.begin(), checked.end())
+               .contains({"et_command", "et_modelname", "et_set1_0", "et_set1_1", "et_setsn"}),
+           qPrintable(checked.join('|')));
 }
 
 CAMERA_QTEST_MAIN(BenchWindowTest)

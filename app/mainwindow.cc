@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "app/aboutdialog.h"
+#include "app/picturesettings.h"
 #include "app/appversion.h"
 #include "app/portchoice.h"
 #include "camera/cameramodel.h"
@@ -35,7 +36,9 @@
 #include "pictures/piclistv1.h"
 #include "serial/serial.h"
 #include "ui_mainwindow.h"
+#include "windowlayer/folderopener.h"
 #include "windowlayer/interfaceexchange.h"
+#include "windowlayer/placeholderfit.h"
 #include "windowlayer/sessionlog.h"
 #include "windowlayer/windowsize.h"
 #include "windowlayer/windowworkers.h"
@@ -107,7 +110,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
   connect(ui->actionAbout, &QAction::triggered, this, &MainWindow::openAboutWindow);
   // Not ended with the port: the monitor watches whichever camera is open.
   connect(ui->actionTrafficMonitor, &QAction::triggered, this, [this] { TrafficMonitor::showFor(*trafficTap, this); });
-  connect(ui->actionOpenLogFolder, &QAction::triggered, this, &SessionLog::openFolder);
+  connect(ui->actionOpenLogFolder, &QAction::triggered, this, [this] { SessionLog::openFolder(this); });
+  connect(ui->actionPictureFolder, &QAction::triggered, this, &MainWindow::choosePictures);
+  connect(ui->actionOpenPictureFolder, &QAction::triggered, this,
+          [this] { openFolderOrShowPath(this, pictureFolderPath()); });
   // The settings windows, each with the camera of the moment it opens.
   connect(ui->actionSnSet, &QAction::triggered, this, [this] { openSettingsWindow(new SetSN(this, camera.get())); });
   connect(ui->actionPwmHeatSet, &QAction::triggered, this,
@@ -128,6 +134,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
   // The menus tell why an entry the camera model does not speak is disabled.
   ui->menu_2->setToolTipsVisible(true);
   ui->menu_sn->setToolTipsVisible(true);
+  fitPlaceholder(ui->et_modelname);
   keepLayoutSteady();
   ui->et_modelname->setText(remembered.value(kModelNameKey).toString());
   connect(ui->et_modelname, &QLineEdit::textChanged, this,
@@ -267,6 +274,7 @@ void MainWindow::setControlsEnabled(bool enabled) {
            ui->btn_firewarepath, ui->btn_firewareupdate, ui->rb_heartbeat, ui->btn_test})
     control->setEnabled(enabled);
   ui->actionaddress->setEnabled(enabled);
+  ui->actionPictureFolder->setEnabled(enabled);
   for (QWidget *control : std::initializer_list<QWidget *>{ui->btn_modelinfo, ui->btn_modelpath, ui->btn_modelupdate,
                                                            ui->et_modelname, ui->menu_2})
     control->setEnabled(enabled);
@@ -340,6 +348,8 @@ void MainWindow::openPort() {
   camera->setTrafficObserver(trafficTap->observer());
   camera->setSlaveAddress(slaveAddress);
   if (cameraLimits) camera->setLimits(*cameraLimits);
+  camera->setPictureFolder(chosenPictureFolder().toStdString());
+  clearingConfirmed = false;
   applyCameraModel();
   showHeartbeat(Heartbeat::untested);
   ui->btn_open->setText(QStringLiteral("关闭串口"));

@@ -4,7 +4,6 @@
 // while a port is open.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -19,6 +18,7 @@
 #include "camera/heartbeatwait.h"
 #include "camera/operationlimits.h"
 #include "camera/operatorinput.h"
+#include "camera/transferprogress.h"
 #include "windowlayer/camerahost.h"
 #include "windowlayer/camerawindows.h"
 #include "windowlayer/outcomereport.h"
@@ -149,6 +149,12 @@ class MainWindow : public QMainWindow, public CameraHost {
                          const QString &consequence = {});
 
   // Taking a picture (mainwindow_picturerun.cc).
+  // The folder pictures go into, chosen by the operator and given to the
+  // camera (on a worker: the camera may be busy with a list window's work).
+  void choosePictures();
+  // Before a run that clears the camera's pictures: asked once a port session,
+  // never again once the operator said so.
+  bool clearingAgreed();
   void takePicture();
   void takeKolvaPicture();
   void startPictureRun(const camera::PictureRunSteps &steps);
@@ -244,14 +250,16 @@ class MainWindow : public QMainWindow, public CameraHost {
   HeartbeatWait firmwareHeartbeatWait = camera::operationLimits().afterFirmware;
   HeartbeatWait appHeartbeatWait = camera::operationLimits().afterApp;
   std::optional<camera::OperationLimits> cameraLimits;
+  // The operator agreed in this port session that a picture run clears the camera's pictures.
+  bool clearingConfirmed = false;
   // Between entering and leaving the busy state.
   bool workRunning = false;
   // The upload running now; null before and after.
   QPointer<UpdateTask> runningUpload;
-  // The transfer whose progress the bar shows: its kind, when it started,
-  // and the last report (what a link lost during an upload is told with).
-  QString progressKind;
-  QElapsedTimer progressClock;
-  qint64 progressDone = 0;
-  qint64 progressTotal = 0;
+  // The window was closed during an upload: it closes once the upload has
+  // stopped and left the line quiet.
+  bool closeAfterUpload = false;
+  // The transfer whose progress the bar shows, with its last report (what a
+  // link lost during an upload is told with).
+  camera::TransferProgress progress;
 };

@@ -24,21 +24,10 @@
 #include "camera/kolvaversion.h"
 #include "ui_mainwindow.h"
 #include "windowlayer/interfaceexchange.h"
+#include "windowlayer/progresstext.h"
 #include "windowlayer/windowworkers.h"
 
 namespace {
-
-QString progressKindText(const QString &kind) {
-  if (kind == QLatin1String("upload")) return QStringLiteral("上传");
-  if (kind == QLatin1String("picture")) return QStringLiteral("接收图片");
-  return kind;
-}
-
-// "12.3 KB/s", from bytes in milliseconds.
-QString speedText(qint64 bytes, qint64 ms) {
-  const double perSecond = ms > 0 ? bytes * 1000.0 / ms : 0.0;
-  return QStringLiteral("%1 KB/s").arg(perSecond / 1024.0, 0, 'f', 1);
-}
 
 // The progress callback is the camera's for the length of one transfer only.
 class ProgressForwarding {
@@ -134,16 +123,11 @@ void MainWindow::runWithProgressShown(CameraSp &cam, const std::function<void()>
 }
 
 void MainWindow::showProgress(const QString &kind, qint64 done, qint64 total) {
-  if (kind != progressKind || done < progressDone || !progressClock.isValid()) {
-    progressKind = kind;
-    progressClock.start();
-  }
-  progressDone = done;
-  progressTotal = total;
-  const qint64 ms = progressClock.elapsed();
-  QString text = progressKindText(kind) + QStringLiteral(" %1/%2 字节  ").arg(done).arg(total) + speedText(done, ms);
-  if (done > 0 && total > done) text += QStringLiteral("  剩余 %1 s").arg((total - done) * ms / done / 1000 + 1);
-  ui->pb_transfer->setFormat(text);
+  if (progress.report(kind.toStdString(), static_cast<uint64_t>(done), static_cast<uint64_t>(total)) &&
+      progress.resumed())
+    statusBar()->showMessage(statusBar()->currentMessage() + ' ' +
+                             QString::fromStdString(camera::resumeText(progress.first(), progress.total())));
+  ui->pb_transfer->setFormat(progressText(progress));
   const int steps = ui->pb_transfer->maximum();
   ui->pb_transfer->setValue(total > 0 ? static_cast<int>(done * steps / total) : steps);
   ui->pb_transfer->show();
@@ -154,8 +138,7 @@ void MainWindow::leaveBusy() {
   statusBar()->clearMessage();
   ui->pb_transfer->hide();
   ui->btn_cancel->hide();
-  progressClock.invalidate();
-  progressDone = progressTotal = 0;
+  progress = {};
   if (!camera) updatePortControls();
 }
 

@@ -3,6 +3,10 @@
 // camera's picture, or the origin and V1 run (clear, capture, list, fetch)
 // with its pacing.
 #include <QByteArray>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QDebug>
 #include <QImage>
 #include <QPixmap>
@@ -10,6 +14,7 @@
 #include <memory>
 
 #include "app/mainwindow.h"
+#include "app/picturesettings.h"
 #include "camera/cameramodel.h"
 #include "camera/camerasp.h"
 #include "camera/picturefile.h"
@@ -33,6 +38,41 @@ struct PictureRunResult {
 
 }  // namespace
 
+void MainWindow::choosePictures() {
+  const QString folder =
+      QFileDialog::getExistingDirectory(this, QStringLiteral("选择图片文件夹"), pictureFolderPath());
+  if (folder.isEmpty()) return;
+  if (!camera) {
+    choosePictureFolder(folder);
+    return;
+  }
+  // Taken only once the camera writes there too.
+  startWork(
+      QStringLiteral("设置图片文件夹…"), false, [folder](CameraSp &cam) { cam.setPictureFolder(folder.toStdString()); },
+      [this, folder](const ExchangeOutcome &outcome) {
+        if (outcome.kind != ExchangeOutcome::done) {
+          reportShortFailure(outcome);
+          return;
+        }
+        choosePictureFolder(folder);
+        statusBar()->showMessage(QStringLiteral("图片保存到 %1").arg(QDir::toNativeSeparators(folder)));
+      });
+}
+
+bool MainWindow::clearingAgreed() {
+  if (clearingConfirmed || !askBeforeClearing()) return true;
+  QMessageBox box(QMessageBox::Question, QString(), QStringLiteral("拍照会先清除摄像头上存储的全部图片，继续？"),
+                  QMessageBox::Yes | QMessageBox::No, this);
+  box.setDefaultButton(QMessageBox::No);
+  auto *never = new QCheckBox(QStringLiteral("不再提示"), &box);
+  box.setCheckBox(never);
+  if (box.exec() != QMessageBox::Yes) return false;
+  clearingConfirmed = true;
+  if (never->isChecked()) setAskBeforeClearing(false);
+  // The port may have closed while the question was up.
+  return camera != nullptr;
+}
+
 void MainWindow::takePicture() {
   if (!camera) return;
   switch (camera::cameraModelFor(cameraModel).pictureFlow) {
@@ -40,10 +80,10 @@ void MainWindow::takePicture() {
       takeKolvaPicture();
       break;
     case camera::PictureFlow::v1:
-      startPictureRun(camera::kV1PictureRun);
+      if (clearingAgreed()) startPictureRun(camera::kV1PictureRun);
       break;
     case camera::PictureFlow::origin:
-      startPictureRun(camera::kOriginPictureRun);
+      if (clearingAgreed()) startPictureRun(camera::kOriginPictureRun);
       break;
   }
 }

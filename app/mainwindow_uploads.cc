@@ -105,13 +105,22 @@ void MainWindow::setHeartbeatWaits(HeartbeatWait afterFirmware, HeartbeatWait af
 
 void MainWindow::closeEvent(QCloseEvent *event) {
   if (runningUpload) {
+    // The window stays until the stopped upload has left the line quiet, so
+    // that no process goes on without one.
+    event->ignore();
+    if (closeAfterUpload) return;
     if (QMessageBox::question(this, QString(), QStringLiteral("停止升级并关闭？"), QMessageBox::Yes | QMessageBox::No) !=
-        QMessageBox::Yes) {
-      event->ignore();
+        QMessageBox::Yes)
+      return;
+    if (runningUpload) {
+      closeAfterUpload = true;
+      runningUpload->requestStop();
+      ui->btn_cancel->setEnabled(false);
+      statusBar()->showMessage(QStringLiteral("正在停止升级，请稍候…"));
       return;
     }
-    // Stopped here; the camera goes (after the upload) with this window.
-    runningUpload->requestStop();
+    // The upload ended while the question was up.
+    event->accept();
   }
   QMainWindow::closeEvent(event);
 }
@@ -217,7 +226,7 @@ void MainWindow::startTask(UpdateTask *task) {
 
 void MainWindow::firmwareEnded(const UpdateTask &task, bool result) {
   qDebug() << "fireware main-ui result:" << result;
-  if (result)
+  if (result && !closeAfterUpload)
     waitForCameraBack(firmwareHeartbeatWait, "system-ota-update heartbeatResult:", ui->btn_firewareupdate);
   else
     uploadEnded(task, ui->btn_firewareupdate, QStringLiteral("升级已完成，结果:失败！") + boolText(false));
@@ -225,7 +234,7 @@ void MainWindow::firmwareEnded(const UpdateTask &task, bool result) {
 
 void MainWindow::appEnded(const UpdateTask &task, bool result) {
   qDebug() << "app main-ui result:" << result;
-  if (result)
+  if (result && !closeAfterUpload)
     waitForCameraBack(appHeartbeatWait, "app-update heartbeatResult:", ui->btn_appupdate);
   else
     uploadEnded(task, ui->btn_appupdate, QStringLiteral("升级已完成，结果:失败！"));
@@ -237,8 +246,12 @@ void MainWindow::resultShown(const UpdateTask &task, bool result, const char *lo
 }
 
 void MainWindow::uploadEnded(const UpdateTask &task, QPushButton *button, const QString &message) {
-  const qint64 done = progressDone, total = progressTotal;
+  const uint64_t done = progress.done(), total = progress.total();
   endUpdate(button);
+  if (closeAfterUpload) {
+    close();
+    return;
+  }
   if (task.stopRequested()) {
     statusBar()->showMessage(QStringLiteral("升级已取消，下次升级从已传部分继续"));
     return;

@@ -11,32 +11,9 @@
 #include <unistd.h>
 #endif
 
-namespace cli {
+#include "camera/controlescape.h"
 
-std::string terminalText(const std::string &line) {
-  std::string text;
-  text.reserve(line.size());
-  auto escape = [&text](unsigned char byte) {
-    static const char digits[] = "0123456789abcdef";
-    text += "\\x";
-    text += digits[byte >> 4];
-    text += digits[byte & 0x0F];
-  };
-  for (size_t i = 0; i < line.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(line[i]);
-    const auto next = i + 1 < line.size() ? static_cast<unsigned char>(line[i + 1]) : 0;
-    if (byte < 0x20 || byte == 0x7F) {
-      escape(byte);
-    } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
-      escape(byte);
-      escape(next);
-      ++i;
-    } else {
-      text += line[i];
-    }
-  }
-  return text;
-}
+namespace cli {
 
 namespace {
 
@@ -100,7 +77,7 @@ void Console::result(const std::string &line) {
 
 void Console::message(const std::string &line) {
   std::lock_guard<std::mutex> lock(mutex_);
-  writeLine(stderr, terminalText(line));
+  writeLine(stderr, camera::escapeControls(line));
 }
 
 void Console::progress(const std::string &port, const std::string &text) {

@@ -16,11 +16,6 @@
 
 namespace cli {
 
-// The line with every control character written as \xNN (C0, DEL, and the
-// C1 controls of UTF-8 as their two bytes), so that a text the camera sent
-// cannot move the cursor, retitle or clear the operator's terminal.
-std::string terminalText(const std::string &line);
-
 class Console {
  public:
   // progressBlock: standard error is a terminal, so progress lines update in
@@ -35,7 +30,9 @@ class Console {
   // once with the error, under the console's lock.
   void result(const std::string &line);
   void onOutputClosed(std::function<void(int error)> closed) { closed_ = std::move(closed); }
-  // A line for people on standard error, as terminalText makes it.
+  // A line for people on standard error, its control characters escaped
+  // (camera::escapeControls), so that a text the camera sent cannot move the
+  // cursor, retitle or clear the operator's terminal.
   void message(const std::string &line);
   // The progress line of a port: replaced in the block, or a line of its own.
   void progress(const std::string &port, const std::string &text);

@@ -21,6 +21,7 @@
 #include "camera/cameralog.h"
 #include "camera/cameramodel.h"
 #include "camera/camerasp.h"
+#include "camera/controlescape.h"
 #include "camera/runstop.h"
 #include "cli/cameraports.h"
 #include "cli/commands.h"
@@ -491,10 +492,10 @@ void Program::print(const Report &r) {
     return;
   }
   if (o.command == Command::test) {
-    console.result(terminalText(r.port + "  " + (ok ? r.outcome.text : r.outcome.error)));
+    console.result(camera::escapeControls(r.port + "  " + (ok ? r.outcome.text : r.outcome.error)));
     return;
   }
-  console.result(terminalText(r.port + (r.sn.empty() ? "" : " (" + r.sn + ")") + "  " + o.commandName + "  " +
+  console.result(camera::escapeControls(r.port + (r.sn.empty() ? "" : " (" + r.sn + ")") + "  " + o.commandName + "  " +
                               (ok ? "成功  " + r.outcome.text : "失败  " + r.outcome.error) + "  (" +
                               secondsText(r.seconds) + ")"));
 }

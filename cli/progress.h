@@ -4,18 +4,17 @@
 // how far the last transfer came, for the line an interrupt prints.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
 
+#include "camera/transferprogress.h"
 #include "cli/console.h"
 
 namespace cli {
 
-// "512 B", "1.5 KB", "1.2 MB" (1024 a step).
-std::string sizeText(uint64_t bytes);
+using camera::sizeText;
 
 class PortProgress {
  public:
@@ -46,11 +45,8 @@ class PortProgress {
   const std::string port_;
   const bool shown_;
   mutable std::mutex mutex_;
-  std::string kind_;
-  uint64_t first_ = 0, done_ = 0, total_ = 0;
+  camera::TransferProgress transfer_;
   int lastTenth_ = -1;
-  bool running_ = false;
-  std::chrono::steady_clock::time_point started_;
 };
 
 }  // namespace cli

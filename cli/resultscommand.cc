@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "camera/controlescape.h"
 #include "station/numbertext.h"
 #include "station/recordjson.h"
 #include "station/resultsplace.h"
@@ -48,7 +49,7 @@ std::string personLine(const Record &r) {
   std::string line = r.startUtc + "  " + (r.serialNumber.empty() ? "-" : r.serialNumber) + "  " +
                      (r.passed ? "通过" : "不通过") + "  " + r.planName + "  " + r.station + "  " + r.port;
   if (!r.passed) line += "  " + failedText(r);
-  return terminalText(line);
+  return camera::escapeControls(line);
 }
 
 // A field of RFC 4180: quoted when it holds a comma, a quote or a line break.

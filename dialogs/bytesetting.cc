@@ -9,9 +9,11 @@
 #include "camera/operatorinput.h"
 #include "camera/protocol.h"
 #include "dialogs/bytelist.h"
+#include "windowlayer/placeholderfit.h"
 
 void makeByteField(QLineEdit *edit) {
   edit->setPlaceholderText(edit->placeholderText() + QStringLiteral(" (0–255)"));
+  fitPlaceholder(edit);
 }
 
 QString byteRefusal(const QString &text) {

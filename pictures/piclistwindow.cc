@@ -10,6 +10,7 @@
 #include <QPersistentModelIndex>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 
 #include "camera/picturefile.h"
@@ -22,6 +23,7 @@
 #include "ui_piclistv1.h"
 #include "windowlayer/camerahost.h"
 #include "windowlayer/outcomereport.h"
+#include "windowlayer/progresstext.h"
 #include "windowlayer/receivedpicture.h"
 
 namespace {
@@ -31,14 +33,20 @@ constexpr int kBusyRetryMs = 200;
 // Resolution of the fetch's progress bar (the form's maximum).
 constexpr uint64_t kProgressSteps = 1000;
 
-// Hands a fetch's progress to the window for as long as it lives; the
-// camera's progress callback is ours only while this run holds the camera.
+// Hands a fetch's progress to the window for as long as it lives, bytes,
+// speed and time left as the main window shows them; the camera's progress
+// callback is ours only while this run holds the camera.
 class FetchProgress {
  public:
   FetchProgress(CameraSp &camera, const CameraWork::Control &control, QProgressBar *bar) : camera(camera) {
-    camera.setProgressCallback([&control, bar](const std::string &, uint64_t done, uint64_t total) {
+    // Called on the worker that holds the camera only.
+    camera.setProgressCallback([this, &control, bar](const std::string &kind, uint64_t done, uint64_t total) {
+      progress.report(kind, done, total);
       const int value = total ? int(done * kProgressSteps / total) : 0;
-      control.post([bar, value] { bar->setValue(value); });
+      control.post([bar, value, text = progressText(progress)] {
+        bar->setFormat(text);
+        bar->setValue(value);
+      });
     });
   }
   ~FetchProgress() { camera.setProgressCallback({}); }
@@ -47,6 +55,7 @@ class FetchProgress {
 
  private:
   CameraSp &camera;
+  camera::TransferProgress progress;
 };
 
 }  // namespace
@@ -69,6 +78,16 @@ PicListWindow<Family>::PicListWindow(QWidget *parent, CameraSp *camera)
   connect(ui->btn_cancel, &QPushButton::clicked, work, &CameraWork::stop);
   connect(ui->listview, &QWidget::customContextMenuRequested, this,
           [this](const QPoint &pos) { showContextMenu(pos); });
+  // A double-click views the line; the Delete key deletes it, asked first.
+  connect(ui->listview, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+    if (index.isValid()) viewPic(index.row());
+  });
+  auto *deleteKey = new QShortcut(QKeySequence::Delete, ui->listview);
+  deleteKey->setContext(Qt::WidgetShortcut);
+  connect(deleteKey, &QShortcut::activated, this, [this] {
+    const QModelIndex current = ui->listview->currentIndex();
+    if (current.isValid()) askToDelete(QPersistentModelIndex(model->index(current.row(), 0)));
+  });
   // Starts now and fills the lines once they arrive: the window shows first.
   listPictures(Asked::byOperator);
 }
@@ -94,6 +113,7 @@ void PicListWindow<Family>::run(const QString &status, Asked asked, Steps steps,
   work->start(std::move(steps), [this, asked, done = std::move(done)](const ExchangeOutcome &outcome, const auto &result) {
     ui->label_status->setText(outcome.kind == ExchangeOutcome::stopped ? QStringLiteral("已取消") : QString());
     ui->pb_fetch->setValue(0);
+    ui->pb_fetch->setFormat(QStringLiteral("%p%"));
     enableButtons(true);
     const ExchangeOutcome::Kind kind = outcome.kind;
     if (kind == ExchangeOutcome::busy && asked == Asked::byWindow) {
@@ -174,12 +194,7 @@ void PicListWindow<Family>::showContextMenu(const QPoint &pos) {
   const QPersistentModelIndex line(model->index(selected.first().row(), 0));
 
   auto *menu = new QMenu(this);
-  connect(menu->addAction(QStringLiteral("删除")), &QAction::triggered, this, [this, line] {
-    if (!line.isValid()) return;
-    askFirst(QStringLiteral("确定删除图片 %1？").arg(model->picId(line.row())), [this, line] {
-      if (line.isValid()) deletePic(line.row());
-    });
-  });
+  connect(menu->addAction(QStringLiteral("删除")), &QAction::triggered, this, [this, line] { askToDelete(line); });
   connect(menu->addAction(QStringLiteral("查看")), &QAction::triggered, this, [this, line] {
     if (line.isValid()) viewPic(line.row());
   });
@@ -188,6 +203,14 @@ void PicListWindow<Family>::showContextMenu(const QPoint &pos) {
     menu->deleteLater();
   });
   menu->popup(QCursor::pos());
+}
+
+template <typename Family>
+void PicListWindow<Family>::askToDelete(const QPersistentModelIndex &line) {
+  if (!line.isValid() || work->running()) return;
+  askFirst(QStringLiteral("确定删除图片 %1？").arg(model->picId(line.row())), [this, line] {
+    if (line.isValid()) deletePic(line.row());
+  });
 }
 
 template <typename Family>

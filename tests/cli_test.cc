@@ -37,6 +37,10 @@ namespace {
 using namespace std::chrono_literals;
 using json = nlohmann::json;
 using Bytes = std::vector<uint8_t>;
+
+// How often camera-cli --watch lists the ports here; waits that show that
+// nothing more happens last a few of these.
+constexpr std::chrono::milliseconds kWatchPoll{100};
 namespace fs = std::filesystem;
 
 std::string readText(const std::string &path) {
@@ -176,7 +180,10 @@ class CliTest : public ::testing::Test {
             {"CAMERA_CLI_PORT_FOLDER", fs::absolute(portFolder).string()},
             {"CAMERA_CLI_RESTART_INTERVAL_MS", "100"},
             {"CAMERA_CLI_BOOT_ALLOWANCE_MS", "3000"},
-            {"CAMERA_CLI_RAW_RECEIVE_IDLE_MS", "2500"}};
+            {"CAMERA_CLI_RAW_RECEIVE_IDLE_MS", "2500"},
+            {"CAMERA_CLI_WATCH_POLL_MS", std::to_string(kWatchPoll.count())},
+            // The camera's read limits and pauses short, as in the tests' own process.
+            {"CAMERA_CLI_LIMITS", "short"}};
   }
   Result run(const std::vector<std::string> &args, const std::function<void()> &prepare = {}) {
     CliProcess process(args, environment(), prepare);
@@ -702,7 +709,6 @@ TEST_F(CliTest, ASecondInterruptEndsAtOnce) {
 TEST_F(CliTest, AClosedOutputEndsTheRunLikeAnInterrupt) {
   startSim("a");
   std::map<std::string, std::string> env = environment();
-  env["CAMERA_CLI_WATCH_POLL_MS"] = "100";
   CliProcess process({"--watch", "--json", "heartbeat"}, env, {}, true);
   EXPECT_EQ(process.wait(20s), 130) << process.err();
   EXPECT_NE(process.err().find("1 次接入"), std::string::npos) << process.err();
@@ -741,7 +747,7 @@ TEST_F(CliTest, WatchServesNewCameras) {
   ASSERT_TRUE(process.outHas(port("a"))) << process.err();
   startSim("b");
   ASSERT_TRUE(process.outHas(port("b"))) << process.err();
-  std::this_thread::sleep_for(2500ms);  // two more polls
+  std::this_thread::sleep_for(5 * kWatchPoll);  // more polls: nothing served twice
   process.signal(SIGINT);
   EXPECT_EQ(process.wait(10s), 130) << process.err();
   const std::vector<json> lines = jsonLines(process.out());
@@ -753,7 +759,7 @@ TEST_F(CliTest, WatchServesNewCameras) {
   ASSERT_TRUE(again.outHas(port("a"))) << again.err();
   sims["a"]->withState([](sim::CameraState &s) { s.refusedCommands.insert(camera::command::kReboot); });
   sims.erase("a");
-  std::this_thread::sleep_for(1500ms);
+  std::this_thread::sleep_for(5 * kWatchPoll);  // seen gone
   startSim("a").withState([](sim::CameraState &s) { s.refusedCommands.insert(camera::command::kReboot); });
   const auto until = std::chrono::steady_clock::now() + 20s;
   while (jsonLines(again.out()).size() < 3 && std::chrono::steady_clock::now() < until)
@@ -794,7 +800,6 @@ bool settlesAtMost(pid_t pid, const std::string &field, long bound, std::chrono:
 // address space stay flat: a finished port thread is joined and forgotten.
 TEST_F(CliTest, WatchSoakPlugsAndUnplugs) {
   std::map<std::string, std::string> env = environment();
-  env["CAMERA_CLI_WATCH_POLL_MS"] = "100";
   CliProcess process({"--watch", "--json", "-q", "heartbeat"}, env);
   ASSERT_TRUE(process.errHas("等待摄像头接入"));
   const long idleThreads = procStatus(process.pid(), "Threads");
@@ -819,7 +824,7 @@ TEST_F(CliTest, WatchSoakPlugsAndUnplugs) {
       cameras.emplace_back([&, i] {
         do {
           cycle(names[i], ++plugs[i]);
-          std::this_thread::sleep_for(300ms);
+          std::this_thread::sleep_for(3 * kWatchPoll);
         } while (!stalled && std::chrono::steady_clock::now() < end);
       });
     for (std::thread &t : cameras) t.join();
@@ -867,7 +872,7 @@ TEST_F(CliTest, WatchAsksASlowCameraAgain) {
   EXPECT_EQ(process.out(), "");
   camera.clearFaults();
   ASSERT_TRUE(process.outHas(port("a"), 10s)) << process.err();
-  std::this_thread::sleep_for(1500ms);
+  std::this_thread::sleep_for(5 * kWatchPoll);  // more polls: served once
   process.signal(SIGINT);
   EXPECT_EQ(process.wait(10s), 130) << process.err();
   const std::vector<json> lines = jsonLines(process.out());
@@ -880,12 +885,11 @@ TEST_F(CliTest, WatchAsksASlowCameraAgain) {
 TEST_F(CliTest, WatchServesAReplugAtOnce) {
   std::map<std::string, std::string> env = environment();
   env["CAMERA_CLI_BOOT_ALLOWANCE_MS"] = "30000";
-  env["CAMERA_CLI_WATCH_POLL_MS"] = "100";
   startSim("a").setReading(false);  // a camera that hangs
   CliProcess process({"--watch", "--json", "heartbeat"}, env);
   std::this_thread::sleep_for(1s);  // its run has opened the port and waits for an answer
   sims.erase("a");
-  std::this_thread::sleep_for(500ms);
+  std::this_thread::sleep_for(5 * kWatchPoll);  // seen gone
   startSim("a");
   const auto replugged = std::chrono::steady_clock::now();
   ASSERT_TRUE(process.outHas("\"ok\":true", 20s)) << process.err();
@@ -1091,6 +1095,15 @@ TEST_F(CliTest, BadEntries) {
     EXPECT_EQ(lines[0]["errorKind"], "usage");
     EXPECT_NE(lines[0]["error"].get<std::string>().find(message), std::string::npos) << lines[0];
   }
+  // The suite's limits profile misspelt: refused before any port is opened.
+  const size_t asked = requestsSeen();
+  std::map<std::string, std::string> env = environment();
+  env["CAMERA_CLI_LIMITS"] = "shrot";
+  CliProcess misspelt({"-p", a, "heartbeat"}, env);
+  EXPECT_EQ(misspelt.wait(), 2);
+  EXPECT_NE(misspelt.err().find("CAMERA_CLI_LIMITS=shrot"), std::string::npos) << misspelt.err();
+  EXPECT_EQ(misspelt.out(), "");
+  EXPECT_EQ(requestsSeen(), asked);
   EXPECT_EQ(requestsSeen(), 0u);
 }
 

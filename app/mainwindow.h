@@ -188,7 +188,8 @@ class MainWindow : public QMainWindow, public CameraHost {
   // An upload whose camera does not restart: its result is shown at once.
   void resultShown(const UpdateTask &task, bool result, const char *logLabel, QPushButton *button);
   void uploadEnded(const UpdateTask &task, QPushButton *button, const QString &message);
-  void waitForCameraBack(const HeartbeatWait &wait, const char *logLabel, QPushButton *button);
+  // An upload whose camera restarts: whether it came back.
+  void cameraBackShown(const UpdateTask &task, const char *logLabel, QPushButton *button);
   void endUpdate(QPushButton *button);
   // On a worker: the transfer with its progress shown beside the status bar.
   void runWithProgressShown(CameraSp &cam, const std::function<void()> &transfer);
@@ -248,6 +249,7 @@ class MainWindow : public QMainWindow, public CameraHost {
   bool workRunning = false;
   // The upload running now; null before and after.
   QPointer<UpdateTask> runningUpload;
+  QPointer<UpdateTask> waitingUpload;  // its upload done, waiting for the camera to come back
   // The transfer whose progress the bar shows: its kind, when it started,
   // and the last report (what a link lost during an upload is told with).
   QString progressKind;

@@ -1,6 +1,7 @@
 #include "camera/uploadrun.h"
 
 #include <mutex>
+#include <optional>
 
 namespace camera {
 
@@ -72,14 +73,21 @@ UploadRunResult runUpload(CameraSp &camera, const UploadOrder &order, RunStop &s
   }
   const OperationLimits limits = camera.getLimits();
   const HeartbeatWait &wait = order.kind == UploadKind::firmware ? limits.afterFirmware : limits.afterApp;
+  // A device that went away does not come back on this port: the wait ends.
+  std::optional<Failure> lost;
   const bool back = waitForAnswer(
-      wait, [&stop](std::chrono::milliseconds d) { return stop.pause(d); },
+      wait, [&](std::chrono::milliseconds d) { return !lost && stop.pause(d); },
       [&hooks](int attempt, int tries) {
         if (hooks.tried) hooks.tried(attempt, tries);
       },
-      [&] { return !stop.requested() && (hooks.answers ? hooks.answers(camera) : camera.testHeartBeat()).ok(); });
-  if (stop.requested()) {
-    run.ended = kStopped;
+      [&] {
+        if (stop.requested()) return false;
+        const Result<> answered = hooks.answers ? hooks.answers(camera) : camera.testHeartBeat();
+        if (answered.kind() == ResultKind::linkLost) lost = answered.failure();
+        return answered.ok();
+      });
+  if (stop.requested() || lost) {
+    run.ended = lost ? *lost : kStopped;
     return run;
   }
   run.cameraBack = back;

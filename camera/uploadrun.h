@@ -38,11 +38,12 @@ struct UploadRunResult {
   // The upload's own result.
   Result<> sent;
   // What ended the run: the upload's failure, stopped (before or between its
-  // steps too), noAnswer when the camera did not come back; ok otherwise.
+  // steps too), a lost link during the wait, noAnswer when the camera did not
+  // come back; ok otherwise.
   Result<> ended;
   // Once the data began (also when the camera already held the whole file).
   std::optional<UploadReach> reach;
-  // Once the wait ran: whether the camera answered again.
+  // Once the wait ran to its end: whether the camera answered again.
   std::optional<bool> cameraBack;
 };
 

@@ -2,17 +2,13 @@
 
 #include <QDebug>
 
-#include "camera/camerasp.h"
 
 AppUpdateTask::AppUpdateTask(CameraSp *camera, const QString &path, QObject *parent)
     : UpdateTask(camera, path, parent) {}
 
 void AppUpdateTask::run() {
   qDebug() << "running";
-  const bool result = runUpload([this](CameraSp &cam) {
-    cam.setAppFilePath(filePath.toStdString());
-    return cam.appUpdate().ok();
-  });
+  const bool result = runUpload({camera::UploadKind::app, filePath.toStdString(), {}});
   emit appupdateEnd(result);
   quit();
 }

@@ -2,7 +2,6 @@
 
 #include <QDebug>
 
-#include "camera/camerasp.h"
 
 AppUpdateV1Task::AppUpdateV1Task(CameraSp *camera, const QString &path, const QString &fileName, QObject *parent)
     : UpdateTask(camera, path, parent), fileName(fileName) {}
@@ -10,8 +9,7 @@ AppUpdateV1Task::AppUpdateV1Task(CameraSp *camera, const QString &path, const QS
 void AppUpdateV1Task::run() {
   qDebug() << "running";
   qDebug().noquote() << fileName + "  " + filePath;
-  const bool result =
-      runUpload([this](CameraSp &cam) { return cam.appUpdateV1(fileName.toStdString(), filePath.toStdString()).ok(); });
+  const bool result = runUpload({camera::UploadKind::appV1, filePath.toStdString(), fileName.toStdString()});
   emit appupdateV1End(result);
   quit();
 }

@@ -194,7 +194,8 @@ class MainWindow : public QMainWindow, public CameraHost {
   // An upload whose camera does not restart: its result is shown at once.
   void resultShown(const UpdateTask &task, bool result, const char *logLabel, QPushButton *button);
   void uploadEnded(const UpdateTask &task, QPushButton *button, const QString &message);
-  void waitForCameraBack(const HeartbeatWait &wait, const char *logLabel, QPushButton *button);
+  // An upload whose camera restarts: whether it came back.
+  void cameraBackShown(const UpdateTask &task, const char *logLabel, QPushButton *button);
   void endUpdate(QPushButton *button);
   // On a worker: the transfer with its progress shown beside the status bar.
   void runWithProgressShown(CameraSp &cam, const std::function<void()> &transfer);
@@ -259,6 +260,7 @@ class MainWindow : public QMainWindow, public CameraHost {
   // The window was closed during an upload: it closes once the upload has
   // stopped and left the line quiet.
   bool closeAfterUpload = false;
+  QPointer<UpdateTask> waitingUpload;  // its upload done, waiting for the camera to come back
   // The transfer whose progress the bar shows, with its last report (what a
   // link lost during an upload is told with).
   camera::TransferProgress progress;

@@ -106,8 +106,8 @@ void MainWindow::postStatus(const QString &text) {
 
 void MainWindow::cancelWork() {
   ui->btn_cancel->setEnabled(false);
-  if (runningUpload) {
-    runningUpload->requestStop();
+  if (runningUpload || waitingUpload) {
+    (runningUpload ? runningUpload : waitingUpload)->requestStop();
     return;
   }
   workers->stop();

@@ -122,6 +122,7 @@ void MainWindow::closeEvent(QCloseEvent *event) {
     // The upload ended while the question was up.
     event->accept();
   }
+  if (waitingUpload) waitingUpload->requestStop();
   QMainWindow::closeEvent(event);
 }
 
@@ -172,6 +173,9 @@ UpdateTask *MainWindow::newFirmwareTask() {
   connect(
       firmwareTask, &FirewareTask::firewareEnd, this,
       [this, task = firmwareTask](bool result) { firmwareEnded(*task, result); }, Qt::QueuedConnection);
+  connect(
+      firmwareTask, &UpdateTask::waitingForCamera, this, [] { qDebug() << "fireware main-ui result:" << true; },
+      Qt::QueuedConnection);
   return firmwareTask;
 }
 
@@ -180,6 +184,9 @@ UpdateTask *MainWindow::newAppTask() {
     appTask = new AppUpdateTask(camera.get(), appFile.path, this);
     connect(
         appTask, &AppUpdateTask::appupdateEnd, this, [this, task = appTask](bool result) { appEnded(*task, result); },
+        Qt::QueuedConnection);
+    connect(
+        appTask, &UpdateTask::waitingForCamera, this, [] { qDebug() << "app main-ui result:" << true; },
         Qt::QueuedConnection);
     return appTask;
   }
@@ -219,23 +226,40 @@ void MainWindow::startTask(UpdateTask *task) {
         running->requestStop();
         running->waitUntilEnded();
       });
+  // The pauses of the wait hold nothing: it is work of the window, not an upload.
+  connect(
+      task, &UpdateTask::waitingForCamera, this,
+      [this, running] {
+        waitingUpload = running;
+        runningUpload = nullptr;
+        showWorkRunning(QStringLiteral("等待摄像头重启…"), true);
+      },
+      Qt::QueuedConnection);
+  connect(
+      task, &UpdateTask::waitTried, this,
+      [this](int attempt, int tries) {
+        statusBar()->showMessage(QStringLiteral("等待摄像头重启… %1/%2").arg(attempt).arg(tries));
+      },
+      Qt::QueuedConnection);
+  task->setRestartWaits(firmwareHeartbeatWait, appHeartbeatWait);
   runningUpload = task;
   task->start(QThread::InheritPriority);
   showWorkRunning(QStringLiteral("升级中…"), true);
 }
 
+// The upload's result is logged as the wait begins, else at the task's end.
 void MainWindow::firmwareEnded(const UpdateTask &task, bool result) {
-  qDebug() << "fireware main-ui result:" << result;
+  if (!waitingUpload) qDebug() << "fireware main-ui result:" << result;
   if (result && !closeAfterUpload)
-    waitForCameraBack(firmwareHeartbeatWait, "system-ota-update heartbeatResult:", ui->btn_firewareupdate);
+    cameraBackShown(task, "system-ota-update heartbeatResult:", ui->btn_firewareupdate);
   else
     uploadEnded(task, ui->btn_firewareupdate, QStringLiteral("升级已完成，结果:失败！") + boolText(false));
 }
 
 void MainWindow::appEnded(const UpdateTask &task, bool result) {
-  qDebug() << "app main-ui result:" << result;
+  if (!waitingUpload) qDebug() << "app main-ui result:" << result;
   if (result && !closeAfterUpload)
-    waitForCameraBack(appHeartbeatWait, "app-update heartbeatResult:", ui->btn_appupdate);
+    cameraBackShown(task, "app-update heartbeatResult:", ui->btn_appupdate);
   else
     uploadEnded(task, ui->btn_appupdate, QStringLiteral("升级已完成，结果:失败！"));
 }
@@ -263,44 +287,23 @@ void MainWindow::uploadEnded(const UpdateTask &task, QPushButton *button, const 
   QMessageBox::information(nullptr, QString(), text);
 }
 
-// Still busy: the camera restarts with its new image, and only a heartbeat
-// tells whether it came back.
-// Each heartbeat waits for the camera, as the upload did; the pauses between
-// them hold nothing, so other windows keep working meanwhile.
-void MainWindow::waitForCameraBack(const HeartbeatWait &wait, const char *logLabel, QPushButton *button) {
-  runningUpload = nullptr;
-  showWorkRunning(QStringLiteral("等待摄像头重启…"), true);
-  struct Waited {
-    ExchangeOutcome outcome;
-    bool back = false;
-  };
-  CameraSp *cam = camera.get();
-  WindowWorkers *holder = workers.get();  // kept alive by the worker
-  workers->start(
-      [this, cam, holder, wait, logLabel] {
-        Waited waited;
-        waited.outcome = runWorkerExchange(*cam, [&] {
-          waited.back = waitForHeartbeat(
-              *cam, wait, [holder](std::chrono::milliseconds d) { return holder->pauseUnlessStopped(d); },
-              [this](int attempt, int tries) {
-                postStatus(QStringLiteral("等待摄像头重启… %1/%2").arg(attempt).arg(tries));
-              });
-        });
-        if (holder->stopping()) waited.outcome = {ExchangeOutcome::stopped, {}};
-        qDebug() << logLabel << waited.back;
-        return waited;
-      },
-      [this, button](const Waited &waited) {
-        endUpdate(button);
-        if (waited.outcome.kind == ExchangeOutcome::done)
-          QMessageBox::information(nullptr, QString(), QStringLiteral("升级已完成，结果:") + boolText(waited.back));
-        else
-          reportWorkerFailure(waited.outcome);
-      });
+// The task waited for the camera to restart with its new image: only a
+// heartbeat tells whether it came back. A wait stopped shows nothing; a link
+// lost during it is reported as any worker's.
+void MainWindow::cameraBackShown(const UpdateTask &task, const char *logLabel, QPushButton *button) {
+  const std::optional<bool> back = task.cameraBack();
+  qDebug() << logLabel << back.value_or(false);
+  const bool stopped = task.stopRequested();
+  endUpdate(button);
+  if (!task.lostLink().isEmpty())
+    reportWorkerFailure({ExchangeOutcome::linkLost, task.lostLink().toStdString()});
+  else if (!stopped)
+    QMessageBox::information(nullptr, QString(), QStringLiteral("升级已完成，结果:") + boolText(back.value_or(false)));
 }
 
 void MainWindow::endUpdate(QPushButton *button) {
   runningUpload = nullptr;
+  waitingUpload = nullptr;
   button->setEnabled(true);
   leaveBusy();
 }

@@ -169,7 +169,7 @@ camera::Result<> CameraSp::sendRawChunks(const RawUpload &kind, UploadFile &file
     keepQuietForRawReceive();
     return fileChanged("the upload file could not be read again up to the resume offset");
   }
-  reportProgress("upload", offset, size);
+  reportProgress("upload", offset, size, true);
   uint8_t chunk[kRawChunk];
   camera::Failure failure;
   LastUploadPosition last{*this, offset, size};

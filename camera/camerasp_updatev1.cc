@@ -42,7 +42,7 @@ camera::Result<> CameraSp::appUpdateV1(const std::string &fileName, const std::s
     std::optional<uint32_t> offset = queryV1(file, fileName);
     if (!offset) return stepFailed(camera::ResultKind::noAnswer, "upload query not answered or refused");
     // Also when the camera holds the whole file already: it is told where the data stands.
-    reportProgress("upload", *offset, size);
+    reportProgress("upload", *offset, size, true);
     setReadWriteTimeouts(limits.v1UploadData);
 
     if (*offset < size) {

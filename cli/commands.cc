@@ -15,6 +15,7 @@
 #include "camera/picturefile.h"
 #include "camera/picturerun.h"
 #include "camera/protocol.h"
+#include "camera/uploadrun.h"
 #include "cli/uploadmark.h"
 #include "camera/replydata.h"
 #include "cli/productiontest.h"
@@ -284,31 +285,21 @@ Outcome pictureCommand(CameraSp &camera, const CommandContext &c) {
 Outcome upload(CameraSp &camera, const CommandContext &c) {
   const Options &o = c.options;
   const bool v1 = o.uploadKind == UploadKind::app && modelOf(c).updateKind == camera::AppUpdateKind::v1;
-  const HeartbeatWait *waitBack = nullptr;
-  if (o.uploadKind == UploadKind::firmware) waitBack = &c.waits.afterFirmware;
-  if (o.uploadKind == UploadKind::app && !v1) waitBack = &c.waits.afterApp;
-  auto send = [&]() -> camera::Result<> {
-    switch (o.uploadKind) {
-      case UploadKind::firmware:
-        camera.setFirewareFilePath(o.file);
-        return camera.firewareUpdate();
-      case UploadKind::app:
-        if (!v1) {
-          camera.setAppFilePath(o.file);
-          return camera.appUpdate();
-        }
-        return camera.appUpdateV1(o.name, o.file);
-      case UploadKind::model:
-        break;
-    }
-    camera.setModelNameAndPath(o.name, o.file);
-    return camera.modelUpdate();
-  };
+  camera::UploadOrder order{camera::UploadKind::model, o.file, o.name};
+  if (o.uploadKind == UploadKind::firmware) order.kind = camera::UploadKind::firmware;
+  if (o.uploadKind == UploadKind::app) order.kind = v1 ? camera::UploadKind::appV1 : camera::UploadKind::app;
   const std::chrono::milliseconds idle = rawReceiveIdle(c.waits);
   // A camera still in the raw receive of an upload cut short (a run killed
   // or ended at once) would store the query as file data: a run that left its
   // mark is waited out first.
   UploadMark mark(c.port);
+  camera::UploadRunHooks hooks;
+  hooks.progress = [&progress = c.progress, mark, v1](const std::string &kind, uint64_t done,
+                                                      uint64_t total) mutable {
+    progress.report(kind, done, total);
+    if (!v1) mark.touch();
+  };
+  hooks.answers = [&o](CameraSp &cam) { return cameraAnswers(cam, o.model); };
   if (!v1) {
     const std::chrono::milliseconds left = mark.remaining(idle);
     if (left.count() > 0) {
@@ -316,35 +307,29 @@ Outcome upload(CameraSp &camera, const CommandContext &c) {
       if (!pauseUnlessCalledOff(left, c.interrupted))
         return Outcome::failure(camera::ResultKind::stopped, "上传已停止", uploadResult(o, c.progress));
     }
-    camera.setProgressCallback([&progress = c.progress, mark](const std::string &kind, uint64_t done,
-                                                              uint64_t total) mutable {
-      progress.report(kind, done, total);
-      mark.touch();
-    });
   }
-  camera::Result<> sent = send();
+  camera::UploadRunResult run = camera::runUpload(camera, order, c.stop, hooks);
   // Unanswered still (the other run left no mark): once the line has been
   // quiet long enough the camera ends that receive and answers.
-  if (!v1 && sent.kind() == camera::ResultKind::noAnswer && !c.progress.uploadReach()) {
+  if (!v1 && run.sent.kind() == camera::ResultKind::noAnswer && !run.reach) {
     c.console.message(c.port + ": 摄像头未应答上传查询，可能仍把线路上的字节当作上次中断的上传数据；等待 " +
                       pauseText(idle) + "后再问一次…");
-    if (pauseUnlessCalledOff(idle, c.interrupted)) sent = send();
+    if (pauseUnlessCalledOff(idle, c.interrupted)) run = camera::runUpload(camera, order, c.stop, hooks);
   }
-  if (sent) mark.clear();
+  if (run.sent) mark.clear();
   c.progress.finish();
   json result = uploadResult(o, c.progress);
-  if (!sent) {
-    Outcome outcome = failedWith(sent.failure(), "上传", result);
+  if (!run.sent) {
+    Outcome outcome = failedWith(run.sent.failure(), "上传", result);
     if (!c.progress.reached().empty()) outcome.error += "（" + c.progress.reached() + "）";
     return outcome;
   }
   // The camera named the file's end as its offset: no data went out.
   const bool held = result["resumedAt"] == o.fileSize;
   const std::string done = held ? "摄像头已有此文件，未发送数据" : "上传完成 " + sizeText(o.fileSize);
-  if (waitBack) {
-    const bool back = waitForAnswer(
-        *waitBack, [&](std::chrono::milliseconds d) { return pauseUnlessCalledOff(d, c.interrupted); },
-        [](int, int) {}, [&] { return cameraAnswers(camera, o.model).ok(); });
+  if (camera::restartsAfterUpload(order.kind)) {
+    // A stop during the wait: the camera was not seen back.
+    const bool back = run.cameraBack.value_or(false);
     result["cameraBack"] = back;
     if (!back) return Outcome::failure(camera::ResultKind::noAnswer, done + "，但摄像头重启后未恢复应答", result);
     return succeeded(result, done + "，摄像头已恢复应答");

@@ -341,6 +341,8 @@ Outcome Program::openAndRun(const std::string &port, const Answer &answer, PortP
   camera::OperationLimits limits = camera->getLimits();
   if (waits.rawReceiveIdle.count() > 0) limits.rawReceiveIdle = waits.rawReceiveIdle;
   limits.transfer = waits.transfer;
+  limits.afterFirmware = waits.afterFirmware;
+  limits.afterApp = waits.afterApp;
   camera->setLimits(limits);
   camera->setProgressCallback(
       [&progress](const std::string &kind, uint64_t done, uint64_t total) { progress.report(kind, done, total); });

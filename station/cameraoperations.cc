@@ -5,12 +5,12 @@
 #include "camera/bytes.h"
 #include "camera/cameramodel.h"
 #include "camera/camerasp.h"
-#include "camera/heartbeatwait.h"
 #include "camera/kolvaversion.h"
 #include "camera/picturefamily.h"
 #include "camera/picturefile.h"
 #include "camera/picturerun.h"
 #include "camera/protocol.h"
+#include "camera/uploadrun.h"
 
 namespace station {
 
@@ -132,37 +132,16 @@ camera::Result<> CameraOperations::writePicture(const std::string &name, const s
 }
 
 camera::Result<> CameraOperations::upload(FlashKind kind, const std::string &file, const std::string &modelName) {
-  const camera::OperationLimits limits = camera_.getLimits();
-  camera::Result<> sent;
-  const HeartbeatWait *back = nullptr;
-  switch (kind) {
-    case FlashKind::firmware:
-      camera_.setFirewareFilePath(file);
-      sent = camera_.firewareUpdate();
-      back = &limits.afterFirmware;
-      break;
-    case FlashKind::app:
-      back = &limits.afterApp;
-      if (camera::cameraModelFor(model_).updateKind == camera::AppUpdateKind::v1) {
-        const std::string name = modelName.empty() ? file.substr(file.find_last_of("/\\") + 1) : modelName;
-        sent = camera_.appUpdateV1(name, file);
-      } else {
-        camera_.setAppFilePath(file);
-        sent = camera_.appUpdate();
-      }
-      break;
-    case FlashKind::model:
-      camera_.setModelNameAndPath(modelName, file);
-      sent = camera_.modelUpdate();
-      break;
+  camera::UploadOrder order{camera::UploadKind::model, file, modelName};
+  if (kind == FlashKind::firmware) order.kind = camera::UploadKind::firmware;
+  if (kind == FlashKind::app) {
+    order.kind = camera::cameraModelFor(model_).updateKind == camera::AppUpdateKind::v1 ? camera::UploadKind::appV1
+                                                                                         : camera::UploadKind::app;
+    if (order.name.empty()) order.name = file.substr(file.find_last_of("/\\") + 1);
   }
-  if (!sent || !back) return sent;
-  const bool answered = waitForAnswer(
-      *back, [&](std::chrono::milliseconds d) { return pause(d); }, [](int, int) {},
-      [&] { return heartbeat().ok(); });
-  if (answered) return camera::Done{};
-  if (stopped()) return emptyRead("upload");
-  return fail(ResultKind::noAnswer, "the camera did not answer after its restart", "摄像头重启后未恢复应答");
+  camera::UploadRunHooks hooks;
+  hooks.answers = [this](CameraSp &) { return heartbeat(); };
+  return camera::runUpload(camera_, order, stop_, hooks).ended;
 }
 
 camera::Result<> CameraOperations::factoryReset() { return camera_.resetToFactory(); }

@@ -15,18 +15,18 @@ using wincase::result;
 // zero bytes).
 TEST(Wine, DeviceReads) {
   CameraSp cam(wincase::port(), 460800);
-  result("app", cam.getAppVersion());
-  result("system", cam.getSystemVersion());
-  result("vt", cam.getVtVersion());
-  result("model", wincase::hex(cam.getModelInfo()));
-  result("sn", cam.getSn());
+  result("app", cam.getAppVersion().valueOr({}));
+  result("system", cam.getSystemVersion().valueOr({}));
+  result("vt", cam.getVtVersion().valueOr({}));
+  result("model", wincase::hex(cam.getModelInfo().valueOr({})));
+  result("sn", cam.getSn().valueOr({}));
 }
 
 // Arg 0: the serial number to write; it is read back afterwards.
 TEST(Wine, SetSn) {
   CameraSp cam(wincase::port(), 460800);
   result("set", cam.setSn(wincase::arg(0)).ok() ? 1 : 0);
-  result("sn", cam.getSn());
+  result("sn", cam.getSn().valueOr({}));
 }
 
 // The door opened, then closed, between two readings of the clock.
@@ -51,7 +51,7 @@ TEST(Wine, ReadProperty) {
   CameraSp cam(wincase::port(), 460800);
   const uint8_t id = static_cast<uint8_t>(wincase::intArg(0, 0));
   const int count = wincase::intArg(1, 1);
-  for (int i = 1; i <= count; ++i) result("value" + std::to_string(i), wincase::hex(cam.getCommonProperty(id, 0x02)));
+  for (int i = 1; i <= count; ++i) result("value" + std::to_string(i), wincase::hex(cam.getCommonProperty(id, 0x02).valueOr({})));
 }
 
 // Arg 0: the property id; arg 1: the value in hexadecimal.

@@ -12,7 +12,7 @@ using wincase::result;
 // The default property request; the reply body as it came.
 TEST(Wine, KolvaProperty) {
   CameraSp cam(wincase::port(), 115200);
-  result("body", cam.getKolvaModbusProperty({}));
+  result("body", cam.getKolvaModbusProperty({}).valueOr({}));
 }
 
 // Arg 0: the picture number (the file name).

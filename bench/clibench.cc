@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -246,34 +247,38 @@ bool planCases(const fs::path &work) {
   const double ratio = many.run.wall / one.run.wall;
 
   // What the database adds: each record of the eight kept again, apart from
-  // the run, into a results file of its own (the first one creates it and
-  // its schema), set against one camera's run.
+  // the run, into a results file of its own, set against one camera's run.
+  // The median of the eight is what a run pays; the first one, creating the
+  // file and its schema, is shown beside it (a station pays that once).
   const station::ResultsPlace place{"", (work / "plan-database").string()};
   fs::remove_all(place.outputFolder);
   fs::create_directories(place.outputFolder);
-  double keeping = 0;
+  std::vector<double> keeping;
   bool stored = !many.records.empty();
   for (const station::Record &record : many.records) {
     const auto start = Clock::now();
     const camera::Result<station::KeptRecord> kept = station::keepRecord(record, place);
-    keeping += std::chrono::duration<double>(Clock::now() - start).count();
+    keeping.push_back(std::chrono::duration<double>(Clock::now() - start).count());
     stored = stored && kept && kept->kept == station::Kept::stored;
   }
-  const double perRecord = many.records.empty() ? 0 : keeping / double(many.records.size());
+  const double first = keeping.empty() ? 0 : keeping.front();
+  std::sort(keeping.begin(), keeping.end());
+  const double perRecord = keeping.empty() ? 0 : keeping[keeping.size() / 2];
   const double share = perRecord / one.run.wall;
 
   std::printf("\ncamera-cli test --plan on the sample plan (%s) at %u baud, on one camera and on %zu at once\n"
               "(the program as a process; records, pictures and the SQLite results file in its output folder).\n"
-              "Database: each record kept once more into a fresh results file, the mean time per record over\n"
-              "one camera's run.\n\n",
+              "Database: the eight records kept once more into a fresh results file, the median time per\n"
+              "record over one camera's run; the first record, creating the file, beside it.\n\n",
               "station/plans/sample.toml", kBaud, kMany);
-  std::printf("| case | one s | %zu s | %zu / one | database ms per record | database share | all passed | target | verdict |\n",
+  std::printf("| case | one s | %zu s | %zu / one | database ms per record, median / first | database share | all passed | target | verdict |\n",
               kMany, kMany);
   std::printf("|---|---|---|---|---|---|---|---|---|\n");
   const bool passed = one.passed && many.passed && stored;
   const bool met = passed && ratio <= kManyOverOne && share < kDatabaseShare;
-  std::printf("| production test | %s | %s | %.3f | %.1f | %.3f %% | %s | <= %.2f, database < %.0f %% | %s |\n",
-              seconds(one.run.wall).c_str(), seconds(many.run.wall).c_str(), ratio, perRecord * 1000, share * 100,
+  std::printf("| production test | %s | %s | %.3f | %.1f / %.1f | %.3f %% | %s | <= %.2f, database < %.0f %% | %s |\n",
+              seconds(one.run.wall).c_str(), seconds(many.run.wall).c_str(), ratio, perRecord * 1000, first * 1000,
+              share * 100,
               passed ? "yes" : "**no**", kManyOverOne, kDatabaseShare * 100, met ? "met" : "**missed**");
   std::fflush(stdout);
   return met;

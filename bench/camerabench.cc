@@ -8,7 +8,9 @@
 //                             the smoke run of scripts/test
 //   camera-bench --transfers  the transfer cases alone, at their full size
 //   camera-bench --memory     the peak-memory case alone, at its full size
-//   camera-bench --cli        camera-cli's uploads to one camera and to eight alone
+//   camera-bench --cli        camera-cli's uploads to one camera and to eight, and its
+//                             production test on the sample plan, alone
+//   camera-bench --plan       the production test on the sample plan alone
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -544,9 +546,10 @@ int main(int argc, char **argv) {
   const bool quick = argc == 2 && std::strcmp(argv[1], "--quick") == 0;
   const bool memoryOnly = argc == 2 && std::strcmp(argv[1], "--memory") == 0;
   const bool transfersOnly = argc == 2 && std::strcmp(argv[1], "--transfers") == 0;
-  const bool cliOnly = argc == 2 && std::strcmp(argv[1], "--cli") == 0;
+  const bool planOnly = argc == 2 && std::strcmp(argv[1], "--plan") == 0;
+  const bool cliOnly = planOnly || (argc == 2 && std::strcmp(argv[1], "--cli") == 0);
   if (argc > 1 && !quick && !memoryOnly && !transfersOnly && !cliOnly) {
-    std::fprintf(stderr, "usage: camera-bench [--quick | --transfers | --memory | --cli]\n");
+    std::fprintf(stderr, "usage: camera-bench [--quick | --transfers | --memory | --cli | --plan]\n");
     return 2;
   }
   ::signal(SIGPIPE, SIG_IGN);
@@ -562,7 +565,8 @@ int main(int argc, char **argv) {
   bool allMet = true;
   if (!memoryOnly && !cliOnly) allMet = lineCases(work, quick, transfersOnly);
   if (!transfersOnly && !cliOnly) allMet = memoryCase(self, work, quick) && allMet;
-  if (!memoryOnly && !transfersOnly) allMet = bench::cliCases(work, quick) && allMet;
+  if (!memoryOnly && !transfersOnly && !planOnly) allMet = bench::cliCases(work, quick) && allMet;
+  if (!memoryOnly && !transfersOnly) allMet = bench::planCases(work) && allMet;
 
   log.reset();
   camera::setLogSink(nullptr);

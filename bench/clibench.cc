@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,8 +18,12 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "bench/simprocess.h"
 #include "camera/cameramodel.h"
+#include "station/recordjson.h"
+#include "station/resultsplace.h"
 
 namespace bench {
 
@@ -34,6 +39,8 @@ constexpr size_t kMany = 8;
 // this share of one core per camera.
 constexpr double kManyOverOne = 1.15;
 constexpr double kCpuPerCamera = 0.05;
+// The results database may add this share to a production-test run.
+constexpr double kDatabaseShare = 0.01;
 const int kLatencies[] = {0, 16};
 
 struct Upload {
@@ -136,6 +143,52 @@ Result uploadTo(size_t cameras, const Upload &u, int latency, const fs::path &wo
   return result;
 }
 
+struct PlanRun {
+  ProgramRun run;
+  std::vector<station::Record> records;  // one per camera, as --json gave them
+  bool passed = true;                    // every camera passed, and every record reads back
+};
+
+// camera-cli test --plan on the sample plan, with its records and results
+// database in a folder of this run's own.
+PlanRun testOn(size_t cameras, const fs::path &work) {
+  const sim::Model model = sim::Model::pell;
+  sim::CameraSim::Options o;
+  o.model = model;
+  o.address = camera::cameraModelFor(int(model)).proposedAddress;
+  o.baud = kBaud;
+  std::vector<std::unique_ptr<SimProcess>> sims;
+  for (size_t i = 0; i < cameras; ++i) sims.push_back(std::make_unique<SimProcess>(o, [](sim::CameraState &) {}));
+
+  const fs::path output = work / ("plan-" + std::to_string(cameras));
+  fs::remove_all(output);
+  std::vector<std::string> args{"-m", "pell", "-o", output.string(), "--json"};
+  for (const auto &s : sims) {
+    args.push_back("-p");
+    args.push_back(s->portPath());
+  }
+  args.insert(args.end(), {"test", "--plan", CAMERA_SAMPLE_PLAN});
+  const std::string jsonFile = (work / "plan.json").string();
+  PlanRun result;
+  result.run = runProgram(args, jsonFile);
+  std::ifstream json(jsonFile);
+  for (std::string line; std::getline(json, line);) {
+    const nlohmann::json parsed = nlohmann::json::parse(line, nullptr, false);
+    if (!parsed.is_object() || !parsed.value("ok", false)) {
+      result.passed = false;
+      continue;
+    }
+    camera::Result<station::Record> record = station::recordFromJson(parsed.value("result", nlohmann::json()));
+    if (!record) {
+      result.passed = false;
+      continue;
+    }
+    result.records.push_back(std::move(*record));
+  }
+  result.passed = result.passed && result.run.exitCode == 0 && result.records.size() == cameras;
+  return result;
+}
+
 std::string seconds(double s) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", s);
@@ -185,6 +238,50 @@ bool cliCases(const fs::path &work, bool quick) {
     }
   }
   return allMet;
+}
+
+bool planCases(const fs::path &work) {
+  std::fprintf(stderr, "  camera-cli test --plan: one camera, then %zu\n", kMany);
+  const PlanRun one = testOn(1, work);
+  const PlanRun many = testOn(kMany, work);
+  const double ratio = many.run.wall / one.run.wall;
+
+  // What the database adds: each record of the eight kept again, apart from
+  // the run, into a results file of its own, set against one camera's run.
+  // The median of the eight is what a run pays; the first one, creating the
+  // file and its schema, is shown beside it (a station pays that once).
+  const station::ResultsPlace place{"", (work / "plan-database").string()};
+  fs::remove_all(place.outputFolder);
+  fs::create_directories(place.outputFolder);
+  std::vector<double> keeping;
+  bool stored = !many.records.empty();
+  for (const station::Record &record : many.records) {
+    const auto start = Clock::now();
+    const camera::Result<station::KeptRecord> kept = station::keepRecord(record, place);
+    keeping.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    stored = stored && kept && kept->kept == station::Kept::stored;
+  }
+  const double first = keeping.empty() ? 0 : keeping.front();
+  std::sort(keeping.begin(), keeping.end());
+  const double perRecord = keeping.empty() ? 0 : keeping[keeping.size() / 2];
+  const double share = perRecord / one.run.wall;
+
+  std::printf("\ncamera-cli test --plan on the sample plan (%s) at %u baud, on one camera and on %zu at once\n"
+              "(the program as a process; records, pictures and the SQLite results file in its output folder).\n"
+              "Database: the eight records kept once more into a fresh results file, the median time per\n"
+              "record over one camera's run; the first record, creating the file, beside it.\n\n",
+              "station/plans/sample.toml", kBaud, kMany);
+  std::printf("| case | one s | %zu s | %zu / one | database ms per record, median / first | database share | all passed | target | verdict |\n",
+              kMany, kMany);
+  std::printf("|---|---|---|---|---|---|---|---|---|\n");
+  const bool passed = one.passed && many.passed && stored;
+  const bool met = passed && ratio <= kManyOverOne && share < kDatabaseShare;
+  std::printf("| production test | %s | %s | %.3f | %.1f / %.1f | %.3f %% | %s | <= %.2f, database < %.0f %% | %s |\n",
+              seconds(one.run.wall).c_str(), seconds(many.run.wall).c_str(), ratio, perRecord * 1000, first * 1000,
+              share * 100,
+              passed ? "yes" : "**no**", kManyOverOne, kDatabaseShare * 100, met ? "met" : "**missed**");
+  std::fflush(stdout);
+  return met;
 }
 
 }  // namespace bench

@@ -56,8 +56,12 @@ std::string propertyValueRefusal(const CameraProperty &property, uint8_t value) 
   return std::string(property.label) + "只能是 " + propertyRangeText(property);
 }
 
+bool attitudeSaysNoValue(const std::vector<uint8_t> &value) {
+  return value.size() == 4 && value[1] == 0xFF && value[2] == 0xFF && value[3] == 0x7F;
+}
+
 std::optional<uint32_t> attitudeReading(const std::vector<uint8_t> &value) {
-  if (value.size() != 4 || (value[1] == 0xFF && value[2] == 0xFF && value[3] == 0x7F)) return std::nullopt;
+  if (value.size() != 4 || attitudeSaysNoValue(value)) return std::nullopt;
   return uint32_t(value[0]) | uint32_t(value[1]) << 8 | uint32_t(value[2]) << 16 | uint32_t(value[3]) << 24;
 }
 

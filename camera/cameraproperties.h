@@ -46,8 +46,11 @@ std::string propertyValueRefusal(const CameraProperty &property, uint8_t value);
 // "0–255", "30、40、50、60", with the unit.
 std::string propertyRangeText(const CameraProperty &property);
 
-// The installation attitude reading: none when the camera has no value
-// (bytes 1 to 3 are FF FF 7F), or when the value is not four bytes.
+// The installation attitude reading: none when the camera has no value, or
+// when the value is not four bytes.
 std::optional<uint32_t> attitudeReading(const std::vector<uint8_t> &value);
+// Whether the camera said it has no attitude value: bytes 1 to 3 are FF FF 7F
+// (byte 0 is not examined then).
+bool attitudeSaysNoValue(const std::vector<uint8_t> &value);
 
 }  // namespace camera

@@ -86,6 +86,22 @@ std::string nearestOption(const CLI::App &app, const std::string &typed) {
   return best;
 }
 
+// The commands that take an option spelled exactly as typed ("get、set"),
+// empty when none does.
+std::string commandsTaking(const CLI::App &app, const std::string &typed) {
+  const std::string name = typed.substr(0, typed.find('='));
+  std::string commands;
+  for (const CLI::App *sub : app.get_subcommands([](const CLI::App *) { return true; })) {
+    bool takes = false;
+    for (const CLI::Option *option : sub->get_options()) {
+      for (const std::string &l : option->get_lnames()) takes = takes || name == "--" + l;
+      for (const std::string &s : option->get_snames()) takes = takes || name == "-" + s;
+    }
+    if (takes) commands += (commands.empty() ? "" : "、") + sub->get_name();
+  }
+  return commands;
+}
+
 std::optional<std::string> usbIdOf(const std::string &text) {
   std::string id = text;
   std::transform(id.begin(), id.end(), id.begin(), [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); });
@@ -495,6 +511,11 @@ Parsed parseCommandLine(const std::vector<std::string> &args) {
   const std::vector<std::string> left = app.remaining();
   const auto unknown = std::find_if(left.begin(), left.end(), looksLikeOption);
   if (unknown != left.end()) {
+    // Given to a command that does not take it: say which commands do.
+    const std::string takers = commandsTaking(app, *unknown);
+    if (!takers.empty())
+      return Parsed{std::nullopt, usage("选项 " + unknown->substr(0, unknown->find('=')) + " 只用于 " + takers +
+                                        " 命令（camera-cli --help 列出用法）")};
     const std::string nearest = nearestOption(app, *unknown);
     return Parsed{std::nullopt, usage("未知的选项 \"" + *unknown + "\"" +
                                       (nearest.empty() ? "" : "，是否要用 " + nearest + "？") +

@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <chrono>
 
-#include "camera/bytes.h"
+#include "camera/cameraproperties.h"
 #include "camera/camerasp.h"
 #include "camera/protocol.h"
 #include "dialogs/bytelist.h"
@@ -16,19 +16,6 @@ namespace {
 
 // A read that found the camera busy is tried again this much later.
 constexpr int kBusyRetryMs = 200;
-
-// A reading is four bytes, an unsigned 32-bit value with its least
-// significant byte first. Bytes 1 to 3 equal to FF FF 7F say that the camera
-// has no value (byte 0 is not examined then). Also false for a short reading.
-bool readingValue(const std::vector<uint8_t> &reading, uint32_t &value) {
-  if (reading.size() < 4) return false;
-  if (reading[1] == 0xFF && reading[2] == 0xFF && reading[3] == 0x7F) {
-    qDebug() << "got no location";
-    return false;
-  }
-  value = camera::readLe32(reading, 0);
-  return true;
-}
 
 }  // namespace
 
@@ -76,9 +63,9 @@ void SetCameraLocation::display(const Readings &readings) {
       {ui->label_4, QStringLiteral("当前加速度:")},
   }};
   for (size_t i = 0; i < rows.size(); ++i) {
-    uint32_t value = 0;
     const auto &[label, prefix] = rows[i];
-    label->setText(prefix + (readingValue(readings[i], value) ? QString::number(value)
-                                                                     : QStringLiteral("不支持,获取失败")));
+    const std::optional<uint32_t> value = camera::attitudeReading(readings[i]);
+    if (camera::attitudeSaysNoValue(readings[i])) qDebug() << "got no location";
+    label->setText(prefix + (value ? QString::number(*value) : QStringLiteral("不支持,获取失败")));
   }
 }

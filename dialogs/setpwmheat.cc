@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <utility>
 
+#include "camera/cameraproperties.h"
 #include "camera/protocol.h"
 #include "dialogs/bytesetting.h"
 #include "dialogs/setwithcountdown.h"
@@ -20,7 +21,8 @@ SetPwmHeat::SetPwmHeat(QWidget *parent, CameraSp *camera)
   ui->setupUi(this);
   setWindowTitle(QStringLiteral("加热丝占空比设置窗口"));
   // Not editable: these are the only duties that can be sent.
-  for (const char *duty : {"30", "40", "50", "60"}) ui->cb_setheat->addItem(duty);
+  for (uint8_t duty : camera::propertyWithId(camera::property::kHeaterDuty)->choices)
+    ui->cb_setheat->addItem(QString::number(duty));
   ui->cb_setheat->setCurrentIndex(0);
 
   SetWithCountdown::Setting setting;

@@ -1,6 +1,6 @@
 // The heater-duty window: the operator picks the duty of the camera's heating
-// wire (30, 40, 50 or 60), writes it with the set-with-countdown pattern and
-// reads back the duty the camera holds.
+// wire (one of the property table's choices), writes it with the
+// set-with-countdown pattern and reads back the duty the camera holds.
 #pragma once
 
 #include <QWidget>

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "camera/bytes.h"
+#include "camera/cameraproperties.h"
 #include "camera/cameramodel.h"
 #include "camera/camerasp.h"
 #include "camera/kolvaversion.h"
@@ -87,16 +87,14 @@ camera::Result<> CameraOperations::writeProperty(uint8_t id, const std::vector<u
 }
 
 // The camera answers successive reads of its attitude item with the four
-// readings in turn; FF FF 7F in bytes 1 to 3 says it has no value.
+// readings in turn; the property table says which reading is no value.
 camera::Result<std::vector<std::optional<uint32_t>>> CameraOperations::attitude() {
   std::vector<std::optional<uint32_t>> readings;
   for (int i = 0; i < 4; ++i) {
     if (i > 0 && !pause(std::chrono::milliseconds(100))) return emptyRead("attitude");
     const camera::Result<std::vector<uint8_t>> read = readProperty(camera::property::kAttitude);
     if (!read) return camera::failureOf(read);
-    const std::vector<uint8_t> &r = *read;
-    const bool noValue = r.size() < 4 || (r[1] == 0xFF && r[2] == 0xFF && r[3] == 0x7F);
-    readings.push_back(noValue ? std::nullopt : std::optional<uint32_t>(camera::readLe32(r, 0)));
+    readings.push_back(camera::attitudeReading(*read));
   }
   return readings;
 }

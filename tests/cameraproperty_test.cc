@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
+#include "camera/cameraproperties.h"
 #include "camera/protocol.h"
 #include "camera/replydata.h"
 #include "support/cameraanswer.h"
@@ -97,6 +99,33 @@ TEST_F(PropertyTest, AttitudeReadingsComeInTurnAndMayHaveNoValue) {
   Bytes missing = cam->getCommonProperty(0x10, 0x02).valueOr({});
   ASSERT_EQ(missing.size(), 4u);
   EXPECT_EQ(Bytes(missing.begin() + 1, missing.end()), (Bytes{0xFF, 0xFF, 0x7F}));
+  EXPECT_TRUE(camera::attitudeSaysNoValue(missing));
+  EXPECT_EQ(camera::attitudeReading(missing), std::nullopt);
+}
+
+// How the front ends read an attitude value: the marker whatever byte 0 is,
+// a value that merely looks like it, and a reading of the wrong length.
+TEST(AttitudeReading, MarkerValuesAndShortReadings) {
+  struct Case {
+    Bytes value;
+    bool noValue;
+    std::optional<uint32_t> reading;
+  };
+  const Case cases[] = {
+      {{0x2C, 0x01, 0x00, 0x00}, false, 300},
+      {{0xFB, 0xFF, 0xFF, 0xFF}, false, 0xFFFFFFFB},
+      {{0xFF, 0xFF, 0xFF, 0x7E}, false, 0x7EFFFFFF},
+      {{0x00, 0xFF, 0xFF, 0x7F}, true, std::nullopt},
+      {{0xAB, 0xFF, 0xFF, 0x7F}, true, std::nullopt},
+      {{0xFF, 0xFF, 0x7F}, false, std::nullopt},
+      {{0x01, 0x02, 0x03, 0x04, 0x05}, false, std::nullopt},
+      {{}, false, std::nullopt},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.value));
+    EXPECT_EQ(camera::attitudeSaysNoValue(c.value), c.noValue);
+    EXPECT_EQ(camera::attitudeReading(c.value), c.reading);
+  }
 }
 
 TEST_F(PropertyTest, WritesAndTheirReplies) {

@@ -1461,6 +1461,10 @@ TEST_F(CliTest, BadEntries) {
       {{"-p", a, "heartbeat", "--yse"}, "未知的选项 \"--yse\"，是否要用 --yes？"},
       {{"-p", a, "--verb", "heartbeat"}, "未知的选项 \"--verb\"，是否要用 --verbose？"},
       {{"-p", a, "--frobnicate", "heartbeat"}, "未知的选项 \"--frobnicate\"（"},
+      // An option of other commands: which ones take it, not itself as a guess.
+      {{"-p", a, "--raw", "get", "6"}, "选项 --raw 只用于 get、set 命令（"},
+      {{"-p", a, "heartbeat", "--raw"}, "选项 --raw 只用于 get、set 命令（"},
+      {{"-p", a, "take", "--name=x"}, "选项 --name 只用于 upload 命令（"},
       {{"-p", a, "-o", "fw.bin/pictures", "take"}, "无法创建图片目录 fw.bin/pictures"},
       {{"-p", a, "-o", "fw.bin", "fetch", "1"}, "无法创建图片目录 fw.bin"},
       {{"--usb", "1a86", "--all-ports", "heartbeat"}, "USB 标识 \"1a86\" 无效"},

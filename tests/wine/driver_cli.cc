@@ -2,7 +2,8 @@
 // with its arguments in UTF-16, on the prefix's one mapped COM port. Wine
 // lists no ports, so every run names it (--port COMn): heartbeat, info, an
 // upload cut by the camera's hang-up and resumed, pictures taken and fetched
-// into a folder, and the exit codes 0 to 3.
+// into a folder, a production test on the sample plan with its results
+// database, and the exit codes 0 to 3.
 // Ctrl-C and --watch are tested on Linux (tests/cli_test.cc).
 #include <algorithm>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "camera/protocol.h"
+#include "station/sqliteconnection.h"
 #include "winedriver.h"
 
 namespace winedriver {
@@ -105,6 +107,24 @@ Bytes heldPicture(const CaseRun &run) {
   });
 }
 
+// The sample plan in a folder of the run, as the Windows program is given it.
+const std::string kPlan = "计划\\出厂检验.toml";
+
+void copyPlan(CaseRun &run) {
+  std::filesystem::create_directories(std::filesystem::u8path(run.dir + "/计划"));
+  std::filesystem::copy_file(CAMERA_SAMPLE_PLAN, std::filesystem::u8path(run.dir + "/计划/出厂检验.toml"));
+}
+
+// The runs the production tests left in the results database of 结果,
+// read by this side's own SQLite.
+std::string runsStored(const CaseRun &run) {
+  auto connection = station::SqliteConnection::open(run.dir + "/结果/results.sqlite");
+  if (!connection.ok()) return "no database: " + connection.detail();
+  auto runs = (*connection)->run("SELECT count(*) FROM runs WHERE passed = 1", {});
+  if (!runs.ok()) return "no runs: " + runs.detail();
+  return runs->front().front().value_or("");
+}
+
 const CliCase kCliCases[] = {
     {"Heartbeat", camera(), nullptr,
      {{{"--json", "heartbeat"}, 0, nullptr,
@@ -177,6 +197,37 @@ const CliCase kCliCases[] = {
                  expectSameBytes(readFile(run.dir + "/取回/" + wineSettings().com + "_/1.jpg"), heldPicture(run),
                                  "the picture fetched");
                })}}},
+    // The sample plan passes: the record beside its picture, one row in the
+    // results database; a second run, for people, says PASS and adds its own.
+    {"ProductionTestOnTheSamplePlan", camera(), copyPlan,
+     {{{"--json", "-o", "结果", "test", "--plan", kPlan}, 0, nullptr,
+       oneLine("test", true,
+               [](const CaseRun &run, const json &line) {
+                 const json &r = line["result"];
+                 EXPECT_EQ(r["passed"], true) << r;
+                 EXPECT_EQ(r["serialNumber"], "5be0c13a9d27f468");
+                 ASSERT_EQ(r["steps"].size(), 8u) << r;
+                 for (const json &step : r["steps"]) EXPECT_EQ(step["status"], "pass") << step;
+                 std::vector<std::filesystem::path> records;
+                 for (const auto &entry :
+                      std::filesystem::recursive_directory_iterator(std::filesystem::u8path(run.dir + "/结果")))
+                   if (entry.path().filename() == "record.json") records.push_back(entry.path());
+                 ASSERT_EQ(records.size(), 1u);
+                 const Bytes text = readFile(records[0].u8string());
+                 const json record = json::parse(text.begin(), text.end(), nullptr, false);
+                 ASSERT_TRUE(record.is_object());
+                 EXPECT_EQ(record["id"], r["id"]);
+                 ASSERT_EQ(record["pictures"].size(), 1u) << record;
+                 EXPECT_TRUE(std::filesystem::is_regular_file(records[0].parent_path() /
+                                                              record["pictures"][0]["file"].get<std::string>()));
+                 EXPECT_EQ(runsStored(run), "1");
+               })},
+      {{"-o", "结果", "test", "--plan", kPlan}, 0, nullptr,
+       [](const CaseRun &run, const std::vector<json> &) {
+         ASSERT_EQ(run.lines.size(), 1u) << run.output;
+         EXPECT_EQ(run.lines[0].rfind(wineSettings().com + "  PASS 5be0c13a9d27f468 (8 步, ", 0), 0u) << run.output;
+         EXPECT_EQ(runsStored(run), "2");
+       }}}},
     {"ACameraThatRefusesIsExitCodeOne", camera(),
      changeState([](sim::CameraState &s) { s.refusedCommands.insert(camera::command::kReboot); }),
      {{{"--json", "reboot"}, 1, nullptr, oneLine("reboot", false)}}},

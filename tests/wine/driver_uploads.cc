@@ -126,7 +126,8 @@ const WineCase kUploadCases[] = {
                }),
     uploadCase("MissingFileRaisesAndSendsNothing", {"app", "没有.bin", 0, 0, ""}, nullptr,
                [](const CaseRun &run, const Upload &) {
-                 EXPECT_EQ(run.result("raised"), "file cant open in appUpdate");
+                 EXPECT_EQ(run.result("updated"), "0");
+                 EXPECT_EQ(run.result("fileError"), "file cant open in appUpdate");
                  EXPECT_EQ(run.sim->bytesReceived(), 0u);
                }),
     uploadCase("ModelRefusedSendsNoData", {"model", "模型文件.bin", 2500, 0, "货架模型_v2"},

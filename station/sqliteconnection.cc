@@ -32,6 +32,10 @@ camera::Result<std::unique_ptr<SqlConnection>> SqliteConnection::open(const std:
   if (opened != SQLITE_OK) return connection->failure(opened, "open");
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, static_cast<int>(busyTimeout.count()));
+  // A station opens the file for each record: the last connection's close
+  // would copy the log into the file with syncs of its own each time. The
+  // log stays instead, as durable, and SQLite copies it once it has grown.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   // The journal mode is kept in the file; setting it again is harmless. A
   // file that is no database fails here, on its first read. Switching a new
   // file takes its exclusive lock, for which SQLite does not call the busy

@@ -165,6 +165,10 @@ struct Reply {
   bool limitInherited = false;
   bool pictureData = false;  // carries picture bytes: a late first byte can hit it
   int readAfterMs = 0;       // the operation waits this long after its request before it reads
+  // Raw bytes after which the operation reads nothing (the firmware's data):
+  // a hang-up while the last of them still sit in the line's buffers, the
+  // camera reading late, goes unnoticed; timing decides.
+  bool tailUnread = false;
 };
 
 Reply collected(int attempts, int readMs) { return {Reading::collected, attempts * readMs, readMs}; }
@@ -227,7 +231,7 @@ Verdict judge(Fault f, const Reply &r, bool plain) {
     case Fault::truncate:
     case Fault::silence:
     case Fault::rebootSilence: return Verdict::rejected;
-    case Fault::hangUp: return Verdict::linkLost;
+    case Fault::hangUp: return r.tailUnread ? Verdict::open : Verdict::linkLost;
     case Fault::refusal: return Verdict::rejected;
     // Within the reply's reads it is a slow reply; after them the exchange
     // has failed, and the frame waits in the input for the next request.
@@ -969,7 +973,10 @@ std::vector<Kind> uploadKinds() {
       // The firmware drains before each chunk but reads nothing after the
       // last: a hang-up is noticed only with two chunks still to write.
       const size_t room = kind == Upload::firmware ? (left > 2048 ? left - 2048 : 0) : left;
-      if (left > 0) replies.push_back(streamOf(left));
+      if (left > 0) {
+        replies.push_back(streamOf(left));
+        replies.back().tailUnread = kind == Upload::firmware;
+      }
       if (room > 0) d.hangUpAfter = query + size_t(uniform(rng, 0, int(room) - 1));
       // Asked for a file it holds whole, the camera checks it first.
       if (left == 0 && kind != Upload::firmware) d.extraPauseMs = 500;
@@ -1242,8 +1249,11 @@ class FaultSoak : public ::testing::Test {
     if (tookMs > 1.5 * worst + 2000)
       violation("took " + std::to_string(int(tookMs)) + " ms, worst case " + std::to_string(int(worst)));
     if (!raised.empty()) violation("raised " + raised);
-    if (lost && p.verdict != Verdict::linkLost) violation("link lost without a hang-up");
-    if (out.success && !out.wrong.empty()) violation(out.wrong);
+    if (lost && p.fault != Fault::hangUp) violation("link lost without a hang-up");
+    // A hang-up the firmware's data went into unnoticed leaves the camera
+    // without the file: only the wait for it to come back can tell.
+    const bool unnoticedHangUp = p.fault == Fault::hangUp && p.verdict == Verdict::open;
+    if (out.success && !out.wrong.empty() && !unnoticedHangUp) violation(out.wrong);
 
     switch (p.verdict) {
       case Verdict::linkLost:

@@ -24,12 +24,13 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbe
 parallel_jobs() { echo "${CAMERA_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }
 
 # How many tests ctest runs at once: CAMERA_TEST_JOBS, else four per build
-# job, at most 32. The tests mostly wait for the line and the clock, not the
+# job, at most 24. The tests mostly wait for the line and the clock, not the
 # CPU (a whole plain or ASan ctest takes about a minute of CPU in 600 s of
-# test time).
+# test time); the cap keeps the timing-sensitive ones clear of each other on
+# a machine that is busy with other work too.
 test_jobs() {
   local jobs=$((4 * $(parallel_jobs)))
-  echo "${CAMERA_TEST_JOBS:-$((jobs < 32 ? jobs : 32))}"
+  echo "${CAMERA_TEST_JOBS:-$((jobs < 24 ? jobs : 24))}"
 }
 
 # configure_and_build DIR [cmake options...]: configures DIR (Ninja,

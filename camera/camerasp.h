@@ -111,9 +111,6 @@ class CameraSp {
   // port a folder of its own.
   void setPictureFolder(const std::string &folder);
 
-  // True once an operation ended with a link-lost result: the device may be
-  // gone.
-  bool isLinkLost() const { return linkLost; }
   void setProgressCallback(ProgressCallback callback);
 
   // Link (heartbeat).
@@ -290,7 +287,6 @@ class CameraSp {
   std::string modelPath;
   std::string modelName;
 
-  std::atomic<bool> linkLost{false};
   ReplyCollection replyCollection = ReplyCollection::frameAware;
   std::recursive_mutex operationMutex;
   std::mutex progressMutex;

@@ -7,6 +7,7 @@
 
 #include "camera/cameralog.h"
 #include "camera/camerasp.h"
+#include "camera/linklosswatch.h"
 #include "camera/operationscope.h"
 #include "camera/runstop.h"
 
@@ -56,8 +57,9 @@ camera::Failure CameraSp::raisedFailure(const char *name, const char *raisedLine
     throw;
   } catch (const serial::IOException &error) {
     LogLine() << prefix << error.what();
-    linkLost = true;
-    return camera::fail(ResultKind::linkLost, error.what(), {}, error.getErrorNumber());
+    camera::Failure lost = camera::fail(ResultKind::linkLost, error.what(), {}, error.getErrorNumber());
+    camera::LinkLossWatch::note(lost);
+    return lost;
   } catch (const std::exception &error) {
     LogLine() << prefix << error.what();
     return camera::fail(ResultKind::portError, error.what());

@@ -19,7 +19,8 @@
 //    code) are counted apart and, like clean replies, must succeed;
 //  - a success carries what the camera holds (versions, settings, records,
 //    the picture bytes);
-//  - a hang-up raises the serial layer's IOException or marks the link lost.
+//  - a hang-up raises the serial layer's IOException or ends an operation of
+//    the exchange with a lost link.
 // It prints the number of exchanges, faults and outcomes.
 //
 // CAMERA_SOAK_SEED repeats a run's choices (the printed seed; the line's
@@ -48,6 +49,7 @@
 
 #include "camera/cameralog.h"
 #include "camera/cameramodel.h"
+#include "camera/linklosswatch.h"
 #include "camera/camerasp.h"
 #include "camera/picturerecords.h"
 #include "sim/camerasim.h"
@@ -567,20 +569,20 @@ size_t prepareUpload(Session &s, Draw &d, Rng &rng, Upload kind) {
   });
 }
 
-bool runUpload(Session &s, Upload kind) {
+camera::Result<> runUpload(Session &s, Upload kind) {
   switch (kind) {
     case Upload::firmware:
       s.cam->setFirewareFilePath(kUploadPath);
-      return s.cam->firewareUpdate().ok();
+      return s.cam->firewareUpdate();
     case Upload::app:
       s.cam->setAppFilePath(kUploadPath);
-      return s.cam->appUpdate().ok();
+      return s.cam->appUpdate();
     case Upload::model:
       s.cam->setModelNameAndPath(kModelName, kUploadPath);
-      return s.cam->modelUpdate().ok();
-    case Upload::appV1: return s.cam->appUpdateV1(kV1FileName, kUploadPath).ok();
+      return s.cam->modelUpdate();
+    case Upload::appV1: return s.cam->appUpdateV1(kV1FileName, kUploadPath);
   }
-  return false;
+  return {};
 }
 
 void waitUntilAwake(Session &s) { std::this_thread::sleep_until(s.silentUntil() + milliseconds(20)); }
@@ -590,8 +592,9 @@ void waitUntilAwake(Session &s) { std::this_thread::sleep_until(s.silentUntil() 
 std::string settleUpload(Session &s, const Draw &d, Upload kind, bool done) {
   for (int attempt = 0; attempt < 3 && !done; ++attempt) {
     waitUntilAwake(s);
-    done = runUpload(s, kind);
-    if (!done && s.cam->isLinkLost()) s.reconnect();
+    const camera::Result<> uploaded = runUpload(s, kind);
+    done = uploaded.ok();
+    if (uploaded.kind() == camera::ResultKind::linkLost) s.reconnect();
   }
   if (!done) return "the upload never succeeded when repeated";
   // A write returns once the bytes are in the pty (the firmware upload reads
@@ -988,7 +991,7 @@ std::vector<Kind> uploadKinds() {
       raw.refuse = [model](sim::CameraState &s, const Draw &d, size_t) {
         (model ? s.uploads.modelQueryStatus : s.uploads.queryStatus) = d.refusalCode;
       };
-    raw.run = [kind](Session &s, const Draw &, const Plan &) { return judged(runUpload(s, kind), true, ""); };
+    raw.run = [kind](Session &s, const Draw &, const Plan &) { return judged(runUpload(s, kind).ok(), true, ""); };
     raw.settle = [kind](Session &s, const Draw &d, bool done) { return settleUpload(s, d, kind, done); };
     kinds.push_back(raw);
   }
@@ -1005,7 +1008,7 @@ std::vector<Kind> uploadKinds() {
     return replies;
   };
   v1.refuse = [](sim::CameraState &s, const Draw &d, size_t) { s.uploads.v1QueryStatus = d.refusalCode; };
-  v1.run = [](Session &s, const Draw &, const Plan &) { return judged(runUpload(s, Upload::appV1), true, ""); };
+  v1.run = [](Session &s, const Draw &, const Plan &) { return judged(runUpload(s, Upload::appV1).ok(), true, ""); };
   v1.settle = [](Session &s, const Draw &d, bool done) { return settleUpload(s, d, Upload::appV1, done); };
   kinds.push_back(v1);
   return kinds;
@@ -1220,6 +1223,7 @@ class FaultSoak : public ::testing::Test {
     bool lost = false;
     std::string raised;
     const auto started = Clock::now();
+    camera::LinkLossWatch watch;  // the results of the exchange's operations
     try {
       out = k.run(s, d, p);
     } catch (const serial::IOException &) {
@@ -1232,7 +1236,7 @@ class FaultSoak : public ::testing::Test {
       raised = "an exception of another kind";
     }
     const double tookMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
-    lost = lost || s.cam->isLinkLost();
+    lost = lost || watch.lost();
     clearFaults(s);
 
     ++tally_.exchanges;

@@ -67,6 +67,27 @@ TEST_F(InterfaceExchangeTest, ADeviceThatWentAwayIsALostLink) {
   EXPECT_EQ(outcome.kind, ExchangeOutcome::linkLost);
 }
 
+// Only a lost link the exchange's own operations met is the exchange's: not
+// one met on another thread while it ran, nor one met before it began.
+TEST_F(InterfaceExchangeTest, ALinkLostElsewhereIsNotTheExchanges) {
+  sim::CameraSim goneSim(testsupport::fastOptions());
+  CameraSp gone(goneSim.portPath(), 460800);
+  goneSim.hangUp();
+  bool answered = false;
+  ExchangeOutcome outcome = runExchange(*cam, [&] {
+    const camera::ResultKind elsewhere =
+        std::async(std::launch::async, [&] { return gone.testHeartBeat().kind(); }).get();
+    EXPECT_EQ(elsewhere, camera::ResultKind::linkLost);
+    answered = cam->testHeartBeat().ok();
+  });
+  EXPECT_EQ(outcome.kind, ExchangeOutcome::done);
+  EXPECT_TRUE(answered);
+
+  EXPECT_EQ(gone.testHeartBeat().kind(), camera::ResultKind::linkLost);
+  EXPECT_EQ(runExchange(gone, [] {}).kind, ExchangeOutcome::done);
+  EXPECT_EQ(runExchange(gone, [&] { gone.testHeartBeat(); }).kind, ExchangeOutcome::linkLost);
+}
+
 TEST(InterfaceExchange, StepsThatRaiseEndTheExchangeAsFailed) {
   CameraSp unopened(std::string{});  // an empty name opens no device
   const std::function<void()> raisers[] = {

@@ -1,6 +1,7 @@
 #include "windowlayer/interfaceexchange.h"
 
 #include "camera/camerasp.h"
+#include "camera/linklosswatch.h"
 #include "camera/runstop.h"
 
 ExchangeOutcome runWindowExchange(CameraSp &camera, camera::RunStop &stop, const std::function<void()> &steps) {
@@ -10,20 +11,22 @@ ExchangeOutcome runWindowExchange(CameraSp &camera, camera::RunStop &stop, const
   stop.hold(camera);
   // A request made before hold() did not reach the camera: look again.
   ExchangeOutcome outcome =
-      stop.requested() ? ExchangeOutcome{ExchangeOutcome::stopped, {}} : runWorkerExchange(camera, steps);
+      stop.requested() ? ExchangeOutcome{ExchangeOutcome::stopped, {}} : runWorkerExchange(steps);
   stop.letGo();
   if (stop.requested() && outcome.kind != ExchangeOutcome::linkLost) outcome = {ExchangeOutcome::stopped, {}};
   return outcome;
 }
 
-ExchangeOutcome runWorkerExchange(CameraSp &camera, const std::function<void()> &steps) {
+ExchangeOutcome runWorkerExchange(const std::function<void()> &steps) {
   // The camera reports by result and raises nothing; should the window's own
   // steps raise, the exchange still ends, as failed, and the window stays usable.
+  // A lost link is known from the results of the steps' operations.
+  camera::LinkLossWatch watch;
   try {
     steps();
   } catch (...) {
     return {ExchangeOutcome::failed, "the steps raised"};
   }
-  if (camera.isLinkLost()) return {ExchangeOutcome::linkLost, "serial link lost"};
+  if (watch.lost()) return {ExchangeOutcome::linkLost, "serial link lost"};
   return {ExchangeOutcome::done, {}};
 }

@@ -1,7 +1,8 @@
 // One exchange with the camera and its outcome. A window's exchange never
 // waits for the camera: while another thread (another window's worker, an
 // upload task) holds it, the exchange is refused at once and nothing is sent.
-// The camera layer raises nothing; a lost link is known from the camera.
+// The camera layer raises nothing; a lost link is known from the results of
+// the operations the steps ran (camera/linklosswatch.h), looked at or not.
 #pragma once
 
 #include <functional>
@@ -33,5 +34,5 @@ ExchangeOutcome runWindowExchange(CameraSp &camera, camera::RunStop &stop, const
 
 // The same for an update task, which waits for the camera: each operation of
 // the steps takes the lock itself. Never busy.
-ExchangeOutcome runWorkerExchange(CameraSp &camera, const std::function<void()> &steps);
+ExchangeOutcome runWorkerExchange(const std::function<void()> &steps);
 

@@ -26,6 +26,7 @@
 #include <memory>
 
 #include "app/mainwindow.h"
+#include "app/picturesettings.h"
 #include "app/portchoice.h"
 #include "camera/operationlimits.h"
 #include "dialogs/setcameraprotocol.h"
@@ -55,6 +56,8 @@ void result(const char *key, QString value) {
 class Tool {
  public:
   Tool() {
+    // The question before a picture run clears the camera is the Linux window tests'.
+    setAskBeforeClearing(false);
     window = std::make_unique<MainWindow>();
     window->show();
   }

@@ -52,7 +52,7 @@ const char *const kModelNameKey = "camera/modelName";
 // "当前从机地址:3 · Kolva静态".
 QString slaveInfo(int32_t address, int32_t model) {
   const QString text = QStringLiteral("当前从机地址:") + QString::number(address);
-  const char *label = camera::cameraModelFor(model).label;
+  const char *label = camera::modelLabel(camera::cameraModelFor(model));
   return label ? text + QStringLiteral(" · ") + QString::fromUtf8(label) : text;
 }
 
@@ -238,7 +238,7 @@ void MainWindow::applyModelLimits() {
   const bool spoken = camera::speaksDeviceCommands(model);
   const QString why = spoken ? QString()
                              : QStringLiteral("%1 摄像头不支持此操作（它只支持获取版本号、拍照和升级）")
-                                   .arg(QString::fromUtf8(model.label));
+                                   .arg(QString::fromUtf8(camera::modelLabel(model)));
   // What the model does not speak stays disabled whatever else is enabled.
   const bool idle = !workRunning;
   for (QPushButton *button : {ui->btn_heartbeat, ui->btn_modelinfo}) {

@@ -131,7 +131,7 @@ void MainWindow::showPicture(const ReceivedPicture &received) {
   const camera::Result<std::vector<uint8_t>> &picture = received.picture;
   ui->label->setPixmap(QPixmap());
   if (!picture) {
-    ui->label->setText(QString::fromStdString(camera::operatorText("获取图片", picture)));
+    ui->label->setText(QString::fromStdString(camera::operatorText(camera::TextId::fetchPicture, picture)));
     return;
   }
   if (!received.written) statusBar()->showMessage(QString::fromStdString(received.writeFailureText()));

@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <algorithm>
 
+#include "camera/operatortext.h"
 #include "windowlayer/windowworkers.h"
 
 namespace {
@@ -23,11 +24,11 @@ QString withDescription(const QString &name, const std::string &description) {
 QString itemText(const serial::SerialPortEntry &entry) {
   const QString name = PortChoice::shortName(QString::fromStdString(entry.portName));
   return entry.kind == serial::PortKind::other ? name + QStringLiteral(" — 系统串口")
-                                               : withDescription(name, serial::describePort(entry));
+                                               : withDescription(name, camera::portDescription(entry));
 }
 
 QString itemTooltip(const serial::SerialPortEntry &entry) {
-  return withDescription(QString::fromStdString(entry.portName), serial::describePort(entry));
+  return withDescription(QString::fromStdString(entry.portName), camera::portDescription(entry));
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ Outcome failed(std::string error, json result = nullptr) {
 }
 // The exit code of a failed result: 3 when the device went away or the port
 // failed, else 1.
-Outcome failedWith(const camera::Failure &failure, const char *operation) {
+Outcome failedWith(const camera::Failure &failure, camera::TextId operation) {
   const bool portGone = failure.kind == camera::ResultKind::linkLost || failure.kind == camera::ResultKind::portError;
   Outcome outcome = failed(camera::operatorText(operation, failure));
   outcome.code = portGone ? exitcode::noPort : exitcode::failed;
@@ -45,7 +45,7 @@ Outcome readFailed(CameraSp &camera, const std::string &error) {
   Outcome outcome = failed(error);
   if (camera.isLinkLost()) {
     outcome.code = exitcode::noPort;
-    outcome.error = "串口连接已断开";
+    outcome.error = camera::text(camera::TextId::linkLost);
   }
   return outcome;
 }
@@ -124,7 +124,7 @@ Outcome pictureWritten(const CommandContext &c, uint32_t number,
   const std::string file = camera::picturePath(c.pictureFolder, camera::pictureFileName(number));
   const camera::Result<CameraSp::Bytes> picture = transfer();
   c.progress.finish();
-  if (!picture) return failedWith(picture.failure(), "获取图片");
+  if (!picture) return failedWith(picture.failure(), camera::TextId::fetchPicture);
   return succeeded(json{{"file", file}, {"id", number}, {"bytes", picture->size()}}, "图片已写入 " + file);
 }
 
@@ -137,7 +137,7 @@ Outcome take(CameraSp &camera, const CommandContext &c, const camera::PictureRun
   steps.capture(camera);
   std::this_thread::sleep_until(start + limits.listAfterClear);
   const camera::Result<camera::ListedPicture> picture = steps.pick(camera);
-  if (!picture) return failedWith(picture.failure(), "拍照后读取图片列表");
+  if (!picture) return failedWith(picture.failure(), camera::TextId::readPictureListAfterTake);
   return pictureWritten(c, static_cast<uint32_t>(picture->number),
                         [&] { return steps.fetch(camera, *picture, camera::PictureWrite::byTransfer); });
 }
@@ -181,7 +181,7 @@ Outcome pictureCommand(CameraSp &camera, const CommandContext &c) {
   // fetch and delete read the list first: the record names the picture's
   // size and digest, and a V1 delete needs its date and group.
   const camera::Result<typename Family::Records> list = Family::list(camera);
-  if (!list) return failedWith(list.failure(), "读取图片列表");
+  if (!list) return failedWith(list.failure(), camera::TextId::readPictureList);
   json records = json::array();
   for (const auto &record : *list) records.push_back(recordJson<Family>(*record));
   if (o.command == Command::pictures)
@@ -192,7 +192,7 @@ Outcome pictureCommand(CameraSp &camera, const CommandContext &c) {
   if (listed == list->end())
     return failedWith(camera::fail(camera::ResultKind::refused, "not listed",
                                    "摄像头没有图片 " + std::to_string(*o.pictureId)),
-                      "查找图片");
+                      camera::TextId::findPicture);
   const json record = recordJson<Family>(**listed);
   if (o.command == Command::fetch)
     return pictureWritten(c, *o.pictureId, [&] {
@@ -240,7 +240,7 @@ Outcome upload(CameraSp &camera, const CommandContext &c) {
   c.progress.finish();
   json result{{"kind", kind}, {"file", o.file}, {"bytes", o.fileSize}, {"resumedAt", c.progress.resumedAt()}};
   if (!sent) {
-    Outcome outcome = failedWith(sent.failure(), "上传");
+    Outcome outcome = failedWith(sent.failure(), camera::TextId::upload);
     if (!c.progress.reached().empty()) outcome.error += "（" + c.progress.reached() + "）";
     outcome.result = result;
     return outcome;

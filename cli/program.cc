@@ -16,6 +16,7 @@
 
 #include "camera/cameralog.h"
 #include "camera/cameramodel.h"
+#include "camera/operatortext.h"
 #include "camera/camerasp.h"
 #include "cli/cameraports.h"
 #include "cli/commands.h"
@@ -136,7 +137,7 @@ std::string usageLine(const std::string &command, const std::string &error) {
 
 std::string portList(const std::vector<serial::SerialPortEntry> &ports) {
   std::string text;
-  for (const auto &entry : ports) text += "\n  " + entry.portName + "  " + serial::describePort(entry);
+  for (const auto &entry : ports) text += "\n  " + entry.portName + "  " + camera::portDescription(entry);
   return text;
 }
 
@@ -164,7 +165,7 @@ int Program::run() {
 int Program::listPorts() {
   for (const serial::SerialPortEntry &entry : serial::listSerialPorts()) {
     const bool usable = isCameraPort(entry, o.usbIds);
-    const std::string description = serial::describePort(entry);
+    const std::string description = camera::portDescription(entry);
     if (o.json) {
       const nlohmann::json kinds[] = {"other", "usb", "simulated"};
       nlohmann::json line{{"port", entry.portName},

@@ -48,7 +48,7 @@ SetCameraProtocol::SetCameraProtocol(int *slaveAddress, int *cameraModel, QWidge
   for (QWidget *button : buttons)
     if (const camera::CameraModel *model = modelOfButton(button->objectName())) {
       ui->gridLayout->addWidget(button, model->buttonRow, model->buttonColumn);
-      static_cast<QRadioButton *>(button)->setText(QString::fromUtf8(model->label));
+      static_cast<QRadioButton *>(button)->setText(QString::fromUtf8(camera::modelLabel(*model)));
     }
 
   connect(ui->btn_confirm, &QPushButton::clicked, this, &SetCameraProtocol::confirm);

@@ -122,7 +122,7 @@ void PicListWindow<Family>::listPictures(Asked asked) {
       [this](const ExchangeOutcome &, const camera::Result<typename Family::Records> &records) {
         // A list that failed is no empty list: the lines shown stay.
         if (!records) {
-          ui->label_status->setText(QString::fromStdString(camera::operatorText("读取图片列表", records)));
+          ui->label_status->setText(QString::fromStdString(camera::operatorText(camera::TextId::readPictureList, records)));
           return;
         }
         model->clearAll();
@@ -222,7 +222,7 @@ void PicListWindow<Family>::viewPic(int row) {
         const camera::Result<std::vector<uint8_t>> &picture = received.picture;
         // A failed fetch shows no picture, and no older one of the same id.
         if (!picture) {
-          ui->label_status->setText(QString::fromStdString(camera::operatorText("获取图片", picture)));
+          ui->label_status->setText(QString::fromStdString(camera::operatorText(camera::TextId::fetchPicture, picture)));
           return;
         }
         if (!received.written) ui->label_status->setText(QString::fromStdString(received.writeFailureText()));

@@ -58,7 +58,7 @@ void MainWindow::takePicture() {
 void MainWindow::takeKolvaPicture() {
   auto received = std::make_shared<ReceivedPicture>();
   startWork(
-      QStringLiteral("获取图片 %1…").arg(kKolvaPictureNumber), true,
+      tr("获取图片 %1…").arg(kKolvaPictureNumber), true,
       [this, received](CameraSp &cam) {
         qDebug() << "kolva pic start";
         runWithProgressShown(cam, [&] {
@@ -80,7 +80,7 @@ void MainWindow::takeKolvaPicture() {
 void MainWindow::startPictureRun(const camera::PictureRunSteps &steps) {
   auto result = std::make_shared<PictureRunResult>();
   startWork(
-      QStringLiteral("清除图片…"), true,
+      tr("清除图片…"), true,
       [this, &steps, result](CameraSp &cam) {
         // A failed clear ends the run without a word.
         if (!steps.clear(cam)) return;
@@ -90,20 +90,20 @@ void MainWindow::startPictureRun(const camera::PictureRunSteps &steps) {
           return workers->pauseUnlessStopped(std::chrono::duration_cast<milliseconds>(until - Clock::now()));
         };
         if (!pauseUntil(cleared + limits.captureAfterClear)) return;
-        postStatus(QStringLiteral("拍照…"));
+        postStatus(tr("拍照…"));
         // The list still follows: a picture taken anyway is listed there.
         if (!steps.capture(cam)) {
           qDebug() << "take failed";
           result->captureFailed = true;
         }
         if (!pauseUntil(cleared + limits.listAfterClear)) return;
-        postStatus(QStringLiteral("读取图片列表…"));
+        postStatus(tr("读取图片列表…"));
         const camera::Result<camera::ListedPicture> picture = steps.pick(cam);
         if (!picture || workers->stopping()) return;
         qDebug() << " picture infos:" << picture->number << "  size:" << picture->size;
         const auto passes = (Clock::now() - cleared) / kFetchPass + 1;
         if (!pauseUntil(cleared + passes * kFetchPass + kFetchAfterPass)) return;
-        postStatus(QStringLiteral("获取图片 %1…").arg(picture->number));
+        postStatus(tr("获取图片 %1…").arg(picture->number));
         qDebug() << "pic start " << picture->number << "  " << picture->size;
         runWithProgressShown(cam, [&] {
           result->received.receive(cam, static_cast<uint32_t>(picture->number),
@@ -115,7 +115,7 @@ void MainWindow::startPictureRun(const camera::PictureRunSteps &steps) {
       [this, result](const ExchangeOutcome &outcome) {
         reportWorkerFailure(outcome);
         if (outcome.kind == ExchangeOutcome::done && result->captureFailed)
-          statusBar()->showMessage(QStringLiteral("拍照失败"));
+          statusBar()->showMessage(tr("拍照失败"));
         if (outcome.kind == ExchangeOutcome::done && result->fetched) {
           qDebug() << "in timer";
           showPicture(result->received);
@@ -138,7 +138,7 @@ void MainWindow::showPicture(const ReceivedPicture &received) {
   const QImage image = QImage::fromData(QByteArray(reinterpret_cast<const char *>(picture->data()),
                                                    static_cast<qsizetype>(picture->size())));
   if (image.isNull()) {
-    ui->label->setText(QStringLiteral("无法显示图片 %1").arg(QString::fromStdString(received.file)));
+    ui->label->setText(tr("无法显示图片 %1").arg(QString::fromStdString(received.file)));
     return;
   }
   const QImage scaled = image.scaledToWidth(ui->label->width(), Qt::FastTransformation)

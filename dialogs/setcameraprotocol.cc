@@ -25,7 +25,7 @@ const camera::CameraModel *modelOfButton(const QString &name) {
 SetCameraProtocol::SetCameraProtocol(int *slaveAddress, int *cameraModel, QWidget *parent)
     : QWidget(parent), ui(new Ui::SetCameraProtocol), slaveAddress(slaveAddress), cameraModel(cameraModel) {
   ui->setupUi(this);
-  setWindowTitle(QStringLiteral("摄像头设置"));
+  setWindowTitle(tr("摄像头设置"));
 
   // What is typed stays as typed; confirming refuses an address outside the
   // rule, so the value stored always fits the frame's address byte.

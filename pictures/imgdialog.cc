@@ -20,7 +20,7 @@ ImgDialog::~ImgDialog() { qDebug() << "imgDialog destroyed"; }
 void ImgDialog::setPicture(const QString &file, const QByteArray &bytes) {
   QPixmap picture;
   if (!picture.loadFromData(bytes)) {
-    label->setText(QStringLiteral("无法显示图片 %1").arg(file));
+    label->setText(tr("无法显示图片 %1").arg(file));
     return;
   }
   label->setPixmap(picture.scaled(kWidth, kHeight, Qt::KeepAspectRatio, Qt::FastTransformation));

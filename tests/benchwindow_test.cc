@@ -23,7 +23,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/qttranslations.h"
+#include "app/uilanguage.h"
 #include "camera/protocol.h"
 #include "dialogs/doorop.h"
 #include "dialogs/setcameraprotocol.h"
@@ -89,7 +89,7 @@ class BenchWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { QVERIFY(loadQtTranslations(*QCoreApplication::instance())); }
+  void initTestCase() { QVERIFY(installLanguage(*QCoreApplication::instance(), camera::Language::zh)); }
   void init() { boxes = std::make_unique<testsupport::MessageBoxAnswerer>(QMessageBox::Yes); }
   void cleanup() {
     drive.reset();

@@ -147,8 +147,9 @@ const char *text(TextId id, Language language) {
 
 const char *text(TextId id) { return text(id, textLanguage()); }
 
-std::string text(TextId id, std::initializer_list<std::string> args) {
-  const std::string pattern = text(id);
+std::string text(TextId id, std::initializer_list<std::string> args) { return substitute(text(id), args); }
+
+std::string substitute(std::string_view pattern, std::initializer_list<std::string> args) {
   std::string out;
   for (size_t i = 0; i < pattern.size(); ++i) {
     const char c = pattern[i];

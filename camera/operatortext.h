@@ -123,6 +123,10 @@ enum class TextId {
   trafficAnswers,        // %1
 };
 
+// pattern with %1, %2, ... replaced by args (a placeholder without its
+// argument stays as it is).
+std::string substitute(std::string_view pattern, std::initializer_list<std::string> args);
+
 // The text of id in the language given, or in textLanguage().
 const char *text(TextId id, Language language);
 const char *text(TextId id);

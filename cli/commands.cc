@@ -13,6 +13,7 @@
 #include "camera/picturefile.h"
 #include "camera/picturerun.h"
 #include "camera/protocol.h"
+#include "cli/wording.h"
 
 namespace cli {
 
@@ -71,11 +72,12 @@ std::string modelInfoText(const std::string &info, json &fields) {
 Outcome info(CameraSp &camera, const CommandContext &c) {
   if (modelOf(c).versionFlow == camera::VersionFlow::kolva) {
     const std::string answer = camera.getKolvaModbusProperty({});
-    if (answer.empty()) return readFailed(camera, "摄像头未应答版本查询");
+    if (answer.empty()) return readFailed(camera, say("摄像头未应答版本查询", "the camera did not answer the version query"));
     const camera::KolvaVersion read = camera::kolvaVersionFromAnswer(answer);
     if (!read.parsed || read.version.empty())
-      return failed("版本应答中没有版本: " + (read.parsed ? answer : read.error), json{{"answer", answer}});
-    return succeeded(json{{"version", read.version}, {"answer", answer}}, "版本 " + read.version);
+      return failed(say("版本应答中没有版本: %1", "no version in the version answer: %1", {read.parsed ? answer : read.error}),
+                    json{{"answer", answer}});
+    return succeeded(json{{"version", read.version}, {"answer", answer}}, say("版本 %1", "version %1", {read.version}));
   }
   const std::string app = camera.getAppVersion();
   const std::string system = camera.getSystemVersion();
@@ -86,29 +88,34 @@ Outcome info(CameraSp &camera, const CommandContext &c) {
   const std::string modelText = modelInfoText(model, fields);
   json result{{"appVersion", app}, {"systemVersion", system}, {"vtVersion", vt}, {"modelInfo", fields}, {"sn", sn}};
   std::string missing;
-  const std::pair<const char *, const std::string *> reads[] = {
-      {"应用版本", &app}, {"系统版本", &system}, {"VT 版本", &vt}, {"模型信息", &model}, {"序列号", &sn}};
+  const std::pair<std::string, const std::string *> reads[] = {{say("应用版本", "application version"), &app},
+                                                               {say("系统版本", "system version"), &system},
+                                                               {say("VT 版本", "VT version"), &vt},
+                                                               {say("模型信息", "model information"), &model},
+                                                               {say("序列号", "serial number"), &sn}};
   for (const auto &[name, value] : reads)
-    if (value->empty()) missing += std::string(missing.empty() ? "" : "、") + name;
+    if (value->empty()) missing += (missing.empty() ? std::string() : say("、", ", ")) + name;
   if (!missing.empty()) {
-    Outcome outcome = readFailed(camera, "未读到" + missing);
+    Outcome outcome = readFailed(camera, say("未读到%1", "not read: %1", {missing}));
     outcome.result = result;
     return outcome;
   }
-  return succeeded(result, "应用 " + app + "，系统 " + system + "，VT " + vt + "，模型 " + modelText + "，序列号 " + sn);
+  return succeeded(result, say("应用 %1，系统 %2，VT %3，模型 %4，序列号 %5",
+                               "application %1, system %2, VT %3, model %4, serial number %5",
+                               {app, system, vt, modelText, sn}));
 }
 
 Outcome serialNumber(CameraSp &camera, const CommandContext &c) {
   if (c.options.newSn) {
-    if (!camera.setSn(*c.options.newSn)) return failed("设置序列号失败");
+    if (!camera.setSn(*c.options.newSn)) return failed(say("设置序列号失败", "setting the serial number failed"));
     const std::string back = camera.getSn();
     if (back != *c.options.newSn)
-      return failed("读回的序列号是 \"" + back + "\"", json{{"sn", back}});
-    return succeeded(json{{"sn", back}}, "序列号已设为 " + back);
+      return failed(say("读回的序列号是 \"%1\"", "the serial number read back is \"%1\"", {back}), json{{"sn", back}});
+    return succeeded(json{{"sn", back}}, say("序列号已设为 %1", "serial number set to %1", {back}));
   }
   const std::string sn = camera.getSn();
-  if (sn.empty()) return readFailed(camera, "未读到序列号");
-  return succeeded(json{{"sn", sn}}, "序列号 " + sn);
+  if (sn.empty()) return readFailed(camera, say("未读到序列号", "the serial number was not read"));
+  return succeeded(json{{"sn", sn}}, say("序列号 %1", "serial number %1", {sn}));
 }
 
 std::string bytesText(const std::vector<uint8_t> &bytes) {
@@ -125,13 +132,13 @@ Outcome pictureWritten(const CommandContext &c, uint32_t number,
   const camera::Result<CameraSp::Bytes> picture = transfer();
   c.progress.finish();
   if (!picture) return failedWith(picture.failure(), camera::TextId::fetchPicture);
-  return succeeded(json{{"file", file}, {"id", number}, {"bytes", picture->size()}}, "图片已写入 " + file);
+  return succeeded(json{{"file", file}, {"id", number}, {"bytes", picture->size()}}, say("图片已写入 %1", "picture written to %1", {file}));
 }
 
 Outcome take(CameraSp &camera, const CommandContext &c, const camera::PictureRunSteps &steps) {
   const auto start = std::chrono::steady_clock::now();
   const camera::OperationLimits limits = camera.getLimits();
-  if (!steps.clear(camera)) return failed("清除摄像头图片失败");
+  if (!steps.clear(camera)) return failed(say("清除摄像头图片失败", "clearing the camera's pictures failed"));
   std::this_thread::sleep_until(start + limits.captureAfterClear);
   // The list still runs after a failed capture: a picture taken anyway is listed there.
   steps.capture(camera);
@@ -175,8 +182,8 @@ template <typename Family>
 Outcome pictureCommand(CameraSp &camera, const CommandContext &c) {
   const Options &o = c.options;
   if (o.command == Command::remove && !o.pictureId) {
-    if (!Family::deleteAll(camera)) return failed("删除全部图片失败");
-    return succeeded(json{{"deleted", "all"}}, "已删除全部图片");
+    if (!Family::deleteAll(camera)) return failed(say("删除全部图片失败", "deleting all pictures failed"));
+    return succeeded(json{{"deleted", "all"}}, say("已删除全部图片", "all pictures deleted"));
   }
   // fetch and delete read the list first: the record names the picture's
   // size and digest, and a V1 delete needs its date and group.
@@ -185,13 +192,15 @@ Outcome pictureCommand(CameraSp &camera, const CommandContext &c) {
   json records = json::array();
   for (const auto &record : *list) records.push_back(recordJson<Family>(*record));
   if (o.command == Command::pictures)
-    return succeeded(records, std::to_string(list->size()) + " 张图片" + (list->empty() ? "" : "：" + records.dump()));
+    return succeeded(records, list->empty() ? say("0 张图片", "0 pictures")
+                                            : say("%1 张图片：%2", "%1 pictures: %2",
+                                                  {std::to_string(list->size()), records.dump()}));
   const auto listed = std::find_if(list->begin(), list->end(), [&](const auto &r) {
     return camera::littleEndian(r->data(), Family::layout.idWidth) == *o.pictureId;
   });
   if (listed == list->end())
     return failedWith(camera::fail(camera::ResultKind::refused, "not listed",
-                                   "摄像头没有图片 " + std::to_string(*o.pictureId)),
+                                   say("摄像头没有图片 %1", "the camera has no picture %1", {std::to_string(*o.pictureId)})),
                       camera::TextId::findPicture);
   const json record = recordJson<Family>(**listed);
   if (o.command == Command::fetch)
@@ -204,8 +213,8 @@ Outcome pictureCommand(CameraSp &camera, const CommandContext &c) {
                                     record["gid"].template get<uint8_t>());
   else
     deleted = Family::deletePicture(camera, static_cast<uint8_t>(*o.pictureId));
-  if (!deleted) return failed("删除图片 " + std::to_string(*o.pictureId) + " 失败");
-  return succeeded(json{{"deleted", *o.pictureId}}, "已删除图片 " + std::to_string(*o.pictureId));
+  if (!deleted) return failed(say("删除图片 %1 失败", "deleting picture %1 failed", {std::to_string(*o.pictureId)}));
+  return succeeded(json{{"deleted", *o.pictureId}}, say("已删除图片 %1", "picture %1 deleted", {std::to_string(*o.pictureId)}));
 }
 
 Outcome upload(CameraSp &camera, const CommandContext &c) {
@@ -250,10 +259,12 @@ Outcome upload(CameraSp &camera, const CommandContext &c) {
         *waitBack, [&](std::chrono::milliseconds d) { return pauseUnlessCalledOff(d, c.interrupted); },
         [](int, int) {}, [&] { return cameraAnswers(camera, o.model); });
     result["cameraBack"] = back;
-    if (!back) return failed("上传完成，但摄像头重启后未恢复应答", result);
-    return succeeded(result, "上传完成 " + sizeText(o.fileSize) + "，摄像头已恢复应答");
+    if (!back)
+      return failed(say("上传完成，但摄像头重启后未恢复应答", "upload done, but the camera did not answer after its restart"),
+                    result);
+    return succeeded(result, say("上传完成 %1，摄像头已恢复应答", "upload done %1, the camera answers again", {sizeText(o.fileSize)}));
   }
-  return succeeded(result, "上传完成 " + sizeText(o.fileSize));
+  return succeeded(result, say("上传完成 %1", "upload done %1", {sizeText(o.fileSize)}));
 }
 
 }  // namespace
@@ -282,34 +293,37 @@ Outcome runCommand(CameraSp &camera, const CommandContext &c) {
   const Options &o = c.options;
   switch (o.command) {
     case Command::heartbeat:
-      if (!camera.testHeartBeat()) return failed("摄像头未应答心跳");
-      return succeeded(true, "心跳正常");
+      if (!camera.testHeartBeat()) return failed(say("摄像头未应答心跳", "the camera did not answer the heartbeat"));
+      return succeeded(true, say("心跳正常", "heartbeat answered"));
     case Command::info:
       return info(camera, c);
     case Command::get: {
       const std::vector<uint8_t> value = camera.getCommonProperty(o.property, camera::command::kReadItem);
-      if (value.empty()) return readFailed(camera, "读取属性 " + std::to_string(o.property) + " 失败");
+      if (value.empty()) return readFailed(camera, say("读取属性 %1 失败", "reading property %1 failed", {std::to_string(o.property)}));
       return succeeded(json{{"property", o.property}, {"value", value}},
-                       "属性 " + std::to_string(o.property) + " = " + bytesText(value));
+                       say("属性 %1 = %2", "property %1 = %2", {std::to_string(o.property), bytesText(value)}));
     }
     case Command::set:
       if (!camera.setCommonProperty(o.property, o.values, camera::command::kWriteItem))
-        return failed("写属性 " + std::to_string(o.property) + " 失败");
+        return failed(say("写属性 %1 失败", "writing property %1 failed", {std::to_string(o.property)}));
       return succeeded(json{{"property", o.property}, {"value", o.values}},
-                       "属性 " + std::to_string(o.property) + " 已设为 " + bytesText(o.values));
+                       say("属性 %1 已设为 %2", "property %1 set to %2", {std::to_string(o.property), bytesText(o.values)}));
     case Command::sn:
       return serialNumber(camera, c);
     case Command::door:
       // The camera does not answer the door notice: sent is all that is known.
       camera.opDoor(o.doorOpen);
       return succeeded(json{{"door", o.doorOpen ? "open" : "close"}, {"sent", true}},
-                       o.doorOpen ? "已发送开门通知，摄像头不应答此命令" : "已发送关门通知，摄像头不应答此命令");
+                       o.doorOpen ? say("已发送开门通知，摄像头不应答此命令",
+                                        "door-open notice sent; the camera does not answer this command")
+                                  : say("已发送关门通知，摄像头不应答此命令",
+                                        "door-close notice sent; the camera does not answer this command"));
     case Command::reboot:
-      if (!camera.rebootCamera()) return failed("重启失败");
-      return succeeded(true, "摄像头正在重启");
+      if (!camera.rebootCamera()) return failed(say("重启失败", "the reboot failed"));
+      return succeeded(true, say("摄像头正在重启", "the camera is restarting"));
     case Command::reset:
-      if (!camera.resetToFactory()) return failed("恢复出厂设置失败");
-      return succeeded(true, "已恢复出厂设置");
+      if (!camera.resetToFactory()) return failed(say("恢复出厂设置失败", "the factory reset failed"));
+      return succeeded(true, say("已恢复出厂设置", "reset to factory settings"));
     case Command::take:
       return takePicture(camera, c);
     case Command::pictures:
@@ -322,7 +336,7 @@ Outcome runCommand(CameraSp &camera, const CommandContext &c) {
     case Command::ports:
       break;
   }
-  return failed("命令不能在端口上执行");
+  return failed(say("命令不能在端口上执行", "the command does not run on a port"));
 }
 
 }  // namespace cli

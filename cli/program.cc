@@ -26,6 +26,7 @@
 #include "cli/options.h"
 #include "cli/progress.h"
 #include "cli/trace.h"
+#include "cli/wording.h"
 
 namespace cli {
 
@@ -114,13 +115,14 @@ std::string secondsText(double seconds) {
 // "0.2 秒", "5 秒".
 std::string pauseText(milliseconds pause) {
   char text[32];
-  std::snprintf(text, sizeof text, "%g 秒", double(pause.count()) / 1000);
-  return text;
+  std::snprintf(text, sizeof text, "%g", double(pause.count()) / 1000);
+  return say("%1 秒", "%1 s", {text});
 }
 
-std::string summaryLine(size_t count, const char *what, size_t good) {
-  return std::to_string(count) + " " + what + "：" + std::to_string(good) + " 个成功，" + std::to_string(count - good) +
-         " 个失败";
+// what: the counted, "个端口" or "次接入" ("ports", "plugs").
+std::string summaryLine(size_t count, const std::string &what, size_t good) {
+  return say("%1 %2：%3 个成功，%4 个失败", "%1 %2: %3 succeeded, %4 failed",
+             {std::to_string(count), what, std::to_string(good), std::to_string(count - good)});
 }
 
 // A usage error as --json tells it: one line of the results' shape, on no port.
@@ -147,14 +149,16 @@ int Program::run() {
   if (!o.ports.empty()) return runPorts(o.ports, false);
   const std::vector<serial::SerialPortEntry> listed = cameraPorts(o.usbIds);
   if (listed.empty()) {
-    console.message("没有列出摄像头端口（USB 串口适配器或模拟摄像头），未打开任何端口；可用 --port 指定端口");
+    console.message(say("没有列出摄像头端口（USB 串口适配器或模拟摄像头），未打开任何端口；可用 --port 指定端口",
+                        "no camera port listed (USB adapter or simulated camera), no port opened; --port names one"));
     return exitcode::noPort;
   }
   std::vector<std::string> names;
   for (const auto &entry : listed) names.push_back(entry.portName);
   if (o.allPorts) return runPorts(names, true);
   if (listed.size() > 1) {
-    const std::string refusal = "列出了多个摄像头端口，请用 --port 选择，或用 --all-ports 全部操作：";
+    const std::string refusal = say("列出了多个摄像头端口，请用 --port 选择，或用 --all-ports 全部操作：",
+                                    "several camera ports listed: choose one with --port, or take all with --all-ports:");
     if (o.json) console.result(usageLine(o.commandName, refusal + portList(listed)));
     console.message(refusal + portList(listed));
     return exitcode::usage;
@@ -165,8 +169,9 @@ int Program::run() {
 int Program::listPorts() {
   for (const serial::SerialPortEntry &entry : serial::listSerialPorts()) {
     const bool usable = isCameraPort(entry, o.usbIds);
-    const std::string description = camera::portDescription(entry);
     if (o.json) {
+      // The same in every language, for scripts.
+      const std::string description = serial::describePort(entry);
       const nlohmann::json kinds[] = {"other", "usb", "simulated"};
       nlohmann::json line{{"port", entry.portName},
                           {"command", "ports"},
@@ -176,7 +181,8 @@ int Program::listPorts() {
                           {"seconds", 0}};
       console.result(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     } else {
-      console.result(entry.portName + "  " + description + (usable ? "" : "  （不是摄像头端口，不会自动选用）"));
+      console.result(entry.portName + "  " + camera::portDescription(entry) +
+                     (usable ? "" : say("  （不是摄像头端口，不会自动选用）", "  (no camera port, never picked by itself)")));
     }
   }
   return exitcode::ok;
@@ -203,7 +209,7 @@ int Program::runPorts(const std::vector<std::string> &ports, bool mustAnswer) {
 // it is listed, and is served again once it left the list and came back.
 // Only counts are kept of the runs, however long the hub runs.
 int Program::watch() {
-  console.message("等待摄像头接入……（Ctrl-C 结束）");
+  console.message(say("等待摄像头接入……（Ctrl-C 结束）", "waiting for cameras... (Ctrl-C ends)"));
   std::atomic<size_t> served{0}, good{0};
   std::atomic<bool> anyFailed{false};
   {
@@ -224,7 +230,7 @@ int Program::watch() {
       while (!interrupts.interrupted() && Clock::now() < next) std::this_thread::sleep_for(milliseconds(20));
     }
   }
-  console.message(summaryLine(served, "次接入", good));
+  console.message(summaryLine(served, say("次接入", "plugs"), good));
   return anyFailed ? exitcode::failed : exitcode::interrupted;
 }
 
@@ -239,7 +245,7 @@ Report Program::runPort(const std::string &port, const Answer &answer) {
   if (interrupts.interrupted() && outcome.code != exitcode::ok) {
     const std::string reached = progress.reached();
     outcome.code = exitcode::interrupted;
-    outcome.error = "已中断" + (reached.empty() ? "" : "，已完成" + reached);
+    outcome.error = reached.empty() ? say("已中断", "interrupted") : say("已中断，已完成%1", "interrupted, done: %1", {reached});
     outcome.errorKind = camera::ResultKind::stopped;
   }
   report.seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -252,7 +258,7 @@ Outcome Program::openAndRun(const std::string &port, const Answer &answer, PortP
   try {
     camera = std::make_unique<CameraSp>(port, portOptions.baud);
   } catch (const std::exception &e) {
-    return Outcome{exitcode::noPort, nullptr, {}, std::string("无法打开端口：") + e.what(),
+    return Outcome{exitcode::noPort, nullptr, {}, say("无法打开端口：%1", "cannot open the port: %1", {e.what()}),
                    camera::ResultKind::portError};
   }
   const camera::CameraModel &model = camera::cameraModelFor(portOptions.model);
@@ -269,7 +275,7 @@ Outcome Program::openAndRun(const std::string &port, const Answer &answer, PortP
   if (o.command == Command::take || o.command == Command::fetch) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (error) return Outcome{exitcode::failed, nullptr, {}, "无法创建图片目录 " + folder.u8string(),
+    if (error) return Outcome{exitcode::failed, nullptr, {}, say("无法创建图片目录 %1", "cannot make the picture folder %1", {folder.u8string()}),
                               camera::ResultKind::fileError};
   }
   camera->setPictureFolder(folder.u8string());
@@ -280,16 +286,16 @@ Outcome Program::openAndRun(const std::string &port, const Answer &answer, PortP
   Outcome outcome;
   try {
     if (answer.required && !answers(*camera, portOptions.model, answer, port))
-      outcome = Outcome{exitcode::noPort, nullptr, {}, "摄像头未应答，已跳过此端口", camera::ResultKind::noAnswer};
+      outcome = Outcome{exitcode::noPort, nullptr, {}, say("摄像头未应答，已跳过此端口", "the camera did not answer; port skipped"), camera::ResultKind::noAnswer};
     else
       outcome = waitedForRestart(
           *camera, portOptions.model, port,
           runCommand(*camera, CommandContext{portOptions, progress, waits, interrupts.interrupted(), folder.u8string()}));
   } catch (const serial::IOException &e) {
-    outcome = Outcome{exitcode::noPort, nullptr, {}, std::string("串口连接已断开：") + e.what(),
+    outcome = Outcome{exitcode::noPort, nullptr, {}, say("串口连接已断开：%1", "the serial link was lost: %1", {e.what()}),
                       camera::ResultKind::linkLost};
   } catch (const serial::PortNotOpenedException &e) {
-    outcome = Outcome{exitcode::noPort, nullptr, {}, std::string("串口未打开：") + e.what(),
+    outcome = Outcome{exitcode::noPort, nullptr, {}, say("串口未打开：%1", "the port is not open: %1", {e.what()}),
                       camera::ResultKind::portError};
   } catch (const std::exception &e) {
     outcome = Outcome{exitcode::failed, nullptr, {}, e.what(), std::nullopt};
@@ -312,7 +318,7 @@ bool Program::answers(CameraSp &camera, int model, const Answer &answer, const s
   if (!answer.plug) return false;
   milliseconds pause = waits.answerBackoff;
   for (int doublings = 0; !camera.isLinkLost(); ++doublings) {
-    console.message(port + ": 摄像头未应答，" + pauseText(pause) + "后再问");
+    console.message(port + ": " + say("摄像头未应答，%1后再问", "the camera did not answer; asking again in %1", {pauseText(pause)}));
     if (!pauseWhilePlugged(pause, *answer.plug)) return false;
     if (cameraAnswers(camera, model)) return true;
     if (doublings < kBackoffDoublings) pause *= 2;
@@ -334,16 +340,16 @@ bool Program::pauseWhilePlugged(milliseconds pause, const Hub::Plug &plug) {
 // once it answers again, its result telling whether it did.
 Outcome Program::waitedForRestart(CameraSp &camera, int model, const std::string &port, Outcome done) {
   if (!o.wait || done.code != exitcode::ok) return done;
-  console.message(port + ": 等待摄像头重启后应答…");
+  console.message(port + ": " + say("等待摄像头重启后应答…", "waiting for the camera to answer after its restart…"));
   const bool back = waitForAnswer(
       waits.afterReboot, [this](milliseconds d) { return pauseUnlessCalledOff(d, interrupts.interrupted()); },
       [](int, int) {}, [&] { return cameraAnswers(camera, model); });
   done.result = nlohmann::json{{"cameraBack", back}};
   if (!back) {
     done.code = exitcode::failed;
-    done.error = "摄像头重启后未恢复应答";
+    done.error = say("摄像头重启后未恢复应答", "the camera did not answer after its restart");
   } else {
-    done.text += "，摄像头已恢复应答";
+    done.text += say("，摄像头已恢复应答", ", the camera answers again");
   }
   return done;
 }
@@ -352,17 +358,20 @@ Outcome Program::waitedForRestart(CameraSp &camera, int model, const std::string
 // its raw receive; anything else stops within a moment.
 void Program::stopping(const std::string &port, const PortProgress &progress) {
   if (!progress.uploading()) {
-    console.message(port + ": 正在停止…");
+    console.message(port + ": " + say("正在停止…", "stopping…"));
     return;
   }
   uploadStopped = true;
-  console.message(port + ": 正在停止，等待摄像头空闲 " + pauseText(rawReceiveIdle()) + "…");
+  console.message(port + ": " + say("正在停止，等待摄像头空闲 %1…", "stopping, waiting %1 for the camera to be idle…",
+                                    {pauseText(rawReceiveIdle())}));
 }
 
 void Program::endingAtOnce() {
-  console.message(uploadStopped ? "再次中断，立即退出。摄像头仍把线路上的字节当作上传数据，下次上传请至少等待 " +
-                                      pauseText(rawReceiveIdle()) + "。"
-                                : "再次中断，立即退出。");
+  console.message(uploadStopped ? say("再次中断，立即退出。摄像头仍把线路上的字节当作上传数据，下次上传请至少等待 %1。",
+                                      "interrupted again, ending now. The camera still takes the line's bytes for "
+                                      "upload data: wait at least %1 before the next upload.",
+                                      {pauseText(rawReceiveIdle())})
+                                : say("再次中断，立即退出。", "interrupted again, ending now."));
 }
 
 milliseconds Program::rawReceiveIdle() const {
@@ -384,25 +393,26 @@ void Program::print(const Report &r) {
     return;
   }
   console.result(terminalText(r.port + "  " + o.commandName + "  " +
-                              (ok ? "成功  " + r.outcome.text : "失败  " + r.outcome.error) + "  (" +
+                              (ok ? say("成功", "ok") + "  " + r.outcome.text : say("失败", "failed") + "  " + r.outcome.error) + "  (" +
                               secondsText(r.seconds) + ")"));
 }
 
 void Program::summary(const std::vector<Report> &reports) {
   size_t good = 0;
-  console.message("端口  结果  用时");
+  console.message(say("端口  结果  用时", "port  result  time"));
   for (const Report &r : reports) {
     const bool ok = r.outcome.code == exitcode::ok;
     good += ok;
-    console.message(r.port + "  " + (ok ? "成功" : "失败 (" + std::to_string(r.outcome.code) + ")") + "  " +
+    console.message(r.port + "  " + (ok ? say("成功", "ok") : say("失败 (%1)", "failed (%1)", {std::to_string(r.outcome.code)})) + "  " +
                     secondsText(r.seconds));
   }
-  console.message(summaryLine(reports.size(), "个端口", good));
+  console.message(summaryLine(reports.size(), say("个端口", "ports"), good));
 }
 
 }  // namespace
 
 int runProgram(const std::vector<std::string> &args) {
+  chooseLanguage(args);
   const Parsed parsed = parseCommandLine(args);
   // A usage error: on standard error, and with --json also as a result line.
   // --json counts wherever it stands, the command line not being read.
@@ -423,7 +433,7 @@ int runProgram(const std::vector<std::string> &args) {
   std::unique_ptr<Trace> trace;
   if (!o.traceFile.empty()) {
     trace = Trace::open(o.traceFile);
-    if (!trace) return refuse(o.commandName, "无法写入跟踪文件 " + o.traceFile);
+    if (!trace) return refuse(o.commandName, say("无法写入跟踪文件 %1", "cannot write the trace file %1", {o.traceFile}));
   }
   return Program(o, std::move(trace)).run();
 }

@@ -2,11 +2,13 @@
 
 #include <cstdio>
 
+#include "cli/wording.h"
+
 namespace cli {
 
 namespace {
 
-const char *kindText(const std::string &kind) { return kind == "upload" ? "上传" : "图片"; }
+std::string kindText(const std::string &kind) { return kind == "upload" ? say("上传", "upload") : say("图片", "picture"); }
 
 }  // namespace
 
@@ -34,7 +36,7 @@ void PortProgress::report(const std::string &kind, uint64_t done, uint64_t total
     lastTenth_ = -1;
     started_ = now;
     if (shown_ && kind == "upload" && done > 0)
-      console_.message(port_ + ": 从 " + sizeText(done) + " / " + sizeText(total) + " 处续传");
+      console_.message(port_ + ": " + say("从 %1 / %2 处续传", "resuming at %1 / %2", {sizeText(done), sizeText(total)}));
   }
   done_ = done;
   total_ = total;
@@ -45,16 +47,18 @@ void PortProgress::report(const std::string &kind, uint64_t done, uint64_t total
     const double seconds = std::chrono::duration<double>(now - started_).count();
     const double speed = seconds > 0 ? double(done - first_) / seconds : 0;
     std::string left = "--";
-    if (speed > 0) left = std::to_string(static_cast<long long>(double(total - done) / speed + 0.5)) + " 秒";
-    std::snprintf(line, sizeof line, "%s %s %3d%%  %s / %s  %s/s  剩余 %s", port_.c_str(), kindText(kind), percent,
-                  sizeText(done).c_str(), sizeText(total).c_str(), sizeText(uint64_t(speed)).c_str(), left.c_str());
+    if (speed > 0)
+      left = say("%1 秒", "%1 s", {std::to_string(static_cast<long long>(double(total - done) / speed + 0.5))});
+    std::snprintf(line, sizeof line, "%s %s %3d%%  %s / %s  %s/s  %s", port_.c_str(), kindText(kind).c_str(), percent,
+                  sizeText(done).c_str(), sizeText(total).c_str(), sizeText(uint64_t(speed)).c_str(),
+                  say("剩余 %1", "%1 left", {left}).c_str());
     console_.progress(port_, line);
     return;
   }
   const int tenth = percent / 10;
   if (tenth == lastTenth_) return;
   lastTenth_ = tenth;
-  std::snprintf(line, sizeof line, "%s %s %d%%  %s / %s", port_.c_str(), kindText(kind), tenth * 10,
+  std::snprintf(line, sizeof line, "%s %s %d%%  %s / %s", port_.c_str(), kindText(kind).c_str(), tenth * 10,
                 sizeText(done).c_str(), sizeText(total).c_str());
   console_.progress(port_, line);
 }

@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QMessageBox>
-#include <QStringList>
 #include <QTimer>
 
 #include "app/mainwindow.h"
@@ -8,25 +7,12 @@
 #include "app/workingfolder.h"
 #include "windowlayer/sessionlog.h"
 
-namespace {
-
-// "--lang zh|en" chooses the language of this run (scripts/run --lang en)
-// without changing the remembered one; else the remembered or the system's.
-camera::Language languageOfRun(const QStringList &arguments) {
-  const qsizetype at = arguments.indexOf(QStringLiteral("--lang"));
-  if (at >= 0 && at + 1 < arguments.size())
-    if (const auto language = camera::languageNamed(arguments[at + 1].toStdString())) return *language;
-  return interfaceLanguage();
-}
-
-}  // namespace
-
 int main(int argc, char *argv[]) {
   QApplication app(argc, argv);
   // Where QSettings keeps what the operator chose last time.
   QCoreApplication::setOrganizationName(QStringLiteral("Vontrel"));
   QCoreApplication::setApplicationName(QStringLiteral("camera-tool"));
-  installLanguage(app, languageOfRun(app.arguments()));
+  installLanguage(app, runLanguage(app.arguments()));
   // Diagnostic lines and traffic of this run, kept in the application data folder.
   SessionLog sessionLog;
   int code = 0;
@@ -35,7 +21,9 @@ int main(int argc, char *argv[]) {
     window.show();
     const QString notice = unwritableWorkingFolderNotice();
     if (!notice.isEmpty())
-      QTimer::singleShot(0, &window, [&window, notice] { QMessageBox::warning(&window, QCoreApplication::translate("MainWindow", "工作目录"), notice); });
+      QTimer::singleShot(0, &window, [&window, notice] {
+        QMessageBox::warning(&window, QCoreApplication::translate("MainWindow", "工作目录"), notice);
+      });
     code = app.exec();
   }
   return code;

@@ -50,6 +50,13 @@ camera::Language interfaceLanguage() {
   return camera::systemLanguage();
 }
 
+camera::Language runLanguage(const QStringList &arguments) {
+  const qsizetype at = arguments.indexOf(QStringLiteral("--lang"));
+  if (at >= 0 && at + 1 < arguments.size())
+    if (const auto language = camera::languageNamed(arguments[at + 1].toStdString())) return *language;
+  return interfaceLanguage();
+}
+
 void rememberInterfaceLanguage(camera::Language language) {
   QSettings().setValue(QLatin1String(kLanguageKey), QLatin1String(camera::languageWord(language)));
 }

@@ -4,12 +4,19 @@
 // found as camera-cli finds it (camera::systemLanguage).
 #pragma once
 
+#include <QStringList>
+
 #include "camera/operatortext.h"
 
 class QCoreApplication;
 
 camera::Language interfaceLanguage();
 void rememberInterfaceLanguage(camera::Language language);
+
+// The language of this run: "--lang zh|en" among the program's arguments
+// (scripts/run --lang en) without changing the remembered one, else
+// interfaceLanguage().
+camera::Language runLanguage(const QStringList &arguments);
 
 // Installs on app the translations of language, replacing those installed
 // before: the tool's own (none for Chinese) and Qt's own standard texts

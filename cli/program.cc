@@ -275,8 +275,10 @@ Outcome Program::openAndRun(const std::string &port, const Answer &answer, PortP
   if (o.command == Command::take || o.command == Command::fetch) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (error) return Outcome{exitcode::failed, nullptr, {}, say("无法创建图片目录 %1", "cannot make the picture folder %1", {folder.u8string()}),
-                              camera::ResultKind::fileError};
+    if (error)
+      return Outcome{exitcode::failed, nullptr, {},
+                     say("无法创建图片目录 %1", "cannot make the picture folder %1", {folder.u8string()}),
+                     camera::ResultKind::fileError};
   }
   camera->setPictureFolder(folder.u8string());
   camera->setProgressCallback(
@@ -286,7 +288,9 @@ Outcome Program::openAndRun(const std::string &port, const Answer &answer, PortP
   Outcome outcome;
   try {
     if (answer.required && !answers(*camera, portOptions.model, answer, port))
-      outcome = Outcome{exitcode::noPort, nullptr, {}, say("摄像头未应答，已跳过此端口", "the camera did not answer; port skipped"), camera::ResultKind::noAnswer};
+      outcome = Outcome{exitcode::noPort, nullptr, {},
+                        say("摄像头未应答，已跳过此端口", "the camera did not answer; port skipped"),
+                        camera::ResultKind::noAnswer};
     else
       outcome = waitedForRestart(
           *camera, portOptions.model, port,
@@ -393,7 +397,9 @@ void Program::print(const Report &r) {
     return;
   }
   console.result(terminalText(r.port + "  " + o.commandName + "  " +
-                              (ok ? say("成功", "ok") + "  " + r.outcome.text : say("失败", "failed") + "  " + r.outcome.error) + "  (" +
+                              (ok ? say("成功", "ok") + "  " + r.outcome.text
+                                  : say("失败", "failed") + "  " + r.outcome.error) +
+                              "  (" +
                               secondsText(r.seconds) + ")"));
 }
 
@@ -403,7 +409,8 @@ void Program::summary(const std::vector<Report> &reports) {
   for (const Report &r : reports) {
     const bool ok = r.outcome.code == exitcode::ok;
     good += ok;
-    console.message(r.port + "  " + (ok ? say("成功", "ok") : say("失败 (%1)", "failed (%1)", {std::to_string(r.outcome.code)})) + "  " +
+    console.message(r.port + "  " +
+                    (ok ? say("成功", "ok") : say("失败 (%1)", "failed (%1)", {std::to_string(r.outcome.code)})) + "  " +
                     secondsText(r.seconds));
   }
   console.message(summaryLine(reports.size(), say("个端口", "ports"), good));

@@ -23,6 +23,9 @@ namespace {
 
 constexpr size_t kBytesPerRow = 16;
 const int kColumnWidths[] = {90, 100, 40, 90, 60, 320};
+constexpr int kDirectionColumn = 2;
+// Room beside a title or a word in its cell.
+constexpr int kCellPadding = 10;
 
 QString bytesText(const camera::Bytes &bytes) {
   QString text;
@@ -45,8 +48,20 @@ TrafficMonitor::TrafficMonitor(TrafficTap &tap, QWidget *parent)
   ui->tv_traffic->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   ui->tv_traffic->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
   ui->tv_traffic->horizontalHeader()->setStretchLastSection(true);
-  for (int column = 0; column < int(std::size(kColumnWidths)); ++column)
-    ui->tv_traffic->setColumnWidth(column, kColumnWidths[column]);
+  // Each column at least as wide as its title, the direction's as its widest
+  // word: the English ones are longer than the Chinese.
+  const QHeaderView *header = ui->tv_traffic->horizontalHeader();
+  for (int column = 0; column < int(std::size(kColumnWidths)); ++column) {
+    int width = std::max(kColumnWidths[column], header->fontMetrics().horizontalAdvance(
+                                                    filter.headerData(column, Qt::Horizontal).toString()) +
+                                                    kCellPadding);
+    if (column == kDirectionColumn)
+      for (camera::LineDirection d : {camera::LineDirection::sent, camera::LineDirection::received,
+                                      camera::LineDirection::discarded, camera::LineDirection::note})
+        width = std::max(width, ui->tv_traffic->fontMetrics().horizontalAdvance(
+                                    QString::fromUtf8(camera::directionText(d))) + kCellPadding);
+    ui->tv_traffic->setColumnWidth(column, width);
+  }
 
   ui->cb_direction->addItem(tr("全部方向"), -1);
   for (camera::LineDirection d :

@@ -93,7 +93,9 @@ void PicListWindow<Family>::run(const QString &status, Asked asked, Steps steps,
   ui->label_status->setText(status);
   enableButtons(false);
   work->start(std::move(steps), [this, asked, done = std::move(done)](const ExchangeOutcome &outcome, const auto &result) {
-    ui->label_status->setText(outcome.kind == ExchangeOutcome::stopped ? QCoreApplication::translate("PicListWindow", "已取消") : QString());
+    ui->label_status->setText(outcome.kind == ExchangeOutcome::stopped
+                                  ? QCoreApplication::translate("PicListWindow", "已取消")
+                                  : QString());
     ui->pb_fetch->setValue(0);
     enableButtons(true);
     const ExchangeOutcome::Kind kind = outcome.kind;
@@ -158,7 +160,9 @@ void PicListWindow<Family>::takePicture() {
   run(QCoreApplication::translate("PicListWindow", "拍照中…"), Asked::byOperator,
       [](CameraSp &cam, const CameraWork::Control &) { return Family::capture(cam); },
       [this](const ExchangeOutcome &, bool taken) {
-        QMessageBox *box = inform(QCoreApplication::translate("PicListWindow", "拍照"), taken ? QCoreApplication::translate("PicListWindow", "拍照成功") : QCoreApplication::translate("PicListWindow", "拍照失败"),
+        QMessageBox *box = inform(QCoreApplication::translate("PicListWindow", "拍照"),
+                                  taken ? QCoreApplication::translate("PicListWindow", "拍照成功")
+                                        : QCoreApplication::translate("PicListWindow", "拍照失败"),
                                   QMessageBox::Ok);
         connect(box, &QMessageBox::finished, this,
                 [this] { QTimer::singleShot(reloadDelay, this, [this] { reload(); }); });

@@ -5,11 +5,13 @@
 // texts are the sources' own.
 #include <QApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTableView>
 #include <QXmlStreamReader>
 #include <QtTest>
 #include <memory>
@@ -169,10 +171,7 @@ QWidget *LanguageTest::openInLanguage(camera::Language language, sim::Model mode
   if (!installLanguage(*QCoreApplication::instance(), language)) qWarning("a catalogue is missing");
   boxes = std::make_unique<testsupport::MessageBoxAnswerer>();
   drive.startSim(model);
-  if (!drive.startWindow(model)) return nullptr;
-  drive.click("btn_open");
-  const QString open = language == camera::Language::zh ? QStringLiteral("关闭串口") : QStringLiteral("Close port");
-  if (drive.widget<QPushButton>("btn_open")->text() != open) return nullptr;
+  if (!drive.startWindowAndOpen(model)) return nullptr;
   if (model != sim::Model::kolva) {
     drive.press("btn_heartbeat");
     drive.press("btn_modelinfo");
@@ -205,6 +204,16 @@ void LanguageTest::expectEnglish(const QWidget *window) {
   for (const QAbstractButton *button : window->findChildren<QAbstractButton *>())
     if (button->isVisible() && !button->text().isEmpty() && !testsupport::shownInFull(button))
       faults << button->objectName() + " cut: " + button->text();
+  // A table's titles fit their columns.
+  for (const QTableView *table : window->findChildren<QTableView *>()) {
+    const QHeaderView *header = table->horizontalHeader();
+    if (!table->isVisible() || !table->model()) continue;
+    for (int column = 0; column < table->model()->columnCount(); ++column) {
+      const QString title = table->model()->headerData(column, Qt::Horizontal).toString();
+      if (!table->isColumnHidden(column) && header->sectionSize(column) < header->fontMetrics().horizontalAdvance(title))
+        faults << table->objectName() + " column cut: " + title;
+    }
+  }
   QVERIFY2(faults.isEmpty(), qPrintable(window->objectName() + ":\n" + faults.join('\n')));
 }
 

@@ -7,9 +7,11 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSet>
 #include <QTableView>
 #include <QXmlStreamReader>
@@ -105,6 +107,9 @@ class LanguageTest : public QObject {
   void englishWindowsShowNoChineseAndHoldTheirTexts_data();
   void englishWindowsShowNoChineseAndHoldTheirTexts();
   void switchedBackTheWindowsSpeakTheSourcesChinese();
+  void theLanguageMenuRemembersTheChoiceForTheNextStart();
+  void withoutAChoiceTheLocaleDecides_data();
+  void withoutAChoiceTheLocaleDecides();
 
  private:
   // The main window in language against a camera of model, port open and a
@@ -254,6 +259,54 @@ void LanguageTest::switchedBackTheWindowsSpeakTheSourcesChinese() {
     if (m.translation != m.source) english.insert(m.translation);
   for (const testsupport::ShownText &shown : testsupport::shownTexts(drive.window.get()))
     QVERIFY2(!english.contains(shown.text), qPrintable(shown.where + ": " + shown.text));
+}
+
+void LanguageTest::theLanguageMenuRemembersTheChoiceForTheNextStart() {
+  boxes = std::make_unique<testsupport::MessageBoxAnswerer>();
+  QVERIFY(drive.startWindowWithDefaults());
+  QMenu *menu = drive.widget<QMenu>("menuLanguage");
+  QCOMPARE(menu->title(), QString("语言 / Language"));
+  QVERIFY(drive.action("actionLanguageZh")->isChecked());
+  drive.trigger("actionLanguageEn");
+  QTRY_COMPARE(boxes->texts(), QStringList{"The interface will be in English from the next start."});
+  QCOMPARE(QSettings().value("language").toString(), QString("en"));
+  QCOMPARE(interfaceLanguage(), camera::Language::en);
+  // This run keeps its language; a window made now still speaks it.
+  QCOMPARE(camera::textLanguage(), camera::Language::zh);
+  QCOMPARE(drive.widget<QPushButton>("btn_open")->text(), QString("打开串口"));
+  // One run in another language changes nothing remembered.
+  QCOMPARE(runLanguage({"camera-tool", "--lang", "zh"}), camera::Language::zh);
+  QCOMPARE(runLanguage({"camera-tool"}), camera::Language::en);
+  drive.trigger("actionLanguageZh");
+  QCOMPARE(boxes->texts().size(), qsizetype{1});  // the language shown: nothing to tell
+  QCOMPARE(QSettings().value("language").toString(), QString("zh"));
+}
+
+void LanguageTest::withoutAChoiceTheLocaleDecides_data() {
+  QTest::addColumn<QByteArray>("all");
+  QTest::addColumn<QByteArray>("messages");
+  QTest::addColumn<QByteArray>("lang");
+  QTest::addColumn<int>("language");
+  const int zh = int(camera::Language::zh), en = int(camera::Language::en);
+  QTest::newRow("LC_ALL Chinese") << QByteArray("zh_CN.UTF-8") << QByteArray("en_US.UTF-8") << QByteArray() << zh;
+  QTest::newRow("LC_ALL English") << QByteArray("en_US.UTF-8") << QByteArray("zh_CN.UTF-8") << QByteArray() << en;
+  QTest::newRow("LC_ALL C") << QByteArray("C") << QByteArray() << QByteArray("zh_CN.UTF-8") << en;
+  QTest::newRow("LC_MESSAGES Taiwan") << QByteArray() << QByteArray("zh_TW.UTF-8") << QByteArray("en_GB") << zh;
+  QTest::newRow("LANG German") << QByteArray() << QByteArray() << QByteArray("de_DE.UTF-8") << en;
+  QTest::newRow("nothing") << QByteArray() << QByteArray() << QByteArray() << en;
+}
+
+void LanguageTest::withoutAChoiceTheLocaleDecides() {
+  QFETCH(QByteArray, all);
+  QFETCH(QByteArray, messages);
+  QFETCH(QByteArray, lang);
+  QFETCH(int, language);
+  QSettings().clear();
+  const std::pair<const char *, QByteArray> variables[] = {{"LC_ALL", all}, {"LC_MESSAGES", messages}, {"LANG", lang}};
+  for (const auto &[name, value] : variables) qputenv(name, value);
+  QCOMPARE(int(interfaceLanguage()), language);
+  QCOMPARE(int(runLanguage({"camera-tool", "--lang", "en"})), int(camera::Language::en));
+  QCOMPARE(int(runLanguage({"camera-tool", "--lang", "xx"})), language);
 }
 
 CAMERA_QTEST_MAIN(LanguageTest)

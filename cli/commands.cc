@@ -250,7 +250,7 @@ Outcome upload(CameraSp &camera, const CommandContext &c) {
   json result{{"kind", kind}, {"file", o.file}, {"bytes", o.fileSize}, {"resumedAt", c.progress.resumedAt()}};
   if (!sent) {
     Outcome outcome = failedWith(sent.failure(), camera::TextId::upload);
-    if (!c.progress.reached().empty()) outcome.error += "（" + c.progress.reached() + "）";
+    if (!c.progress.reached().empty()) outcome.error += say("（%1）", " (%1)", {c.progress.reached()});
     outcome.result = result;
     return outcome;
   }

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -107,6 +108,7 @@ class LanguageTest : public QObject {
   void englishWindowsShowNoChineseAndHoldTheirTexts_data();
   void englishWindowsShowNoChineseAndHoldTheirTexts();
   void switchedBackTheWindowsSpeakTheSourcesChinese();
+  void qtsOwnTextsFollowTheLanguage();
   void theLanguageMenuRemembersTheChoiceForTheNextStart();
   void withoutAChoiceTheLocaleDecides_data();
   void withoutAChoiceTheLocaleDecides();
@@ -259,6 +261,17 @@ void LanguageTest::switchedBackTheWindowsSpeakTheSourcesChinese() {
     if (m.translation != m.source) english.insert(m.translation);
   for (const testsupport::ShownText &shown : testsupport::shownTexts(drive.window.get()))
     QVERIFY2(!english.contains(shown.text), qPrintable(shown.where + ": " + shown.text));
+}
+
+void LanguageTest::qtsOwnTextsFollowTheLanguage() {
+  const std::pair<camera::Language, QStringList> languages[] = {{camera::Language::en, {"&Yes", "&No"}},
+                                                                {camera::Language::zh, {"是(&Y)", "否(&N)"}},
+                                                                {camera::Language::en, {"&Yes", "&No"}}};
+  for (const auto &[language, captions] : languages) {
+    QVERIFY(installLanguage(*QCoreApplication::instance(), language));
+    QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE((QStringList{box.button(QMessageBox::Yes)->text(), box.button(QMessageBox::No)->text()}), captions);
+  }
 }
 
 void LanguageTest::theLanguageMenuRemembersTheChoiceForTheNextStart() {

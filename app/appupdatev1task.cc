@@ -11,7 +11,7 @@ void AppUpdateV1Task::run() {
   qDebug() << "running";
   qDebug().noquote() << fileName + "  " + filePath;
   const bool result =
-      runUpload([this](CameraSp &cam) { return cam.appUpdateV1(fileName.toStdString(), filePath.toStdString()); });
+      runUpload([this](CameraSp &cam) { return cam.appUpdateV1(fileName.toStdString(), filePath.toStdString()).ok(); });
   emit appupdateV1End(result);
   quit();
 }

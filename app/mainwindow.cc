@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "app/aboutdialog.h"
+#include "app/picturesettings.h"
 #include "app/appversion.h"
 #include "app/portchoice.h"
 #include "app/uilanguage.h"
@@ -33,13 +34,16 @@
 #include "dialogs/setpwmheat.h"
 #include "dialogs/setsn.h"
 #include "dialogs/setwithcountdown.h"
+#include "production/productiontest.h"
 #include "monitor/trafficmonitor.h"
 #include "monitor/traffictap.h"
 #include "pictures/piclist.h"
 #include "pictures/piclistv1.h"
 #include "serial/serial.h"
 #include "ui_mainwindow.h"
+#include "windowlayer/folderopener.h"
 #include "windowlayer/interfaceexchange.h"
+#include "windowlayer/placeholderfit.h"
 #include "windowlayer/sessionlog.h"
 #include "windowlayer/windowsize.h"
 #include "windowlayer/windowworkers.h"
@@ -111,7 +115,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
   connect(ui->actionAbout, &QAction::triggered, this, &MainWindow::openAboutWindow);
   // Not ended with the port: the monitor watches whichever camera is open.
   connect(ui->actionTrafficMonitor, &QAction::triggered, this, [this] { TrafficMonitor::showFor(*trafficTap, this); });
-  connect(ui->actionOpenLogFolder, &QAction::triggered, this, &SessionLog::openFolder);
+  connect(ui->actionOpenLogFolder, &QAction::triggered, this, [this] { SessionLog::openFolder(this); });
+  connect(ui->actionPictureFolder, &QAction::triggered, this, &MainWindow::choosePictures);
+  connect(ui->actionOpenPictureFolder, &QAction::triggered, this,
+          [this] { openFolderOrShowPath(this, pictureFolderPath()); });
   // The settings windows, each with the camera of the moment it opens.
   connect(ui->actionSnSet, &QAction::triggered, this, [this] { openSettingsWindow(new SetSN(this, camera.get())); });
   connect(ui->actionPwmHeatSet, &QAction::triggered, this,
@@ -120,6 +127,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
           [this] { openSettingsWindow(new SetPicRate(this, camera.get())); });
   connect(ui->actionOpenCloseDoor, &QAction::triggered, this,
           [this] { openSettingsWindow(new DoorOp(this, camera.get())); });
+  connect(ui->actionProductionTest, &QAction::triggered, this, [this] {
+    openSettingsWindow(new ProductionTest(this, {camera.get(), cameraModel, slaveAddress, portName}));
+  });
   connect(ui->actionInstallLocation, &QAction::triggered, this,
           [this] { openSettingsWindow(new SetCameraLocation(this, camera.get())); });
   connect(ui->actionCaptureDegree, &QAction::triggered, this,
@@ -130,6 +140,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
   // The menus tell why an entry the camera model does not speak is disabled.
   ui->menu_2->setToolTipsVisible(true);
   ui->menu_sn->setToolTipsVisible(true);
+  fitPlaceholder(ui->et_modelname);
   keepLayoutSteady();
   ui->et_modelname->setText(remembered.value(kModelNameKey).toString());
   connect(ui->et_modelname, &QLineEdit::textChanged, this,
@@ -298,6 +309,7 @@ void MainWindow::setControlsEnabled(bool enabled) {
            ui->btn_firewarepath, ui->btn_firewareupdate, ui->rb_heartbeat, ui->btn_test})
     control->setEnabled(enabled);
   ui->actionaddress->setEnabled(enabled);
+  ui->actionPictureFolder->setEnabled(enabled);
   for (QWidget *control : std::initializer_list<QWidget *>{ui->btn_modelinfo, ui->btn_modelpath, ui->btn_modelupdate,
                                                            ui->et_modelname, ui->menu_2})
     control->setEnabled(enabled);
@@ -358,8 +370,8 @@ void MainWindow::openPort() {
     camera = std::make_unique<CameraSp>(portName, baudRate);
   } catch (const serial::IOException &e) {
     error = PortChoice::openFailureText(serial::openFailureOf(e), QString::fromStdString(e.what()));
-  } catch (...) {
-    error = QString::fromStdString(raisedText());
+  } catch (const std::exception &e) {
+    error = QString::fromStdString(e.what());
   }
   if (!camera) {
     // Still closed; the operator may try again.
@@ -370,7 +382,9 @@ void MainWindow::openPort() {
   trafficTap->portOpened(QString::fromStdString(portName), baudRate);
   camera->setTrafficObserver(trafficTap->observer());
   camera->setSlaveAddress(slaveAddress);
-  camera->setLineTimes(lineTimes);
+  if (cameraLimits) camera->setLimits(*cameraLimits);
+  camera->setPictureFolder(chosenPictureFolder().toStdString());
+  clearingConfirmed = false;
   applyCameraModel();
   showHeartbeat(Heartbeat::untested);
   ui->btn_open->setText(tr("关闭串口"));

@@ -4,13 +4,13 @@
 // while a port is open.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +19,7 @@
 #include "camera/heartbeatwait.h"
 #include "camera/operationlimits.h"
 #include "camera/operatorinput.h"
+#include "camera/transferprogress.h"
 #include "windowlayer/camerahost.h"
 #include "windowlayer/camerawindows.h"
 #include "windowlayer/outcomereport.h"
@@ -28,7 +29,6 @@ class WindowWorkers;
 class QCloseEvent;
 class QTime;
 class QPushButton;
-class QTimer;
 class TrafficTap;
 class UpdateTask;
 class FirewareTask;
@@ -91,9 +91,9 @@ class MainWindow : public QMainWindow, public CameraHost {
   // firmware and an application upload (those of camera::operationLimits()
   // unless changed; tests shorten them).
   void setHeartbeatWaits(HeartbeatWait afterFirmware, HeartbeatWait afterApp);
-  // The line times of each camera the window opens from now on (the camera's
-  // own unless changed; tests shorten them).
-  void setLineTimes(const CameraSp::LineTimes &times) { lineTimes = times; }
+  // The waits and limits of each camera the window opens from now on (those of
+  // camera::operationLimits() unless set; tests shorten them).
+  void setLimits(const camera::OperationLimits &limits) { cameraLimits = limits; }
 
  protected:
   // Closes the port as btn_open would, then tells the operator.
@@ -149,11 +149,17 @@ class MainWindow : public QMainWindow, public CameraHost {
   void queryModelInfo();
   // Asks first, with what the restart does below the question (consequence)
   // and 否 as the default answer.
-  void confirmAndRestart(const QString &title, const QString &question, bool (CameraSp::*restart)(),
+  void confirmAndRestart(const QString &title, const QString &question, camera::Result<> (CameraSp::*restart)(),
                          const QString &status, const QString &doneText, const QString &failedText,
                          const QString &consequence = {});
 
   // Taking a picture (mainwindow_picturerun.cc).
+  // The folder pictures go into, chosen by the operator and given to the
+  // camera (on a worker: the camera may be busy with a list window's work).
+  void choosePictures();
+  // Before a run that clears the camera's pictures: asked once a port session,
+  // never again once the operator said so.
+  bool clearingAgreed();
   void takePicture();
   void takeKolvaPicture();
   void startPictureRun(const camera::PictureRunSteps &steps);
@@ -248,17 +254,17 @@ class MainWindow : public QMainWindow, public CameraHost {
   TrafficTap *trafficTap = nullptr;
   HeartbeatWait firmwareHeartbeatWait = camera::operationLimits().afterFirmware;
   HeartbeatWait appHeartbeatWait = camera::operationLimits().afterApp;
-  CameraSp::LineTimes lineTimes;
+  std::optional<camera::OperationLimits> cameraLimits;
+  // The operator agreed in this port session that a picture run clears the camera's pictures.
+  bool clearingConfirmed = false;
   // Between entering and leaving the busy state.
   bool workRunning = false;
   // The upload running now; null before and after.
   QPointer<UpdateTask> runningUpload;
-  // Repeats the stop request to the running upload until it has ended.
-  QTimer *uploadStopRepeat = nullptr;
-  // The transfer whose progress the bar shows: its kind, when it started,
-  // and the last report (what a link lost during an upload is told with).
-  QString progressKind;
-  QElapsedTimer progressClock;
-  qint64 progressDone = 0;
-  qint64 progressTotal = 0;
+  // The window was closed during an upload: it closes once the upload has
+  // stopped and left the line quiet.
+  bool closeAfterUpload = false;
+  // The transfer whose progress the bar shows, with its last report (what a
+  // link lost during an upload is told with).
+  camera::TransferProgress progress;
 };

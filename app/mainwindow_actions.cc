@@ -15,7 +15,6 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QStatusBar>
-#include <QTimer>
 #include <array>
 #include <memory>
 
@@ -26,21 +25,10 @@
 #include "camera/kolvaversion.h"
 #include "ui_mainwindow.h"
 #include "windowlayer/interfaceexchange.h"
+#include "windowlayer/progresstext.h"
 #include "windowlayer/windowworkers.h"
 
 namespace {
-
-QString progressKindText(const QString &kind) {
-  if (kind == QLatin1String("upload")) return QCoreApplication::translate("MainWindow", "上传");
-  if (kind == QLatin1String("picture")) return QCoreApplication::translate("MainWindow", "接收图片");
-  return kind;
-}
-
-// "12.3 KB/s", from bytes in milliseconds.
-QString speedText(qint64 bytes, qint64 ms) {
-  const double perSecond = ms > 0 ? bytes * 1000.0 / ms : 0.0;
-  return QStringLiteral("%1 KB/s").arg(perSecond / 1024.0, 0, 'f', 1);
-}
 
 // The progress callback is the camera's for the length of one transfer only.
 class ProgressForwarding {
@@ -121,7 +109,6 @@ void MainWindow::cancelWork() {
   ui->btn_cancel->setEnabled(false);
   if (runningUpload) {
     runningUpload->requestStop();
-    uploadStopRepeat->start();
     return;
   }
   workers->stop();
@@ -137,16 +124,11 @@ void MainWindow::runWithProgressShown(CameraSp &cam, const std::function<void()>
 }
 
 void MainWindow::showProgress(const QString &kind, qint64 done, qint64 total) {
-  if (kind != progressKind || done < progressDone || !progressClock.isValid()) {
-    progressKind = kind;
-    progressClock.start();
-  }
-  progressDone = done;
-  progressTotal = total;
-  const qint64 ms = progressClock.elapsed();
-  QString text = progressKindText(kind) + tr(" %1/%2 字节  ").arg(done).arg(total) + speedText(done, ms);
-  if (done > 0 && total > done) text += tr("  剩余 %1 s").arg((total - done) * ms / done / 1000 + 1);
-  ui->pb_transfer->setFormat(text);
+  if (progress.report(kind.toStdString(), static_cast<uint64_t>(done), static_cast<uint64_t>(total)) &&
+      progress.resumed())
+    statusBar()->showMessage(statusBar()->currentMessage() + ' ' +
+                             QString::fromStdString(camera::resumeText(progress.first(), progress.total())));
+  ui->pb_transfer->setFormat(progressText(progress));
   const int steps = ui->pb_transfer->maximum();
   ui->pb_transfer->setValue(total > 0 ? static_cast<int>(done * steps / total) : steps);
   ui->pb_transfer->show();
@@ -157,8 +139,7 @@ void MainWindow::leaveBusy() {
   statusBar()->clearMessage();
   ui->pb_transfer->hide();
   ui->btn_cancel->hide();
-  progressClock.invalidate();
-  progressDone = progressTotal = 0;
+  progress = {};
   if (!camera) updatePortControls();
 }
 
@@ -176,7 +157,7 @@ void MainWindow::testHeartbeat() {
   // The Kolva camera has no heartbeat frame: its button is disabled then.
   if (!camera || !camera::speaksDeviceCommands(camera::cameraModelFor(cameraModel))) return;
   auto answered = std::make_shared<bool>(false);
-  startWork(tr("心跳测试…"), false, [answered](CameraSp &cam) { *answered = cam.testHeartBeat(); },
+  startWork(tr("心跳测试…"), false, [answered](CameraSp &cam) { *answered = cam.testHeartBeat().ok(); },
             [this, answered](const ExchangeOutcome &outcome) {
               if (outcome.kind != ExchangeOutcome::done) {
                 reportShortFailure(outcome);
@@ -199,9 +180,9 @@ void MainWindow::queryVersions() {
       tr("读取版本号…"), false,
       [versions](CameraSp &cam) {
         auto &[app, system, vt] = *versions;
-        app = QString::fromStdString(cam.getAppVersion());
-        system = QString::fromStdString(cam.getSystemVersion());
-        vt = QString::fromStdString(cam.getVtVersion());
+        app = QString::fromStdString(cam.getAppVersion().valueOr({}));
+        system = QString::fromStdString(cam.getSystemVersion().valueOr({}));
+        vt = QString::fromStdString(cam.getVtVersion().valueOr({}));
         qDebug().noquote() << app + "  version1" + system + " version2" + vt + "  version3";
       },
       [this, versions](const ExchangeOutcome &outcome) {
@@ -220,7 +201,7 @@ void MainWindow::queryVersions() {
 void MainWindow::queryKolvaVersion() {
   auto answer = std::make_shared<std::string>();
   startWork(
-      tr("读取版本号…"), false, [answer](CameraSp &cam) { *answer = cam.getKolvaModbusProperty({}); },
+      tr("读取版本号…"), false, [answer](CameraSp &cam) { *answer = cam.getKolvaModbusProperty({}).valueOr({}); },
       [this, answer](const ExchangeOutcome &outcome) {
         if (outcome.kind != ExchangeOutcome::done) {
           reportShortFailure(outcome);
@@ -247,7 +228,7 @@ void MainWindow::queryModelInfo() {
   if (!camera) return;
   ui->label_modelinfo->clear();
   auto info = std::make_shared<std::string>();
-  startWork(tr("读取模型信息…"), false, [info](CameraSp &cam) { *info = cam.getModelInfo(); },
+  startWork(tr("读取模型信息…"), false, [info](CameraSp &cam) { *info = cam.getModelInfo().valueOr({}); },
             [this, info](const ExchangeOutcome &outcome) {
               if (outcome.kind != ExchangeOutcome::done) {
                 reportShortFailure(outcome);
@@ -261,7 +242,7 @@ void MainWindow::queryModelInfo() {
 
 // Reboot and factory reset.
 
-void MainWindow::confirmAndRestart(const QString &title, const QString &question, bool (CameraSp::*restart)(),
+void MainWindow::confirmAndRestart(const QString &title, const QString &question, camera::Result<> (CameraSp::*restart)(),
                                    const QString &status, const QString &doneText, const QString &failedText,
                                    const QString &consequence) {
   // The entries stay enabled while no port is open; then there is no camera to ask.
@@ -274,7 +255,7 @@ void MainWindow::confirmAndRestart(const QString &title, const QString &question
   // The port may have closed while the question was up.
   if (!camera) return;
   auto restarted = std::make_shared<bool>(false);
-  startWork(status, false, [restart, restarted](CameraSp &cam) { *restarted = (cam.*restart)(); },
+  startWork(status, false, [restart, restarted](CameraSp &cam) { *restarted = (cam.*restart)().ok(); },
             [this, restarted, doneText, failedText](const ExchangeOutcome &outcome) {
               // Refused, or the link went away: the operator is told so instead.
               if (outcome.kind != ExchangeOutcome::done) {

@@ -3,14 +3,18 @@
 // camera's picture, or the origin and V1 run (clear, capture, list, fetch)
 // with its pacing.
 #include <QByteArray>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QDebug>
 #include <QImage>
 #include <QPixmap>
 #include <QStatusBar>
-#include <chrono>
 #include <memory>
 
 #include "app/mainwindow.h"
+#include "app/picturesettings.h"
 #include "camera/cameramodel.h"
 #include "camera/camerasp.h"
 #include "camera/picturefile.h"
@@ -22,13 +26,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using std::chrono::milliseconds;
-
 using camera::kKolvaPictureNumber;
-// The fetch follows the list on the next half-second pass, 100 ms after it.
-constexpr milliseconds kFetchPass{500};
-constexpr milliseconds kFetchAfterPass{100};
 
 // What the run found, for the interface thread once it has ended: the
 // picture it fetched, if it came to the fetch, and what came of it.
@@ -40,6 +38,41 @@ struct PictureRunResult {
 
 }  // namespace
 
+void MainWindow::choosePictures() {
+  const QString folder =
+      QFileDialog::getExistingDirectory(this, tr("选择图片文件夹"), pictureFolderPath());
+  if (folder.isEmpty()) return;
+  if (!camera) {
+    choosePictureFolder(folder);
+    return;
+  }
+  // Taken only once the camera writes there too.
+  startWork(
+      tr("设置图片文件夹…"), false, [folder](CameraSp &cam) { cam.setPictureFolder(folder.toStdString()); },
+      [this, folder](const ExchangeOutcome &outcome) {
+        if (outcome.kind != ExchangeOutcome::done) {
+          reportShortFailure(outcome);
+          return;
+        }
+        choosePictureFolder(folder);
+        statusBar()->showMessage(tr("图片保存到 %1").arg(QDir::toNativeSeparators(folder)));
+      });
+}
+
+bool MainWindow::clearingAgreed() {
+  if (clearingConfirmed || !askBeforeClearing()) return true;
+  QMessageBox box(QMessageBox::Question, QString(), tr("拍照会先清除摄像头上存储的全部图片，继续？"),
+                  QMessageBox::Yes | QMessageBox::No, this);
+  box.setDefaultButton(QMessageBox::No);
+  auto *never = new QCheckBox(tr("不再提示"), &box);
+  box.setCheckBox(never);
+  if (box.exec() != QMessageBox::Yes) return false;
+  clearingConfirmed = true;
+  if (never->isChecked()) setAskBeforeClearing(false);
+  // The port may have closed while the question was up.
+  return camera != nullptr;
+}
+
 void MainWindow::takePicture() {
   if (!camera) return;
   switch (camera::cameraModelFor(cameraModel).pictureFlow) {
@@ -47,10 +80,10 @@ void MainWindow::takePicture() {
       takeKolvaPicture();
       break;
     case camera::PictureFlow::v1:
-      startPictureRun(camera::kV1PictureRun);
+      if (clearingAgreed()) startPictureRun(camera::kV1PictureRun);
       break;
     case camera::PictureFlow::origin:
-      startPictureRun(camera::kOriginPictureRun);
+      if (clearingAgreed()) startPictureRun(camera::kOriginPictureRun);
       break;
   }
 }
@@ -82,35 +115,38 @@ void MainWindow::startPictureRun(const camera::PictureRunSteps &steps) {
   startWork(
       tr("清除图片…"), true,
       [this, &steps, result](CameraSp &cam) {
-        // A failed clear ends the run without a word.
-        if (!steps.clear(cam)) return;
-        const Clock::time_point cleared = Clock::now();
-        const camera::OperationLimits limits = cam.getLimits();
-        auto pauseUntil = [&](Clock::time_point until) {
-          return workers->pauseUnlessStopped(std::chrono::duration_cast<milliseconds>(until - Clock::now()));
-        };
-        if (!pauseUntil(cleared + limits.captureAfterClear)) return;
-        postStatus(tr("拍照…"));
-        // The list still follows: a picture taken anyway is listed there.
-        if (!steps.capture(cam)) {
-          qDebug() << "take failed";
-          result->captureFailed = true;
-        }
-        if (!pauseUntil(cleared + limits.listAfterClear)) return;
-        postStatus(tr("读取图片列表…"));
-        const camera::Result<camera::ListedPicture> picture = steps.pick(cam);
-        if (!picture || workers->stopping()) return;
-        qDebug() << " picture infos:" << picture->number << "  size:" << picture->size;
-        const auto passes = (Clock::now() - cleared) / kFetchPass + 1;
-        if (!pauseUntil(cleared + passes * kFetchPass + kFetchAfterPass)) return;
-        postStatus(tr("获取图片 %1…").arg(picture->number));
-        qDebug() << "pic start " << picture->number << "  " << picture->size;
         runWithProgressShown(cam, [&] {
-          result->received.receive(cam, static_cast<uint32_t>(picture->number),
-                                   [&](camera::PictureWrite write) { return steps.fetch(cam, *picture, write); });
+          // A failed clear ends the run without a word.
+          const camera::PictureRunResult run = camera::runPictureRun(
+              cam, steps, workers->runStop(), camera::PictureWrite::byCaller,
+              [this, result](camera::PictureRunStep step, const camera::PictureRunResult &sofar) {
+                switch (step) {
+                  case camera::PictureRunStep::capture:
+                    postStatus(tr("拍照…"));
+                    break;
+                  case camera::PictureRunStep::captured:
+                    if (!sofar.captured) {
+                      qDebug() << "take failed";
+                      result->captureFailed = true;
+                    }
+                    break;
+                  case camera::PictureRunStep::list:
+                    postStatus(tr("读取图片列表…"));
+                    break;
+                  case camera::PictureRunStep::fetch: {
+                    const camera::ListedPicture *picture = &*sofar.fetched;
+                    qDebug() << " picture infos:" << picture->number << "  size:" << picture->size;
+                    postStatus(tr("获取图片 %1…").arg(picture->number));
+                    qDebug() << "pic start " << picture->number << "  " << picture->size;
+                    break;
+                  }
+                }
+              });
+          if (!run.fetched) return;
+          result->received.accept(cam, static_cast<uint32_t>(run.fetched->number), run.picture);
+          qDebug() << "pic end";
+          result->fetched = run.fetched;
         });
-        qDebug() << "pic end";
-        result->fetched = *picture;
       },
       [this, result](const ExchangeOutcome &outcome) {
         reportWorkerFailure(outcome);

@@ -12,7 +12,6 @@
 #include <QPointer>
 #include <QSettings>
 #include <QStatusBar>
-#include <QTimer>
 #include <memory>
 
 #include "app/appupdatetask.h"
@@ -98,14 +97,6 @@ void MainWindow::connectUploads() {
   });
   // The name stays as typed; the press refuses one outside the rule.
   connect(ui->et_modelname, &QLineEdit::textChanged, this, [this](const QString &text) { modelName = text; });
-  uploadStopRepeat = new QTimer(this);
-  uploadStopRepeat->setInterval(WorkStop::kStopRepeat);
-  connect(uploadStopRepeat, &QTimer::timeout, this, [this] {
-    if (runningUpload && runningUpload->isRunning())
-      runningUpload->requestStop();
-    else
-      uploadStopRepeat->stop();
-  });
 }
 
 void MainWindow::setHeartbeatWaits(HeartbeatWait afterFirmware, HeartbeatWait afterApp) {
@@ -115,14 +106,22 @@ void MainWindow::setHeartbeatWaits(HeartbeatWait afterFirmware, HeartbeatWait af
 
 void MainWindow::closeEvent(QCloseEvent *event) {
   if (runningUpload) {
+    // The window stays until the stopped upload has left the line quiet, so
+    // that no process goes on without one.
+    event->ignore();
+    if (closeAfterUpload) return;
     if (QMessageBox::question(this, QString(), tr("停止升级并关闭？"), QMessageBox::Yes | QMessageBox::No) !=
-        QMessageBox::Yes) {
-      event->ignore();
+        QMessageBox::Yes)
+      return;
+    if (runningUpload) {
+      closeAfterUpload = true;
+      runningUpload->requestStop();
+      ui->btn_cancel->setEnabled(false);
+      statusBar()->showMessage(tr("正在停止升级，请稍候…"));
       return;
     }
-    // Stopped here; the camera goes (after the upload) with this window.
-    runningUpload->requestStop();
-    uploadStopRepeat->start();
+    // The upload ended while the question was up.
+    event->accept();
   }
   QMainWindow::closeEvent(event);
 }
@@ -218,7 +217,7 @@ void MainWindow::startTask(UpdateTask *task) {
       },
       [running] {
         if (!running) return;
-        while (!running->wait(static_cast<unsigned long>(WorkStop::kStopRepeat.count()))) running->requestStop();
+        running->requestStop();
         running->waitUntilEnded();
       });
   runningUpload = task;
@@ -228,7 +227,7 @@ void MainWindow::startTask(UpdateTask *task) {
 
 void MainWindow::firmwareEnded(const UpdateTask &task, bool result) {
   qDebug() << "fireware main-ui result:" << result;
-  if (result)
+  if (result && !closeAfterUpload)
     waitForCameraBack(firmwareHeartbeatWait, "system-ota-update heartbeatResult:", ui->btn_firewareupdate);
   else
     uploadEnded(task, ui->btn_firewareupdate, tr("升级已完成，结果:失败！") + boolText(false));
@@ -236,7 +235,7 @@ void MainWindow::firmwareEnded(const UpdateTask &task, bool result) {
 
 void MainWindow::appEnded(const UpdateTask &task, bool result) {
   qDebug() << "app main-ui result:" << result;
-  if (result)
+  if (result && !closeAfterUpload)
     waitForCameraBack(appHeartbeatWait, "app-update heartbeatResult:", ui->btn_appupdate);
   else
     uploadEnded(task, ui->btn_appupdate, tr("升级已完成，结果:失败！"));
@@ -248,8 +247,12 @@ void MainWindow::resultShown(const UpdateTask &task, bool result, const char *lo
 }
 
 void MainWindow::uploadEnded(const UpdateTask &task, QPushButton *button, const QString &message) {
-  const qint64 done = progressDone, total = progressTotal;
+  const uint64_t done = progress.done(), total = progress.total();
   endUpdate(button);
+  if (closeAfterUpload) {
+    close();
+    return;
+  }
   if (task.stopRequested()) {
     statusBar()->showMessage(tr("升级已取消，下次升级从已传部分继续"));
     return;
@@ -267,7 +270,6 @@ void MainWindow::uploadEnded(const UpdateTask &task, QPushButton *button, const 
 // them hold nothing, so other windows keep working meanwhile.
 void MainWindow::waitForCameraBack(const HeartbeatWait &wait, const char *logLabel, QPushButton *button) {
   runningUpload = nullptr;
-  uploadStopRepeat->stop();
   showWorkRunning(tr("等待摄像头重启…"), true);
   struct Waited {
     ExchangeOutcome outcome;
@@ -300,9 +302,6 @@ void MainWindow::waitForCameraBack(const HeartbeatWait &wait, const char *logLab
 
 void MainWindow::endUpdate(QPushButton *button) {
   runningUpload = nullptr;
-  // The repeated stop belongs to the upload that ended: left running, it
-  // would stop the next upload started within its interval.
-  uploadStopRepeat->stop();
   button->setEnabled(true);
   leaveBusy();
 }

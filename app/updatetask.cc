@@ -26,7 +26,7 @@ bool UpdateTask::runUpload(const std::function<bool(CameraSp &)> &upload) {
     camera->setProgressCallback([this](const std::string &kind, uint64_t done, uint64_t total) {
       emit progressed(QString::fromStdString(kind), static_cast<qint64>(done), static_cast<qint64>(total));
     });
-    workStop.holding(*camera);
+    workStop.hold(*camera);
     if (!workStop.requested()) outcome = runWorkerExchange(*camera, [&] { result = upload(*camera); });
     workStop.letGo();
     camera->setProgressCallback({});

@@ -10,7 +10,7 @@
 #include <atomic>
 #include <functional>
 
-#include "windowlayer/workstop.h"
+#include "camera/runstop.h"
 
 class CameraSp;
 
@@ -24,9 +24,8 @@ class UpdateTask : public QThread {
   // Returns once the thread has ended, with all it did visible to the caller.
   void waitUntilEnded();
   // From any thread: the upload stops (the camera then waits out its
-  // raw-receive idle time, so that the next attempt resumes). The camera
-  // drops a request that lands just as the upload starts: ask again every
-  // WorkStop::kStopRepeat until the task has ended.
+  // raw-receive idle time, so that the next attempt resumes). Once is enough
+  // (camera/runstop.h).
   void requestStop() { workStop.request(); }
   bool stopRequested() const { return workStop.requested(); }
 
@@ -41,7 +40,7 @@ class UpdateTask : public QThread {
   UpdateTask(CameraSp *camera, const QString &filePath, QObject *parent);
 
   // Runs upload on this thread with its progress forwarded. False when it
-  // raised; the raised text goes to the debug log.
+  // failed or was stopped.
   bool runUpload(const std::function<bool(CameraSp &)> &upload);
 
   CameraSp *camera;
@@ -49,7 +48,7 @@ class UpdateTask : public QThread {
 
  private:
   QString lostLinkError;
-  WorkStop workStop;
+  camera::RunStop workStop;
   // Qt orders the thread's end before its wait and its queued signals with
   // its own synchronisation, which ThreadSanitizer cannot see in a Qt built
   // without it; this release at the end of the upload and the acquire of the

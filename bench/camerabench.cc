@@ -183,7 +183,7 @@ std::vector<Transfer> transfers(uint32_t pictureSize, uint32_t uploadSize, const
          return c.modelUpdate().ok();
        }},
       {"V1 application upload " + upload, sim::Model::dongxiaoDynamic, 460800, uploadSize, kV1UploadPauses, 0.85,
-       answersAtOnce, [uploadPath](CameraSp &c) { return c.appUpdateV1("bench.bin", uploadPath); }},
+       answersAtOnce, [uploadPath](CameraSp &c) { return c.appUpdateV1("bench.bin", uploadPath).ok(); }},
   };
   return t;
 }
@@ -328,10 +328,10 @@ struct ShortExchange {
 
 std::vector<ShortExchange> shortExchanges() {
   return {
-      {"property read (compression rate)", [](CameraSp &c) { return c.getCommonProperty(0x06, 0x02).size() == 1; }},
-      {"property write (compression rate)", [](CameraSp &c) { return c.setCommonProperty(0x06, {80}, 0x03); }},
-      {"model information", [](CameraSp &c) { return !c.getModelInfo().empty(); }},
-      {"getAppVersion", [](CameraSp &c) { return !c.getAppVersion().empty(); }},
+      {"property read (compression rate)", [](CameraSp &c) { const auto value = c.getCommonProperty(0x06, 0x02); return value && value->size() == 1; }},
+      {"property write (compression rate)", [](CameraSp &c) { return c.setCommonProperty(0x06, {80}, 0x03).ok(); }},
+      {"model information", [](CameraSp &c) { const auto info = c.getModelInfo(); return info && !info->empty(); }},
+      {"getAppVersion", [](CameraSp &c) { const auto version = c.getAppVersion(); return version && !version->empty(); }},
       {"origin list of 50 pictures", [](CameraSp &c) { const auto list = c.getOriginPicInfos(); return list && list->size() == 50; }},
   };
 }

@@ -36,10 +36,10 @@ void setTaggedLogSink(TaggedLogSink sink) {
 
 void setThreadLogTag(const std::string &tag) { threadTag() = tag; }
 
-void logLine(const std::string &line) {
+void logLine(const std::string &line, LineKind kind) {
   std::lock_guard<std::mutex> lock(logMutex());
   if (taggedSink()) {
-    taggedSink()(threadTag(), line);
+    taggedSink()(threadTag(), line, kind);
     return;
   }
   if (currentSink()) {

@@ -1,10 +1,11 @@
 // CameraSp: the camera link. One object per open serial port; one blocking
 // member function per camera operation. Qt-free.
 //
-// Failures are reported by result (false, empty string, empty vector) plus a
-// diagnostic line on standard output. Inside, failures are also raised as plain
-// character strings (throw "text"); serial-layer exceptions are std::exception.
-// Which operations catch and which let them through is stated per operation.
+// Every public operation returns a camera::Result (camera/result.h) and
+// writes its diagnostic lines to standard output. Nothing is raised across
+// them: what the serial layer raises becomes the operation's failure (link
+// lost, port error), logged after "<operation> error:". Only the constructors
+// raise (a port that cannot be opened).
 //
 // Every public operation holds the operation lock for its whole exchange, so no
 // frame lands inside another operation's exchange. A caller that must not wait
@@ -40,6 +41,7 @@
 #include "serial/serial.h"
 
 namespace camera {
+class RunStop;
 struct FrameShape;
 struct RawUpload;
 class UploadFile;
@@ -90,7 +92,9 @@ class CameraSp {
   // "<operation> stopped by the operator" within 100 ms, or once the frame or
   // chunk already on the line has gone; a stopped raw upload first keeps the
   // line quiet for the camera's raw-receive idle time. A request made while no
-  // operation runs is dropped when the next one starts.
+  // operation runs is dropped when the next one starts, unless it came through
+  // the stop of the run holding the camera (camera/runstop.h): then every
+  // later operation of that run ends at once as stopped.
   void requestStop();
 
   // Every wait and limit of this camera's operations: those of
@@ -98,13 +102,6 @@ class CameraSp {
   // short.
   void setLimits(const camera::OperationLimits &limits);
   camera::OperationLimits getLimits();
-  // Two of them: those of a transfer, and how long the camera's line must
-  // stay idle before it ends a raw receive.
-  struct LineTimes {
-    camera::TransferWaits transfer = camera::OperationLimits{}.transfer;
-    std::chrono::milliseconds rawReceiveIdle = camera::OperationLimits{}.rawReceiveIdle;
-  };
-  void setLineTimes(const LineTimes &times);
 
   // The observer of every run of bytes written, read or discarded on the port.
   void setTrafficObserver(std::shared_ptr<serial::TrafficObserver> observer);
@@ -114,32 +111,38 @@ class CameraSp {
   // port a folder of its own.
   void setPictureFolder(const std::string &folder);
 
-  // True once an operation that ends in an empty result instead of raising
-  // (version and property reads) has met a serial IOException: the device may
-  // be gone. Operations that let the exception through leave it to the caller.
+  // True once an operation ended with a link-lost result: the device may be
+  // gone.
   bool isLinkLost() const { return linkLost; }
   void setProgressCallback(ProgressCallback callback);
 
   // Link (heartbeat).
-  bool testHeartBeat();
+  // Ok only for the 11-byte heartbeat answer (any address and checksum);
+  // another reply is a bad reply, none a no answer.
+  camera::Result<> testHeartBeat();
 
   // Device information and control.
-  std::string getAppVersion();
-  std::string getSystemVersion();
-  std::string getVtVersion();
-  std::string getModelInfo();
-  std::string getSn();
-  bool setSn(std::string sn);
-  void opDoor(bool open);
-  bool rebootCamera();
-  bool resetToFactory();
+  // The reads: no answer without a whole reply, refused on a non-zero status
+  // (the model information and the serial number also on another id; the VT
+  // version looks at neither).
+  camera::Result<std::string> getAppVersion();
+  camera::Result<std::string> getSystemVersion();
+  camera::Result<std::string> getVtVersion();
+  camera::Result<std::string> getModelInfo();
+  camera::Result<std::string> getSn();
+  camera::Result<> setSn(std::string sn);
+  // The camera does not answer the door frame: ok once it was sent.
+  camera::Result<> opDoor(bool open);
+  camera::Result<> rebootCamera();
+  camera::Result<> resetToFactory();
 
   // Properties.
-  std::vector<uint8_t> getCommonProperty(uint8_t id, uint8_t command);
-  bool setCommonProperty(uint8_t id, std::vector<uint8_t> value, uint8_t command);
+  camera::Result<Bytes> getCommonProperty(uint8_t id, uint8_t command);
+  camera::Result<> setCommonProperty(uint8_t id, std::vector<uint8_t> value, uint8_t command);
 
   // Origin picture family.
-  bool originCapture();
+  // Capture and delete: refused on a non-zero result code.
+  camera::Result<> originCapture();
   // A failed list is a failure, never an empty list: an empty list is a
   // complete reply without records.
   camera::Result<OriginPicList> getOriginPicInfos();
@@ -152,19 +155,20 @@ class CameraSp {
   camera::Result<Bytes> getOriginTargetPic(uint8_t id, uint32_t size,
                                            const std::optional<camera::Md5Digest> &digest = std::nullopt,
                                            camera::PictureWrite write = camera::PictureWrite::byTransfer);
-  bool delOriginPic(uint8_t id);
-  bool takePic();
+  camera::Result<> delOriginPic(uint8_t id);
+  camera::Result<> takePic();
 
   // V1 picture family.
-  bool captureV1();
+  camera::Result<> captureV1();
   camera::Result<PicInfoV1List> getPicInfosV1();
   camera::Result<Bytes> getTargetPicV1(uint16_t id, uint32_t size,
                                        const std::optional<camera::Md5Digest> &digest = std::nullopt,
                                        camera::PictureWrite write = camera::PictureWrite::byTransfer);
-  bool delPicV1(uint16_t id, uint32_t date, uint8_t gid);
+  camera::Result<> delPicV1(uint16_t id, uint32_t date, uint8_t gid);
 
   // Kolva dialect.
-  std::string getKolvaModbusProperty(std::vector<uint8_t> body);
+  // The JSON body of the answer.
+  camera::Result<std::string> getKolvaModbusProperty(std::vector<uint8_t> body);
   camera::Result<Bytes> getKolvaModbusPic(uint8_t number,
                                           camera::PictureWrite write = camera::PictureWrite::byTransfer);
 
@@ -178,29 +182,40 @@ class CameraSp {
   void setAppFilePath(const std::string &path);
   void setModelNameAndPath(const std::string &name, const std::string &path);
   // A file that changed while it was sent is a file error ("文件在升级过程中被
-  // 修改"), whatever the camera answered. A file that cannot be opened still
-  // raises its text.
+  // 修改"), whatever the camera answered; so is a file that cannot be opened.
   camera::Result<> firewareUpdate();
   camera::Result<> appUpdate();
   camera::Result<> modelUpdate();
-  bool appUpdateV1(const std::string &fileName, const std::string &path);
+  camera::Result<> appUpdateV1(const std::string &fileName, const std::string &path);
 
   std::vector<uint8_t> buildCameraFrame(uint8_t command, uint32_t length, const uint8_t *data, uint8_t address);
 
  private:
+  friend class camera::RunStop;
 
   bool checkData(Bytes &reply, int32_t readSize, int32_t attempts);
   bool checkData(Bytes &reply, const camera::ExchangeLimits &exchange);
   bool checkKolvaData(Bytes &reply, int32_t readSize, int32_t attempts);
   bool collectReply(Bytes &reply, int32_t readSize, int32_t attempts, const camera::FrameShape &shape);
-  std::string getPropertyValue(uint8_t id, uint8_t command);
+  camera::Result<std::string> getPropertyValue(uint8_t id, uint8_t command);
+
+  // Runs body, which returns camera::Result<T>, as the public operation name:
+  // under its operation scope, with whatever is raised meanwhile turned into
+  // the operation's failure and logged after raisedLine ("<name> error:"
+  // when null). Defined in camera/operationscope.h.
+  template <typename T, typename Body>
+  camera::Result<T> guarded(const char *name, Body &&body, const char *raisedLine = nullptr);
+  // The failure of the exception being handled (call inside a catch block):
+  // a serial IOException is a lost link, any other a port error.
+  camera::Failure raisedFailure(const char *name, const char *raisedLine);
 
   // Item reads and writes of the device and property exchanges.
   struct ItemReadTexts;
   size_t sendRequest(uint8_t command, const Bytes &data, bool drainFirst, const camera::ExchangeLimits &exchange);
-  Bytes readItem(uint8_t id, uint8_t command, const camera::ExchangeLimits &exchange, const ItemReadTexts &texts);
+  camera::Result<Bytes> readItem(uint8_t id, uint8_t command, const camera::ExchangeLimits &exchange,
+                                 const ItemReadTexts &texts);
   bool writeItem(uint8_t command, const Bytes &data, Bytes &reply);
-  bool restartWith(uint8_t command);
+  camera::Result<> restartWith(uint8_t command);
   bool appCanUpdate(const Bytes &reply, uint32_t &offset);
 
   // Shared steps of the exchanges.
@@ -217,7 +232,16 @@ class CameraSp {
   void setReadWriteTimeouts(uint32_t readMs, uint32_t writeMs);
   void setReadWriteTimeouts(const camera::ExchangeLimits &exchange);
   Bytes frameFor(uint8_t command, const Bytes &data);
-  void reportProgress(const char *kind, uint64_t done, uint64_t total);
+  // Reports are spaced out; always: the last position of a transfer that
+  // ended early, which is never skipped.
+  void reportProgress(const char *kind, uint64_t done, uint64_t total, bool always = false);
+  // An upload's data position: however its data ends early (a failure, a
+  // stop, a lost link raised through), the last position is reported.
+  struct LastUploadPosition {
+    CameraSp &camera;
+    uint32_t reached, size;
+    ~LastUploadPosition();
+  };
 
   // Shared steps of the picture exchanges (both families).
   void sendPictureRequest(uint8_t command, const Bytes &data, const char *byteLabel);
@@ -226,6 +250,9 @@ class CameraSp {
   // The failure of an exchange whose reply did not come whole: stopped, or
   // no answer (with what came of it, for the log).
   camera::Failure noWholeReply(const char *what, const Bytes &reply);
+  // The failure of a step that ended false: stopped when the operation was
+  // stopped, else kind.
+  camera::Failure stepFailed(camera::ResultKind kind, std::string detail);
   camera::Result<> transferPicture(uint8_t command, const Bytes &data, uint32_t size, Bytes &frame);
   // The picture of a transferred frame: refused on a non-zero result code, a
   // bad reply when its digest is not the one given, else its bytes, written
@@ -233,11 +260,12 @@ class CameraSp {
   camera::Result<Bytes> acceptPicture(const std::string &name, const Bytes &frame, uint32_t size,
                                       const std::optional<camera::Md5Digest> &digest, camera::PictureWrite write);
   bool collectTransferPiece(Bytes &reply);
+  camera::Result<Bytes> kolvaPicture(uint8_t number, camera::PictureWrite write);
   // The steps of takePic.
   bool takePicDeleteAll(const char *resultLine);
   std::optional<uint8_t> takePicCapture();
   std::optional<uint32_t> takePicRecordSize(uint8_t id);
-  bool takePicFetch(uint8_t id, uint32_t size);
+  camera::Result<> takePicFetch(uint8_t id, uint32_t size);
   // Shared steps of the uploads.
   camera::Result<> rawUpload(const camera::RawUpload &kind, const std::string &path, const std::string &name);
   camera::Result<uint32_t> rawUploadQuery(const camera::RawUpload &kind, const camera::UploadFile &file,
@@ -277,6 +305,7 @@ class CameraSp {
   std::atomic<bool> stopRequested{false};
   // Under the operation lock.
   int scopeDepth = 0;
+  camera::RunStop *runStop = nullptr;  // of the run holding the camera, if any
   std::optional<uint64_t> stillReceiving;  // bytes an abandoned transfer may still bring
   std::string stopNote;                    // how a stopped operation ended, for its log line
   camera::OperationLimits limits = camera::operationLimits();

@@ -50,17 +50,18 @@ bool appendPiece(const camera::Bytes &reply, uint64_t expected, camera::Bytes &p
 
 }  // namespace
 
-std::string CameraSp::getKolvaModbusProperty(std::vector<uint8_t> body) {
-  OperationScope scope(*this, "getKolvaModbusProperty");
-  if (body.empty()) body = textBytes(camera::kKolvaPropertyBody);
-  setReadWriteTimeouts(limits.kolvaProperty);
-  sendFrame(camera::buildKolvaRequest(body), true);
-  Bytes reply;
-  if (!checkKolvaData(reply, limits.kolvaProperty.readSize, limits.kolvaProperty.attempts)) {
-    LogLine() << "error";
-    return {};
-  }
-  return std::string(reply.begin() + camera::kKolvaBodyOffset, reply.end() - 2);
+camera::Result<std::string> CameraSp::getKolvaModbusProperty(std::vector<uint8_t> body) {
+  return guarded<std::string>("getKolvaModbusProperty", [&]() -> camera::Result<std::string> {
+    if (body.empty()) body = textBytes(camera::kKolvaPropertyBody);
+    setReadWriteTimeouts(limits.kolvaProperty);
+    sendFrame(camera::buildKolvaRequest(body), true);
+    Bytes reply;
+    if (!checkKolvaData(reply, limits.kolvaProperty.readSize, limits.kolvaProperty.attempts)) {
+      LogLine() << "error";
+      return noWholeReply("Kolva property", reply);
+    }
+    return std::string(reply.begin() + camera::kKolvaBodyOffset, reply.end() - 2);
+  });
 }
 
 // One picture reply, by the rule of every transfer (camera/operationlimits.h);
@@ -88,8 +89,11 @@ bool CameraSp::collectTransferPiece(Bytes &reply) {
 // The file is written only when every byte of the announced size came in, in
 // order; a failed transfer leaves any older file as it was.
 camera::Result<CameraSp::Bytes> CameraSp::getKolvaModbusPic(uint8_t number, camera::PictureWrite write) {
+  return guarded<Bytes>("getKolvaModbusPic", [&] { return kolvaPicture(number, write); });
+}
+
+camera::Result<CameraSp::Bytes> CameraSp::kolvaPicture(uint8_t number, camera::PictureWrite write) {
   using camera::ResultKind;
-  OperationScope scope(*this, "getKolvaModbusPic");
   auto silent = [this](const char *what) {
     return camera::fail(stopped() ? ResultKind::stopped : ResultKind::noAnswer, what);
   };

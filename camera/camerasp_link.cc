@@ -72,16 +72,20 @@ void CameraSp::setProgressCallback(ProgressCallback callback) {
   lastProgressMs = 0;
 }
 
-void CameraSp::reportProgress(const char *kind, uint64_t done, uint64_t total) {
+void CameraSp::reportProgress(const char *kind, uint64_t done, uint64_t total, bool always) {
   if (!hasProgress) return;
   std::lock_guard<std::mutex> lock(progressMutex);
   if (!progress) return;
   int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
                     std::chrono::steady_clock::now().time_since_epoch())
                     .count();
-  if (done < total && now - lastProgressMs < kProgressIntervalMs) return;
+  if (!always && done < total && now - lastProgressMs < kProgressIntervalMs) return;
   lastProgressMs = now;
   progress(kind, done, total);
+}
+
+CameraSp::LastUploadPosition::~LastUploadPosition() {
+  if (reached < size) camera.reportProgress("upload", reached, size, true);
 }
 
 void CameraSp::setReadWriteTimeouts(uint32_t readMs, uint32_t writeMs) {
@@ -130,27 +134,31 @@ bool CameraSp::checkKolvaData(Bytes &reply, int32_t readSize, int32_t attempts) 
   return collectReply(reply, readSize, attempts, camera::kKolvaFrame) && !stopped();
 }
 
-bool CameraSp::testHeartBeat() {
-  OperationScope scope(*this, "testHeartBeat");
-  setReadWriteTimeouts(limits.heartbeat);
-  sendFrame(frameFor(camera::command::kHeartbeat, Bytes{0x00}), true);
+camera::Result<> CameraSp::testHeartBeat() {
+  return guarded<camera::Done>("testHeartBeat", [&]() -> camera::Result<> {
+    setReadWriteTimeouts(limits.heartbeat);
+    sendFrame(frameFor(camera::command::kHeartbeat, Bytes{0x00}), true);
 
-  // One read that waits out its limit: the whole reply must be in it.
-  Bytes reply;
-  port->read(reply, static_cast<size_t>(limits.heartbeat.readSize));
+    // One read that waits out its limit: the whole reply must be in it.
+    Bytes reply;
+    port->read(reply, static_cast<size_t>(limits.heartbeat.readSize));
 
-  // The log keeps its usual lines: each byte but the address and checksum,
-  // then their unpadded hexadecimal text. The text is no test: different
-  // bytes give the same text (0x11 0x00 reads as 0x01 0x10).
-  std::string text;
-  for (size_t i = 0; i + 2 < reply.size(); ++i) {
-    if (i == 2) continue;
-    char hex[4];
-    std::snprintf(hex, sizeof hex, "%x", reply[i]);
-    text += hex;
-    LogLine() << "datas:" << int(reply[i]);
-  }
-  for (char &c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  LogLine() << "hex str:" << text;
-  return camera::isHeartbeatAnswer(reply);
+    // The log keeps its usual lines: each byte but the address and checksum,
+    // then their unpadded hexadecimal text. The text is no test: different
+    // bytes give the same text (0x11 0x00 reads as 0x01 0x10).
+    std::string text;
+    for (size_t i = 0; i + 2 < reply.size(); ++i) {
+      if (i == 2) continue;
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%x", reply[i]);
+      text += hex;
+      LogLine(camera::LineKind::perByte) << "datas:" << int(reply[i]);
+    }
+    for (char &c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    LogLine() << "hex str:" << text;
+    if (camera::isHeartbeatAnswer(reply)) return camera::Done{};
+    if (reply.empty()) return noWholeReply("heartbeat", reply);
+    return stepFailed(camera::ResultKind::badReply,
+                      "no heartbeat answer: " + std::to_string(reply.size()) + " bytes of another reply came");
+  });
 }

@@ -8,6 +8,7 @@
 #include "camera/cameralog.h"
 #include "camera/camerasp.h"
 #include "camera/operationscope.h"
+#include "camera/runstop.h"
 
 using camera::LogLine;
 
@@ -30,8 +31,8 @@ CameraSp::OperationScope::OperationScope(CameraSp &owner, const char *operationN
   if (!outermost) return;
   {
     std::lock_guard<std::mutex> lock(camera.stopMutex);
-    camera.stopRequested = false;
-    camera.port->clearInterrupt();
+    camera.stopRequested = camera.runStop && camera.runStop->requested();
+    if (!camera.stopRequested) camera.port->clearInterrupt();
   }
   camera.stopNote.clear();
   camera.port->setOperationName(name);
@@ -48,6 +49,29 @@ CameraSp::OperationScope::~OperationScope() {
   camera.port->setOperationName(nullptr);
 }
 
+camera::Failure CameraSp::raisedFailure(const char *name, const char *raisedLine) {
+  using camera::ResultKind;
+  const std::string prefix = raisedLine ? raisedLine : std::string(name) + " error:";
+  try {
+    throw;
+  } catch (const serial::IOException &error) {
+    LogLine() << prefix << error.what();
+    linkLost = true;
+    return camera::fail(ResultKind::linkLost, error.what(), {}, error.getErrorNumber());
+  } catch (const std::exception &error) {
+    LogLine() << prefix << error.what();
+    return camera::fail(ResultKind::portError, error.what());
+  } catch (...) {
+    LogLine() << prefix << "unknown exception";
+    return camera::fail(ResultKind::portError, "unknown exception");
+  }
+}
+
+camera::Failure CameraSp::stepFailed(camera::ResultKind kind, std::string detail) {
+  if (stopped()) return camera::fail(camera::ResultKind::stopped, std::move(detail) + ", stopped");
+  return camera::fail(kind, std::move(detail));
+}
+
 void CameraSp::requestStop() {
   std::lock_guard<std::mutex> lock(stopMutex);
   stopRequested = true;
@@ -58,12 +82,6 @@ void CameraSp::requestStop() {
 bool CameraSp::pauseUnlessStopped(milliseconds duration) {
   std::unique_lock<std::mutex> lock(stopMutex);
   return !stopWake.wait_until(lock, Clock::now() + duration, [this] { return stopped(); });
-}
-
-void CameraSp::setLineTimes(const LineTimes &times) {
-  std::lock_guard<std::recursive_mutex> hold(operationMutex);
-  limits.transfer = times.transfer;
-  limits.rawReceiveIdle = times.rawReceiveIdle;
 }
 
 void CameraSp::setLimits(const camera::OperationLimits &table) {

@@ -16,6 +16,7 @@
 #include "camera/replydata.h"
 
 using camera::LogLine;
+using camera::codeResult;
 
 namespace {
 
@@ -38,69 +39,78 @@ camera::Bytes pictureDataRequest(uint8_t id, uint32_t size) {
 
 }  // namespace
 
-bool CameraSp::originCapture() {
-  OperationScope scope(*this, "originCapture");
-  setReadWriteTimeouts(limits.originCapture);
-  Bytes reply;
-  if (!pictureRequestReply(uint8_t(kOriginCapture + originPicCmdExtraAdd), {}, limits.originCapture, reply)) {
-    LogLine() << "error in originCapture";
-    return false;
-  }
-  return camera::resultCode(reply) == 0;
+camera::Result<> CameraSp::originCapture() {
+  return guarded<camera::Done>("originCapture", [&]() -> camera::Result<> {
+    setReadWriteTimeouts(limits.originCapture);
+    Bytes reply;
+    if (!pictureRequestReply(uint8_t(kOriginCapture + originPicCmdExtraAdd), {}, limits.originCapture, reply)) {
+      LogLine() << "error in originCapture";
+      return noWholeReply("capture", reply);
+    }
+    return codeResult(reply, "capture");
+  });
 }
 
 camera::Result<OriginPicList> CameraSp::getOriginPicInfos() {
-  OperationScope scope(*this, "getOriginPicInfos");
-  setReadWriteTimeouts(limits.originList);
-  Bytes reply;
-  if (!pictureRequestReply(uint8_t(kOriginList + originPicCmdExtraAdd), {}, limits.originList, reply)) {
-    LogLine() << "error in getOriginPicInfos cmd 0x07  " << reply.size();
-    return noWholeReply("picture list", reply);
-  }
-  return camera::takeRecords<kRecordSize>(reply, kIdWidth);
+  return guarded<OriginPicList>("getOriginPicInfos", [&]() -> camera::Result<OriginPicList> {
+    setReadWriteTimeouts(limits.originList);
+    Bytes reply;
+    if (!pictureRequestReply(uint8_t(kOriginList + originPicCmdExtraAdd), {}, limits.originList, reply)) {
+      LogLine() << "error in getOriginPicInfos cmd 0x07  " << reply.size();
+      return noWholeReply("picture list", reply);
+    }
+    return camera::takeRecords<kRecordSize>(reply, kIdWidth);
+  });
 }
 
 camera::Result<CameraSp::Bytes> CameraSp::getOriginTargetPic(uint8_t id, uint32_t size,
                                                              const std::optional<camera::Md5Digest> &digest,
                                                              camera::PictureWrite write) {
-  OperationScope scope(*this, "getOriginTargetPic");
-  Bytes frame;
-  camera::Result<> transferred =
-      transferPicture(uint8_t(kOriginPictureData + originPicCmdExtraAdd), pictureDataRequest(id, size), size, frame);
-  if (!transferred) return camera::failureOf(transferred);
-  return acceptPicture(camera::pictureFileName(id), frame, size, digest, write);
+  return guarded<Bytes>("getOriginTargetPic", [&]() -> camera::Result<Bytes> {
+    Bytes frame;
+    camera::Result<> transferred = transferPicture(uint8_t(kOriginPictureData + originPicCmdExtraAdd),
+                                                   pictureDataRequest(id, size), size, frame);
+    if (!transferred) return camera::failureOf(transferred);
+    return acceptPicture(camera::pictureFileName(id), frame, size, digest, write);
+  });
 }
 
-bool CameraSp::delOriginPic(uint8_t id) {
-  OperationScope scope(*this, "delOriginPic");
-  // Its own read limit, as the capture's: what ran before does not decide it.
-  setReadWriteTimeouts(limits.pictureDelete);
-  Bytes reply;
-  if (!pictureRequestReply(uint8_t(kOriginDelete + originPicCmdExtraAdd), {id}, limits.pictureDelete, reply)) {
-    LogLine() << "error in delOriginPic deletepic";
-    return false;
-  }
-  return camera::resultCode(reply) == 0;
+camera::Result<> CameraSp::delOriginPic(uint8_t id) {
+  return guarded<camera::Done>("delOriginPic", [&]() -> camera::Result<> {
+    // Its own read limit, as the capture's: what ran before does not decide it.
+    setReadWriteTimeouts(limits.pictureDelete);
+    Bytes reply;
+    if (!pictureRequestReply(uint8_t(kOriginDelete + originPicCmdExtraAdd), {id}, limits.pictureDelete, reply)) {
+      LogLine() << "error in delOriginPic deletepic";
+      return noWholeReply("delete", reply);
+    }
+    return codeResult(reply, "delete");
+  });
 }
 
 // Delete all, capture, find the new picture's record, fetch it as "a.jpg",
 // delete all again: each step, and each pause between them, ends the
-// sequence with false when it fails or the operation is stopped.
-bool CameraSp::takePic() {
-  OperationScope scope(*this, "takePic");
-  setReadWriteTimeouts(limits.takePicStep);
-  const std::chrono::milliseconds pause = limits.takePicPause;
+// sequence with a failure when it fails or the operation is stopped.
+camera::Result<> CameraSp::takePic() {
+  return guarded<camera::Done>("takePic", [&]() -> camera::Result<> {
+    setReadWriteTimeouts(limits.takePicStep);
+    const std::chrono::milliseconds pause = limits.takePicPause;
+    auto failed = [this](const char *step) { return stepFailed(camera::ResultKind::noAnswer, step); };
 
-  if (!takePicDeleteAll("start of takepic delete result is:") || !pauseUnlessStopped(pause)) return false;
-  const std::optional<uint8_t> id = takePicCapture();
-  if (!id) return false;
-  LogLine() << "start sleeep for capture";
-  if (!pauseUnlessStopped(pause)) return false;
-  LogLine() << "end sleep for capture";
-  const std::optional<uint32_t> size = takePicRecordSize(*id);
-  if (!size || !pauseUnlessStopped(pause)) return false;
-  if (!takePicFetch(*id, *size) || !pauseUnlessStopped(pause)) return false;
-  return takePicDeleteAll("end of takepic result is:");
+    if (!takePicDeleteAll("start of takepic delete result is:") || !pauseUnlessStopped(pause))
+      return failed("take picture: first delete");
+    const std::optional<uint8_t> id = takePicCapture();
+    if (!id) return failed("take picture: capture");
+    LogLine() << "start sleeep for capture";
+    if (!pauseUnlessStopped(pause)) return failed("take picture: capture");
+    LogLine() << "end sleep for capture";
+    const std::optional<uint32_t> size = takePicRecordSize(*id);
+    if (!size || !pauseUnlessStopped(pause)) return failed("take picture: list");
+    if (camera::Result<> fetched = takePicFetch(*id, *size); !fetched) return fetched;
+    if (!pauseUnlessStopped(pause)) return failed("take picture: fetch");
+    if (!takePicDeleteAll("end of takepic result is:")) return failed("take picture: last delete");
+    return camera::Done{};
+  });
 }
 
 // Any result code goes on: it is only logged after resultLine.
@@ -153,9 +163,14 @@ std::optional<uint32_t> CameraSp::takePicRecordSize(uint8_t id) {
   return camera::littleEndian(sizeBytes, 4);
 }
 
-bool CameraSp::takePicFetch(uint8_t id, uint32_t size) {
+camera::Result<> CameraSp::takePicFetch(uint8_t id, uint32_t size) {
   Bytes frame;
-  if (!transferPicture(kOriginPictureData, pictureDataRequest(id, size), size, frame)) return false;
-  return static_cast<bool>(
-      acceptPicture(camera::kTakePicFileName, frame, size, std::nullopt, camera::PictureWrite::byTransfer));
+  if (camera::Result<> transferred =
+          transferPicture(kOriginPictureData, pictureDataRequest(id, size), size, frame);
+      !transferred)
+    return transferred;
+  camera::Result<Bytes> accepted =
+      acceptPicture(camera::kTakePicFileName, frame, size, std::nullopt, camera::PictureWrite::byTransfer);
+  if (!accepted) return camera::failureOf(accepted);
+  return camera::Done{};
 }

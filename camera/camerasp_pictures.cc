@@ -13,7 +13,7 @@ using camera::LogLine;
 void CameraSp::sendPictureRequest(uint8_t command, const Bytes &data, const char *byteLabel) {
   Bytes request = frameFor(command, data);
   if (byteLabel)
-    for (uint8_t b : request) LogLine() << byteLabel << int(b);
+    for (uint8_t b : request) LogLine(camera::LineKind::perByte) << byteLabel << int(b);
   sendFrame(request, true);
 }
 

@@ -7,17 +7,15 @@
 #include "camera/cameraframe.h"
 #include "camera/cameralog.h"
 #include "camera/camerasp.h"
-#include "camera/loggedcatch.h"
 #include "camera/operationscope.h"
 #include "camera/protocol.h"
 #include "camera/replydata.h"
 
 using camera::LogLine;
 
-// What an item read logs and raises when it fails: the line for a missing
-// reply (followed by the id), the text raised then, and the text raised for a
-// status other than 0x00. The texts are string literals: they are thrown as
-// plain character strings.
+// What an item read logs and reports when it fails: the line for a missing
+// reply (followed by the id), the failure's detail then, and its detail for
+// a status other than 0x00.
 struct CameraSp::ItemReadTexts {
   const char *missingLine;
   const char *missingText;
@@ -30,11 +28,11 @@ size_t CameraSp::sendRequest(uint8_t command, const Bytes &data, bool drainFirst
   return sendFrame(frameFor(command, data), drainFirst);
 }
 
-// Reads one item and returns its value. Raises the plain texts of `texts` for
-// a missing reply and for a failed status (a reply too short to hold a status
-// is one); serial-layer exceptions pass through.
-CameraSp::Bytes CameraSp::readItem(uint8_t id, uint8_t command, const camera::ExchangeLimits &exchange,
-                                   const ItemReadTexts &texts) {
+// Reads one item and returns its value: no answer (stopped) without a whole
+// reply, refused for a failed status (a reply too short to hold a status is
+// one).
+camera::Result<CameraSp::Bytes> CameraSp::readItem(uint8_t id, uint8_t command, const camera::ExchangeLimits &exchange,
+                                                   const ItemReadTexts &texts) {
   Bytes data{id};
   size_t written = sendRequest(command, data, false, exchange);
   LogLine() << "serialDataLength:" << data.size() + camera::kFrameOverhead << "  write-length:" << written;
@@ -42,9 +40,10 @@ CameraSp::Bytes CameraSp::readItem(uint8_t id, uint8_t command, const camera::Ex
   Bytes reply;
   if (!checkData(reply, exchange)) {
     LogLine() << texts.missingLine << int(id);
-    throw texts.missingText;
+    return stepFailed(camera::ResultKind::noAnswer, texts.missingText);
   }
-  if (camera::replyDataByte(reply, 1) != camera::kStatusOk) throw texts.statusText;
+  if (camera::replyDataByte(reply, 1) != camera::kStatusOk)
+    return camera::fail(camera::ResultKind::refused, texts.statusText);
   LogLine() << "datalen:" << camera::replyDataLength(reply);
   return camera::replyValue(reply);
 }
@@ -59,33 +58,41 @@ bool CameraSp::writeItem(uint8_t command, const Bytes &data, Bytes &reply) {
   return false;
 }
 
-std::vector<uint8_t> CameraSp::getCommonProperty(uint8_t id, uint8_t command) {
-  OperationScope scope(*this, "getCommonProperty");
-  return camera::catchAndLog<Bytes>(
-      {"getCommonProperty error:", "getCommonProperty error2:", "getCommonProperty error3:"}, [this] { linkLost = true; }, [&] {
-        Bytes value = readItem(
+camera::Result<CameraSp::Bytes> CameraSp::getCommonProperty(uint8_t id, uint8_t command) {
+  return guarded<Bytes>(
+      "getCommonProperty",
+      [&] {
+        camera::Result<Bytes> value = readItem(
             id, command, limits.itemRead,
             {"getCommonProperty error:", "check failed in getCommonProperty", "getCommonProperty result !=0x00"});
+        if (!value) {
+          LogLine() << "getCommonProperty error2:" << value.detail();
+          return value;
+        }
         LogLine() << "end commonproperty";
         return value;
-      });
+      },
+      "getCommonProperty error3:");
 }
 
-// Catches nothing: the version reads that use it catch and log.
-std::string CameraSp::getPropertyValue(uint8_t id, uint8_t command) {
-  return camera::textUpToZero(
+camera::Result<std::string> CameraSp::getPropertyValue(uint8_t id, uint8_t command) {
+  camera::Result<Bytes> value =
       readItem(id, command, limits.versionRead,
-               {"propertyValue error:", "check failed in getPropertyValue", "getPropertyValue result !=0x00"}));
+               {"propertyValue error:", "check failed in getPropertyValue", "getPropertyValue result !=0x00"});
+  if (!value) return camera::failureOf(value);
+  return camera::textUpToZero(*value);
 }
 
-bool CameraSp::setCommonProperty(uint8_t id, std::vector<uint8_t> value, uint8_t command) {
-  OperationScope scope(*this, "setCommonProperty");
-  LogLine() << "setCommonProperty data-length:" << value.size() << "  cmd:" << char(command) << "  id:" << char(id);
-  value.insert(value.begin(), id);
-  Bytes reply;
-  if (!writeItem(command, value, reply)) return false;
-  // A refusal ends the write at once: asking again would not change the answer.
-  if (camera::replyDataByte(reply, 1) != camera::kStatusOk) return false;
-  LogLine() << "set CommonProperty flag:" << int(*camera::replyDataByte(reply, 0)) << "  fg2:" << 0;
-  return true;
+camera::Result<> CameraSp::setCommonProperty(uint8_t id, std::vector<uint8_t> value, uint8_t command) {
+  return guarded<camera::Done>("setCommonProperty", [&]() -> camera::Result<> {
+    LogLine() << "setCommonProperty data-length:" << value.size() << "  cmd:" << char(command) << "  id:" << char(id);
+    value.insert(value.begin(), id);
+    Bytes reply;
+    if (!writeItem(command, value, reply)) return noWholeReply("property write", reply);
+    // A refusal ends the write at once: asking again would not change the answer.
+    if (camera::replyDataByte(reply, 1) != camera::kStatusOk)
+      return camera::fail(camera::ResultKind::refused, "property write refused");
+    LogLine() << "set CommonProperty flag:" << int(*camera::replyDataByte(reply, 0)) << "  fg2:" << 0;
+    return camera::Done{};
+  });
 }

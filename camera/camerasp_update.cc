@@ -46,18 +46,15 @@ void CameraSp::setModelNameAndPath(const std::string &name, const std::string &p
 }
 
 camera::Result<> CameraSp::firewareUpdate() {
-  OperationScope scope(*this, "firewareUpdate");
-  return rawUpload(camera::kFirmwareUpload, firewareFilePath, std::string());
+  return guarded<camera::Done>("firewareUpdate", [&] { return rawUpload(camera::kFirmwareUpload, firewareFilePath, std::string()); });
 }
 
 camera::Result<> CameraSp::appUpdate() {
-  OperationScope scope(*this, "appUpdate");
-  return rawUpload(camera::kAppUpload, appFilePath, std::string());
+  return guarded<camera::Done>("appUpdate", [&] { return rawUpload(camera::kAppUpload, appFilePath, std::string()); });
 }
 
 camera::Result<> CameraSp::modelUpdate() {
-  OperationScope scope(*this, "modelUpdate");
-  return rawUpload(camera::kModelUpload, modelPath, modelName);
+  return guarded<camera::Done>("modelUpdate", [&] { return rawUpload(camera::kModelUpload, modelPath, modelName); });
 }
 
 // True when the query reply's data byte 0 (the status) is 0x00; offset gets
@@ -81,7 +78,10 @@ camera::Failure fileChanged(const char *detail) {
 
 camera::Result<> CameraSp::rawUpload(const RawUpload &kind, const std::string &path, const std::string &name) {
   UploadFile file;
-  if (!file.open(path)) throw kind.openFailure;
+  if (!file.open(path)) {
+    LogLine() << kind.openFailure;
+    return camera::fail(camera::ResultKind::fileError, kind.openFailure);
+  }
   setReadWriteTimeouts(limits.uploadQuery);
   LogLine() << kind.digestLabel << file.digestText;
 
@@ -112,9 +112,9 @@ camera::Result<uint32_t> CameraSp::rawUploadQuery(const RawUpload &kind, const U
   if (kind.drainBeforeByteLines) port->flush();
   for (uint8_t byte : query) {
     if (kind.hexBytes)
-      LogLine() << kind.byteLabel << std::hex << int(byte);
+      LogLine(camera::LineKind::perByte) << kind.byteLabel << std::hex << int(byte);
     else
-      LogLine() << kind.byteLabel << int(byte);
+      LogLine(camera::LineKind::perByte) << kind.byteLabel << int(byte);
   }
   sendFrame(query, !kind.drainBeforeByteLines);
 
@@ -172,6 +172,7 @@ camera::Result<> CameraSp::sendRawChunks(const RawUpload &kind, UploadFile &file
   reportProgress("upload", offset, size);
   uint8_t chunk[kRawChunk];
   camera::Failure failure;
+  LastUploadPosition last{*this, offset, size};
   const bool sent = camera::forEachChunk(offset, size, kRawChunk, [&](uint32_t at, uint32_t length) {
     if (stopped()) {
       failure = camera::fail(camera::ResultKind::stopped, "upload stopped");
@@ -188,7 +189,8 @@ camera::Result<> CameraSp::sendRawChunks(const RawUpload &kind, UploadFile &file
       return false;
     }
     std::this_thread::sleep_for(limits.rawChunkPause);
-    reportProgress("upload", at + length, size);
+    last.reached = at + length;
+    reportProgress("upload", last.reached, size);
     return true;
   });
   if (!sent) return failure;

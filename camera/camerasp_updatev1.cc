@@ -30,26 +30,30 @@ constexpr int kStaleAcksPerSend = 2 * (kResends + 1);
 
 }  // namespace
 
-bool CameraSp::appUpdateV1(const std::string &fileName, const std::string &path) {
-  OperationScope scope(*this, "appUpdateV1");
-  UploadFile file;
-  if (!file.open(path)) {
-    LogLine() << "appupdate2 file cant open";
-    return false;
-  }
-  const uint32_t size = file.size();
-  setReadWriteTimeouts(limits.v1UploadQuery);
-  std::optional<uint32_t> offset = queryV1(file, fileName);
-  if (!offset) return false;
-  setReadWriteTimeouts(limits.v1UploadData);
+camera::Result<> CameraSp::appUpdateV1(const std::string &fileName, const std::string &path) {
+  return guarded<camera::Done>("appUpdateV1", [&]() -> camera::Result<> {
+    UploadFile file;
+    if (!file.open(path)) {
+      LogLine() << "appupdate2 file cant open";
+      return camera::fail(camera::ResultKind::fileError, "appupdate2 file cant open");
+    }
+    const uint32_t size = file.size();
+    setReadWriteTimeouts(limits.v1UploadQuery);
+    std::optional<uint32_t> offset = queryV1(file, fileName);
+    if (!offset) return stepFailed(camera::ResultKind::noAnswer, "upload query not answered or refused");
+    // Also when the camera holds the whole file already: it is told where the data stands.
+    reportProgress("upload", *offset, size);
+    setReadWriteTimeouts(limits.v1UploadData);
 
-  if (*offset < size) {
-    if (!sendChunksV1(file, *offset)) return false;
-    offset = size;
-  }
-  file = UploadFile();
-  LogLine() << "after data-send";
-  return finishV1(*offset, size);
+    if (*offset < size) {
+      if (!sendChunksV1(file, *offset)) return stepFailed(camera::ResultKind::noAnswer, "upload data not taken");
+      offset = size;
+    }
+    file = UploadFile();
+    LogLine() << "after data-send";
+    if (!finishV1(*offset, size)) return stepFailed(camera::ResultKind::refused, "upload end refused");
+    return camera::Done{};
+  });
 }
 
 // The query passes: the camera is asked five times and the last answer counts.
@@ -118,9 +122,9 @@ bool CameraSp::finishV1(uint32_t offset, uint32_t size) {
 bool CameraSp::sendChunksV1(UploadFile &file, uint32_t offset) {
   const uint32_t size = file.size();
   if (!pauseUnlessStopped(limits.v1BeforeFirstChunk)) return false;
-  reportProgress("upload", offset, size);
   Bytes data;
   data.reserve(8 + kChunk);
+  LastUploadPosition last{*this, offset, size};
   return camera::forEachChunk(offset, size, kChunk, [&](uint32_t at, uint32_t length) {
     LogLine() << "data offset:" << at;
     data.clear();
@@ -137,7 +141,8 @@ bool CameraSp::sendChunksV1(UploadFile &file, uint32_t offset) {
       // A frame the camera does not take: the application's short-write line.
       if (!writeWhole(frame.data(), frame.size(), camera::kAppUpload)) return false;
       if (chunkStoredV1(at)) {
-        reportProgress("upload", at + length, size);
+        last.reached = at + length;
+        reportProgress("upload", last.reached, size);
         return true;
       }
     }

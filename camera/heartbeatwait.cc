@@ -24,7 +24,7 @@ bool waitForAnswer(const HeartbeatWait &wait, const HeartbeatPause &pause, const
 
 bool waitForHeartbeat(CameraSp &camera, const HeartbeatWait &wait, const HeartbeatPause &pause,
                       const HeartbeatTry &tried) {
-  return waitForAnswer(wait, pause, tried, [&camera] { return camera.testHeartBeat(); });
+  return waitForAnswer(wait, pause, tried, [&camera] { return camera.testHeartBeat().ok(); });
 }
 
 bool pauseUnlessCalledOff(std::chrono::milliseconds duration, const std::atomic<bool> &callOff) {

@@ -25,7 +25,7 @@ using HeartbeatTry = std::function<void(int attempt, int tries)>;
 // Up to wait.tries times: pauses the interval, then asks answers(); true at
 // the first answer. Ends with false as soon as a pause was stopped. Each try
 // takes the camera for itself: the pauses are the camera's time, not the
-// line's. What answers() raises passes on.
+// line's.
 bool waitForAnswer(const HeartbeatWait &wait, const HeartbeatPause &pause, const HeartbeatTry &tried,
                    const std::function<bool()> &answers);
 

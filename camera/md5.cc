@@ -107,6 +107,14 @@ std::string md5Hex(const uint8_t *data, size_t size) {
   return toHex(md5.finish());
 }
 
+std::optional<Md5Digest> digestFromHex(const std::string &text) {
+  Md5Digest digest{};
+  const Bytes bytes = hexToBytes(text);
+  if (text.size() != 2 * digest.size() || bytes.size() != digest.size()) return std::nullopt;
+  std::copy(bytes.begin(), bytes.end(), digest.begin());
+  return digest;
+}
+
 std::optional<std::string> md5HexOfFile(const std::string &path) {
   FilePtr file = openUtf8File(path, "rb");
   if (!file) return std::nullopt;

@@ -34,6 +34,8 @@ class Md5 {
 // A digest as the 32-digit text of its bytes.
 inline std::string toHex(const Md5Digest &digest) { return toHex(digest.data(), digest.size()); }
 std::string md5Hex(const uint8_t *data, size_t size);
+// The digest of a 32-digit text (either case); nothing for any other text.
+std::optional<Md5Digest> digestFromHex(const std::string &text);
 
 // The digest text of a file, read from its path in blocks of 512 bytes;
 // nothing when the file cannot be opened or read.

@@ -63,9 +63,12 @@ struct OperationLimits {
   // asked for.
   uint32_t pictureSizeLimit = 16u * 1024 * 1024;
   // The pacing of a take-picture run: the capture this long after the clear,
-  // the list this long after the clear.
+  // the list this long after the clear, and the fetch on the next pass of
+  // fetchPass after the list (counted from the clear), fetchAfterPass into it.
   milliseconds captureAfterClear{100};
   milliseconds listAfterClear{800};
+  milliseconds fetchPass{500};
+  milliseconds fetchAfterPass{100};
 
   // The Kolva dialect.
   ExchangeLimits kolvaProperty{50, 50, 1000, 10};

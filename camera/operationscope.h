@@ -6,7 +6,8 @@
 
 // Taken first by every public operation, for its whole run: holds the
 // operation lock, names the operation for the traffic tap, starts it afresh
-// (a stop requested before it is dropped) and, before its first request,
+// (a stop requested before it is dropped, unless the stop of the run holding
+// the camera was asked: then it starts stopped) and, before its first request,
 // drains what an abandoned transfer may still be sending. Scopes nest (one
 // operation may run another): only the outermost one does these.
 //
@@ -26,3 +27,14 @@ class CameraSp::OperationScope {
   const char *name;
   bool outermost;
 };
+
+template <typename T, typename Body>
+camera::Result<T> CameraSp::guarded(const char *name, Body &&body, const char *raisedLine) {
+  try {
+    OperationScope scope(*this, name);
+    if (stopped()) return camera::fail(camera::ResultKind::stopped, std::string(name) + " not started: stopped");
+    return body();
+  } catch (...) {
+    return raisedFailure(name, raisedLine);
+  }
+}

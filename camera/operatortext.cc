@@ -30,6 +30,7 @@ constexpr TextEntry kTexts[] = {
     {TextId::readPictureListAfterTake, "拍照后读取图片列表", "Reading the picture list after the capture"},
     {TextId::findPicture, "查找图片", "Finding the picture"},
     {TextId::upload, "上传", "The upload"},
+    {TextId::sendDoorNotice, "发送门通知", "Sending the door notice"},
     {TextId::writeFile, "写入 %1 ", "Writing %1"},
     {TextId::pictureDigestWrong, "图片校验失败", "the picture's checksum does not match"},
     {TextId::pictureSizeImplausible, "摄像头报告的图片大小 %1 字节不可信",
@@ -91,6 +92,22 @@ constexpr TextEntry kTexts[] = {
     {TextId::trafficRawData, "原始数据", "raw data"},
     {TextId::trafficChunks, "%1 块 · 偏移 %2 · 长度 %3 字节", "%1 chunks · offset %2 · length %3 bytes"},
     {TextId::trafficAnswers, "应答 %1", "answers %1"},
+    {TextId::propertyAppVersion, "应用版本", "application version"},
+    {TextId::propertySerialNumber, "序列号", "serial number"},
+    {TextId::propertyCompressionRate, "图片压缩率", "picture compression rate"},
+    {TextId::propertyCaptureAngles, "陀螺仪拍照角度 A、B", "gyroscope capture angles A, B"},
+    {TextId::propertyCaptureDirection, "陀螺仪拍照方向", "gyroscope capture direction"},
+    {TextId::propertyGyroscopeReading, "陀螺仪读数", "gyroscope reading"},
+    {TextId::propertyGyroscope, "陀螺仪开关", "gyroscope on/off"},
+    {TextId::propertyHeaterDuty, "加热丝占空比", "heater duty cycle"},
+    {TextId::propertyAttitude, "安装姿态读数", "installation attitude reading"},
+    {TextId::propertySystemVersion, "系统版本", "system version"},
+    {TextId::propertyDirectionCodes, "1 顺时针，0 逆时针", "1 clockwise, 0 anticlockwise"},
+    {TextId::propertyOnOffCodes, "1 开，0 关", "1 on, 0 off"},
+    {TextId::propertyValueOnly, "%1只能是 %2", "%1 takes only %2"},
+    {TextId::listOr, " 或 ", " or "},
+    {TextId::listAnd, "、", ", "},
+    {TextId::resumeAt, "从 %1 / %2 处续传", "resuming at %1 / %2"},
 };
 
 constexpr size_t kTextCount = sizeof kTexts / sizeof kTexts[0];
@@ -98,7 +115,7 @@ constexpr size_t kTextCount = sizeof kTexts / sizeof kTexts[0];
 constexpr bool inIdOrder() {
   for (size_t i = 0; i < kTextCount; ++i)
     if (static_cast<size_t>(kTexts[i].id) != i) return false;
-  return static_cast<size_t>(TextId::trafficAnswers) + 1 == kTextCount;
+  return static_cast<size_t>(TextId::resumeAt) + 1 == kTextCount;
 }
 static_assert(inIdOrder(), "kTexts lists every TextId once, in its order");
 

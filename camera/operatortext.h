@@ -59,6 +59,7 @@ enum class TextId {
   readPictureListAfterTake,
   findPicture,
   upload,
+  sendDoorNotice,
   writeFile,  // %1 the file
   // The reasons the camera layer gives itself.
   pictureDigestWrong,
@@ -121,6 +122,24 @@ enum class TextId {
   trafficRawData,
   trafficChunks,         // %1 chunks, %2 offset, %3 bytes
   trafficAnswers,        // %1
+  // The camera's properties (camera/cameraproperties.h): labels, meanings of codes, the refusal.
+  propertyAppVersion,
+  propertySerialNumber,
+  propertyCompressionRate,
+  propertyCaptureAngles,
+  propertyCaptureDirection,
+  propertyGyroscopeReading,
+  propertyGyroscope,
+  propertyHeaterDuty,
+  propertyAttitude,
+  propertySystemVersion,
+  propertyDirectionCodes,
+  propertyOnOffCodes,
+  propertyValueOnly,   // %1 the label, %2 the values it takes
+  listOr,              // between the last two of a list of values
+  listAnd,             // between the others
+  // A transfer that resumes: %1 where, %2 of how much.
+  resumeAt,
 };
 
 // pattern with %1, %2, ... replaced by args (a placeholder without its

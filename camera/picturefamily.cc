@@ -14,13 +14,13 @@ constexpr uint16_t kRunClearedV1Picture = 255;
 
 Result<OriginPictures::Records> OriginPictures::list(CameraSp &camera) { return camera.getOriginPicInfos(); }
 
-bool OriginPictures::capture(CameraSp &camera) { return camera.originCapture(); }
+Result<> OriginPictures::capture(CameraSp &camera) { return camera.originCapture(); }
 
-bool OriginPictures::deleteAll(CameraSp &camera) { return camera.delOriginPic(kAllOriginPictures); }
+Result<> OriginPictures::deleteAll(CameraSp &camera) { return camera.delOriginPic(kAllOriginPictures); }
 
-bool OriginPictures::clearForRun(CameraSp &camera) { return deleteAll(camera); }
+Result<> OriginPictures::clearForRun(CameraSp &camera) { return deleteAll(camera); }
 
-bool OriginPictures::deletePicture(CameraSp &camera, uint8_t id) { return camera.delOriginPic(id); }
+Result<> OriginPictures::deletePicture(CameraSp &camera, uint8_t id) { return camera.delOriginPic(id); }
 
 Result<CameraSp::Bytes> OriginPictures::fetch(CameraSp &camera, uint32_t id, uint32_t size,
                                               const std::optional<Md5Digest> &digest, PictureWrite write) {
@@ -29,13 +29,13 @@ Result<CameraSp::Bytes> OriginPictures::fetch(CameraSp &camera, uint32_t id, uin
 
 Result<V1Pictures::Records> V1Pictures::list(CameraSp &camera) { return camera.getPicInfosV1(); }
 
-bool V1Pictures::capture(CameraSp &camera) { return camera.captureV1(); }
+Result<> V1Pictures::capture(CameraSp &camera) { return camera.captureV1(); }
 
-bool V1Pictures::deleteAll(CameraSp &camera) { return camera.delPicV1(kAllV1Pictures, 0, 0); }
+Result<> V1Pictures::deleteAll(CameraSp &camera) { return camera.delPicV1(kAllV1Pictures, 0, 0); }
 
-bool V1Pictures::clearForRun(CameraSp &camera) { return camera.delPicV1(kRunClearedV1Picture, 0, 0); }
+Result<> V1Pictures::clearForRun(CameraSp &camera) { return camera.delPicV1(kRunClearedV1Picture, 0, 0); }
 
-bool V1Pictures::deletePicture(CameraSp &camera, uint16_t id, uint32_t date, uint8_t gid) {
+Result<> V1Pictures::deletePicture(CameraSp &camera, uint16_t id, uint32_t date, uint8_t gid) {
   return camera.delPicV1(id, date, gid);
 }
 

@@ -1,7 +1,6 @@
 // The two picture command sets as the picture run and the picture list windows
 // use them: the camera operations of each and the layout of its list record.
-// Every operation returns false or a failed result on failure and may raise
-// what the camera layer raises.
+// Every operation returns the camera operation's result.
 #pragma once
 
 #include <cstdint>
@@ -18,11 +17,11 @@ struct OriginPictures {
   static constexpr RecordLayout layout = kOriginRecord;
 
   static Result<Records> list(CameraSp &camera);
-  static bool capture(CameraSp &camera);
-  static bool deleteAll(CameraSp &camera);
+  static Result<> capture(CameraSp &camera);
+  static Result<> deleteAll(CameraSp &camera);
   // What a picture run clears before it captures: every picture.
-  static bool clearForRun(CameraSp &camera);
-  static bool deletePicture(CameraSp &camera, uint8_t id);
+  static Result<> clearForRun(CameraSp &camera);
+  static Result<> deletePicture(CameraSp &camera, uint8_t id);
   // The digest a record names for its picture.
   static Md5Digest digestOf(const Record &record);
   // The picture's bytes, also written into pictureFileName(id) unless the
@@ -40,12 +39,12 @@ struct V1Pictures {
   static constexpr V1RecordLayout layout = kV1Record;
 
   static Result<Records> list(CameraSp &camera);
-  static bool capture(CameraSp &camera);
-  static bool deleteAll(CameraSp &camera);
+  static Result<> capture(CameraSp &camera);
+  static Result<> deleteAll(CameraSp &camera);
   // Picture 255 only, in the single-picture form (not the delete-all id):
   // a picture of another number survives the clear.
-  static bool clearForRun(CameraSp &camera);
-  static bool deletePicture(CameraSp &camera, uint16_t id, uint32_t date, uint8_t gid);
+  static Result<> clearForRun(CameraSp &camera);
+  static Result<> deletePicture(CameraSp &camera, uint16_t id, uint32_t date, uint8_t gid);
   static Md5Digest digestOf(const Record &record);
   static Result<CameraSp::Bytes> fetch(CameraSp &camera, uint32_t id, uint32_t size,
                                        const std::optional<Md5Digest> &digest = std::nullopt,

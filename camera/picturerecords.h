@@ -18,6 +18,7 @@
 #include "camera/cameralog.h"
 #include "camera/md5.h"
 #include "camera/operationlimits.h"
+#include "camera/result.h"
 #include "camera/replydata.h"
 
 namespace camera {
@@ -56,6 +57,14 @@ inline std::optional<uint8_t> resultCode(const Bytes &reply) { return replyDataB
 
 // A result code as the log lines show it.
 inline std::string resultText(std::optional<uint8_t> code) { return code ? std::to_string(*code) : "none"; }
+
+// The outcome of a capture or delete reply: ok for result code 0, refused
+// for any other code or none.
+inline Result<> codeResult(const Bytes &reply, const char *what) {
+  const std::optional<uint8_t> code = resultCode(reply);
+  if (code == 0) return Done{};
+  return fail(ResultKind::refused, std::string(what) + " refused with result code " + resultText(code));
+}
 
 // Sleeps until a point of the steady clock, so early wake-ups do not shorten it.
 void pauseFor(std::chrono::milliseconds duration);

@@ -1,9 +1,12 @@
 #include "camera/picturerun.h"
 
+#include <algorithm>
+#include <chrono>
 #include <tuple>
 
 #include "camera/picturefamily.h"
 #include "camera/picturerecords.h"
+#include "camera/operationlimits.h"
 
 namespace camera {
 
@@ -54,5 +57,44 @@ constexpr PictureRunSteps stepsOf() {
 
 const PictureRunSteps kOriginPictureRun = stepsOf<OriginPictures, Pick::first>();
 const PictureRunSteps kV1PictureRun = stepsOf<V1Pictures, Pick::latest>();
+
+PictureRunResult runPictureRun(CameraSp &camera, const PictureRunSteps &steps, RunStop &stop, PictureWrite write,
+                               const PictureRunTold &told) {
+  using Clock = std::chrono::steady_clock;
+  using std::chrono::milliseconds;
+  PictureRunResult run;
+  const Failure stopped = fail(ResultKind::stopped, "picture run stopped");
+  auto tell = [&told, &run](PictureRunStep step) {
+    if (told) told(step, run);
+  };
+  run.cleared = steps.clear(camera);
+  if (!run.cleared) {
+    run.picture = failureOf(run.cleared);
+    return run;
+  }
+  const OperationLimits limits = camera.getLimits();
+  const Clock::time_point cleared = Clock::now();
+  auto pauseUntil = [&](Clock::time_point until) {
+    return stop.pause(std::max(milliseconds(0), std::chrono::duration_cast<milliseconds>(until - Clock::now())));
+  };
+  run.picture = stopped;
+  if (!pauseUntil(cleared + limits.captureAfterClear)) return run;
+  tell(PictureRunStep::capture);
+  run.captured = steps.capture(camera);
+  tell(PictureRunStep::captured);
+  if (!pauseUntil(cleared + limits.listAfterClear)) return run;
+  tell(PictureRunStep::list);
+  const Result<ListedPicture> picked = steps.pick(camera);
+  if (!picked) {
+    run.picture = failureOf(picked);
+    return run;
+  }
+  const auto passes = (Clock::now() - cleared) / limits.fetchPass + 1;
+  if (!pauseUntil(cleared + passes * limits.fetchPass + limits.fetchAfterPass)) return run;
+  run.fetched = *picked;
+  tell(PictureRunStep::fetch);
+  run.picture = steps.fetch(camera, *run.fetched, write);
+  return run;
+}
 
 }  // namespace camera

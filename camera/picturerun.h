@@ -1,18 +1,19 @@
 // One take-picture run of the origin or V1 picture family: clear the camera's
-// pictures, capture, list, pick the record, fetch it into its picture file.
-// The caller paces the steps (the capture and the list after the clear by the
-// camera's limits table, then the fetch); each step is one or two exchanges.
-// Qt-free, so that any front end runs the same sequence.
+// pictures, capture, list, pick the record, fetch it. One runner, with the
+// pacing of the camera's limits table, for every front end (the main window
+// and camera-cli); each step is one or two exchanges. Qt-free.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "camera/md5.h"
 #include "camera/picturefile.h"
 #include "camera/result.h"
+#include "camera/runstop.h"
 
 class CameraSp;
 
@@ -29,11 +30,10 @@ struct ListedPicture {
   Md5Digest md5;
 };
 
-// The steps of one family; each returns false (or nothing) on failure and may
-// raise what the camera layer raises.
+// The steps of one family, each with the result of its camera operations.
 struct PictureRunSteps {
-  bool (*clear)(CameraSp &camera);
-  bool (*capture)(CameraSp &camera);
+  Result<> (*clear)(CameraSp &camera);
+  Result<> (*capture)(CameraSp &camera);
   // Lists, once more when the list is empty, and picks the picture the
   // capture made; refused when the camera lists no picture, the list's own
   // failure when it fails.
@@ -51,5 +51,31 @@ extern const PictureRunSteps kOriginPictureRun;
 // so older pictures stay listed: the pick is the record with the latest
 // creation time, and of those the highest id.
 extern const PictureRunSteps kV1PictureRun;
+
+// The steps after the clear, as the run starts each, and the capture's end.
+enum class PictureRunStep { capture, captured, list, fetch };
+
+struct PictureRunResult {
+  Result<> cleared;
+  // The run goes on after a failed capture: a picture taken anyway is listed.
+  Result<> captured;
+  // The record fetched, once the run came to the fetch.
+  std::optional<ListedPicture> fetched;
+  // The picture's bytes, or what ended the run (the clear's, the list's or
+  // the fetch's failure, or stopped).
+  Result<std::vector<uint8_t>> picture;
+};
+
+// Told what the run found so far (once captured, the capture's result; at the
+// fetch, the record it fetches).
+using PictureRunTold = std::function<void(PictureRunStep step, const PictureRunResult &sofar)>;
+
+// Runs steps on camera: the capture captureAfterClear after the clear, the
+// list listAfterClear after it, the fetch on the next fetchPass after the
+// list, fetchAfterPass into it (the camera's limits). A request of stop ends
+// the run before its next step, and its pauses at once. told, when set, is
+// called on this thread.
+PictureRunResult runPictureRun(CameraSp &camera, const PictureRunSteps &steps, RunStop &stop, PictureWrite write,
+                               const PictureRunTold &told = {});
 
 }  // namespace camera

@@ -60,6 +60,9 @@ class Result {
   const T *operator->() const { return &value_.value(); }
   const T &operator*() const { return value_.value(); }
 
+  // The value, or fallback on failure (for a caller that shows nothing then).
+  T valueOr(T fallback) const { return ok() ? *value_ : std::move(fallback); }
+
   // Empty on success.
   const Failure &failure() const { return failure_; }
   const std::string &detail() const { return failure_.detail; }

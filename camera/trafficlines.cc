@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "camera/bytes.h"
+#include "camera/controlescape.h"
 #include "camera/operatortext.h"
 #include "camera/protocol.h"
 
@@ -33,20 +35,34 @@ std::optional<uint8_t> refusedStatus(const TrafficItem &item) {
   return std::nullopt;
 }
 
+// Where the reply to an upload's query names the offset the camera already
+// holds (little-endian, 32 bits); the raw data that follows begins there.
+struct OffsetAt {
+  const char *command;
+  size_t index;
+};
+const OffsetAt kResumeOffsetAt[] = {{"firmwareQuery", 1}, {"appQuery", 1}, {"modelQuery", 2}};
+
+std::optional<uint64_t> resumeOffset(const TrafficItem &item) {
+  for (const OffsetAt &o : kResumeOffsetAt)
+    if (item.commandName == o.command && o.index + 4 <= item.data.size()) return readLe32(item.data, o.index);
+  return std::nullopt;
+}
+
 std::string hexByte(uint8_t b) {
   char text[8];
   std::snprintf(text, sizeof text, "%02X", b);
   return text;
 }
 
-// Valid UTF-8 without control characters: shown as text.
-bool printableText(const Bytes &bytes, size_t &end) {
+// Valid UTF-8: shown as text, its control characters escaped.
+bool utf8Text(const Bytes &bytes, size_t &end) {
   size_t i = 0;
   end = 0;
   while (i < bytes.size()) {
     const uint8_t b = bytes[i];
     size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-    if (n == 0 || (n == 1 && (b < 0x20 || b == 0x7F))) return false;
+    if (n == 0) return false;
     if (i + n > bytes.size()) return false;
     for (size_t k = 1; k < n; ++k)
       if ((bytes[i + k] & 0xC0) != 0x80) return false;
@@ -58,8 +74,8 @@ bool printableText(const Bytes &bytes, size_t &end) {
 
 std::string bodyText(const Bytes &body) {
   size_t end = 0;
-  if (!printableText(body, end)) return text(TextId::trafficBinary, {std::to_string(body.size())});
-  std::string text(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(end));
+  if (!utf8Text(body, end)) return text(TextId::trafficBinary, {std::to_string(body.size())});
+  std::string text = escapeControls(std::string(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(end)));
   if (end < body.size()) text += "…";
   return text;
 }
@@ -355,6 +371,8 @@ void TrafficLineBuilder::place(const Placed &p, std::vector<TrafficLine> &out) {
     return;
   }
   transfer_[direction] = 0;
+  if (p.direction == LineDirection::received && frame && item.checksumOk && !refused)
+    if (const std::optional<uint64_t> at = resumeOffset(item)) transfer_[size_t(LineDirection::sent)] = *at;
 
   TrafficLine line = lineAt(p.direction, p.lastUs, p.operation);
   line.length = item.bytes.size();

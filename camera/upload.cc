@@ -10,7 +10,8 @@
 
 namespace camera {
 
-// Fields in the order of RawUpload: raised text; command, typed query;
+// Fields in the order of RawUpload: the text for a file that cannot be
+// opened; command, typed query;
 // digest label; byte label, hexadecimal; drain before the byte lines;
 // no-reply text; status lines and offset line; drain before each chunk;
 // short-write line; end rule and its failure text.

@@ -79,7 +79,7 @@ struct RawUpload {
     typeStatus,   // a closing frame: data byte 0 = type, data byte 1 = status
   };
 
-  const char *openFailure;  // raised when the file cannot be opened
+  const char *openFailure;  // logged, and the detail, when the file cannot be opened
   uint8_t command;
   bool typedQuery;  // 0x01 and the model name around size and digest
   const char *digestLabel;

@@ -21,10 +21,18 @@ bool isCameraPort(const serial::SerialPortEntry &entry, const std::vector<std::s
 // The listed ports that are camera ports, in the listing's order.
 std::vector<serial::SerialPortEntry> cameraPorts(const std::vector<std::string> &usbIds);
 
+// A text made a folder name: every character but ASCII letters, digits, "-",
+// "_" and "." made "_"; "port" when nothing usable is left; never a Windows
+// device name ("COM7" -> "COM7_").
+std::string safeFolderName(const std::string &text);
+
 // The picture folder name of a port: the last part of its name ("ttyUSB0",
-// "COM7", "camera-sim"), with every character but ASCII letters, digits, "-",
-// "_" and "." made "_"; "port" when nothing usable is left. Never a Windows
-// device name: a port "COM7" has its pictures in "COM7_".
+// "COM7", "camera-sim") made safe.
 std::string portFolderName(const std::string &portName);
+
+// The folder names of a run's ports, in their order: each port's own name,
+// and where two ports share that (one basename in two folders), the whole
+// name made safe ("/a/x/ttyUSB0" -> "a_x_ttyUSB0"). No two are the same.
+std::vector<std::string> portFolderNames(const std::vector<std::string> &portNames);
 
 }  // namespace cli

@@ -17,17 +17,23 @@ namespace cli {
 // with the operator-input rules and messages in the language of the run.
 struct Raw {
   std::vector<std::string> ports, usb;
-  bool allPorts = false, watch = false, json = false, yes = false, quiet = false, verbose = false, version = false;
-  std::string baud, address, model = "pell", output, trace;
+  bool allPorts = false, watch = false, json = false, yes = false, quiet = false, verbose = false, version = false,
+       noSn = false;
+  std::string baud, address, model = "pell", output, trace, profile;
   std::string property;
   std::vector<std::string> values;
   std::string sn;
   bool snSet = false;
   bool wait = false;
+  bool rawIds = false;  // get, set --raw
   std::string door, id, uploadKind, file, name;
   bool nameGiven = false;
+  std::string plan, junit, operatorName;
+  bool modelGiven = false;
   bool baudGiven = false, addressGiven = false;
   std::string language;  // --lang; already applied by chooseLanguage
+  std::string db, resultsAction, resultsSn, resultsDay;
+  bool resultsFailed = false, csv = false;
 };
 
 struct CommandEntry {
@@ -72,6 +78,7 @@ class CommandLine {
   std::vector<Named> commands;  // in kCommands' order
   CLI::Option *baud = nullptr;
   CLI::Option *address = nullptr;
+  CLI::Option *model = nullptr;
 };
 
 }  // namespace cli

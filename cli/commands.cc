@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -7,12 +8,16 @@
 
 #include "camera/bytes.h"
 #include "camera/cameramodel.h"
+#include "camera/cameraproperties.h"
 #include "camera/camerasp.h"
 #include "camera/kolvaversion.h"
 #include "camera/picturefamily.h"
 #include "camera/picturefile.h"
 #include "camera/picturerun.h"
 #include "camera/protocol.h"
+#include "cli/uploadmark.h"
+#include "camera/replydata.h"
+#include "cli/productiontest.h"
 #include "cli/wording.h"
 
 namespace cli {
@@ -28,27 +33,19 @@ std::optional<long> environmentMs(const char *name) {
   return std::strtol(value, nullptr, 10);
 }
 
-Outcome succeeded(json result, std::string text) { return Outcome{exitcode::ok, std::move(result), std::move(text), {}, std::nullopt}; }
-Outcome failed(std::string error, json result = nullptr) {
-  return Outcome{exitcode::failed, std::move(result), {}, std::move(error), std::nullopt};
+Outcome succeeded(json result, std::string text) {
+  return Outcome{true, std::move(result), std::move(text), {}, std::nullopt};
 }
-// The exit code of a failed result: 3 when the device went away or the port
-// failed, else 1.
-Outcome failedWith(const camera::Failure &failure, camera::TextId operation) {
-  const bool portGone = failure.kind == camera::ResultKind::linkLost || failure.kind == camera::ResultKind::portError;
-  Outcome outcome = failed(camera::operatorText(operation, failure));
-  outcome.code = portGone ? exitcode::noPort : exitcode::failed;
-  outcome.errorKind = failure.kind;
-  return outcome;
+// A failed result told with the command's own text and its kind. A lost link
+// reads "串口连接已断开：" and the system's text, whatever the command.
+Outcome failedAs(const camera::Failure &failure, std::string error, json result = nullptr) {
+  return Outcome::failure(failure.kind,
+                          failure.kind == camera::ResultKind::linkLost ? say("串口连接已断开：", "the serial link was lost: ") + failure.detail
+                                                                       : std::move(error),
+                          std::move(result));
 }
-// A read that ended empty: the device may be gone.
-Outcome readFailed(CameraSp &camera, const std::string &error) {
-  Outcome outcome = failed(error);
-  if (camera.isLinkLost()) {
-    outcome.code = exitcode::noPort;
-    outcome.error = camera::text(camera::TextId::linkLost);
-  }
-  return outcome;
+Outcome failedWith(const camera::Failure &failure, camera::TextId operation, json result = nullptr) {
+  return Outcome::failure(failure.kind, camera::operatorText(operation, failure), std::move(result));
 }
 
 const camera::CameraModel &modelOf(const CommandContext &c) { return camera::cameraModelFor(c.options.model); }
@@ -71,19 +68,29 @@ std::string modelInfoText(const std::string &info, json &fields) {
 
 Outcome info(CameraSp &camera, const CommandContext &c) {
   if (modelOf(c).versionFlow == camera::VersionFlow::kolva) {
-    const std::string answer = camera.getKolvaModbusProperty({});
-    if (answer.empty()) return readFailed(camera, say("摄像头未应答版本查询", "the camera did not answer the version query"));
+    const camera::Result<std::string> asked = camera.getKolvaModbusProperty({});
+    if (!asked || asked->empty())
+      return failedAs(asked ? camera::fail(camera::ResultKind::badReply, "empty answer") : asked.failure(),
+                      say("摄像头未应答版本查询", "the camera did not answer the version query"));
+    const std::string &answer = *asked;
     const camera::KolvaVersion read = camera::kolvaVersionFromAnswer(answer);
     if (!read.parsed || read.version.empty())
-      return failed(say("版本应答中没有版本: %1", "no version in the version answer: %1", {read.parsed ? answer : read.error}),
-                    json{{"answer", answer}});
-    return succeeded(json{{"version", read.version}, {"answer", answer}}, say("版本 %1", "version %1", {read.version}));
+      return Outcome::failure(camera::ResultKind::badReply,
+                              say("版本应答中没有版本: ", "no version in the version answer: ") + (read.parsed ? answer : read.error), json{{"answer", answer}});
+    return succeeded(json{{"version", read.version}, {"answer", answer}}, say("版本 ", "version ") + read.version);
   }
-  const std::string app = camera.getAppVersion();
-  const std::string system = camera.getSystemVersion();
-  const std::string vt = camera.getVtVersion();
-  const std::string model = camera.getModelInfo();
-  const std::string sn = camera.getSn();
+  // Each read goes on after a failed one; the first failure is the command's.
+  std::optional<camera::Failure> firstFailure;
+  auto valueOf = [&firstFailure](const camera::Result<std::string> &read) {
+    if (read) return *read;
+    if (!firstFailure) firstFailure = read.failure();
+    return std::string();
+  };
+  const std::string app = valueOf(camera.getAppVersion());
+  const std::string system = valueOf(camera.getSystemVersion());
+  const std::string vt = valueOf(camera.getVtVersion());
+  const std::string model = valueOf(camera.getModelInfo());
+  const std::string sn = valueOf(camera.getSn());
   json fields = json::array();
   const std::string modelText = modelInfoText(model, fields);
   json result{{"appVersion", app}, {"systemVersion", system}, {"vtVersion", vt}, {"modelInfo", fields}, {"sn", sn}};
@@ -94,34 +101,103 @@ Outcome info(CameraSp &camera, const CommandContext &c) {
                                                                {say("模型信息", "model information"), &model},
                                                                {say("序列号", "serial number"), &sn}};
   for (const auto &[name, value] : reads)
-    if (value->empty()) missing += (missing.empty() ? std::string() : say("、", ", ")) + name;
-  if (!missing.empty()) {
-    Outcome outcome = readFailed(camera, say("未读到%1", "not read: %1", {missing}));
-    outcome.result = result;
-    return outcome;
-  }
-  return succeeded(result, say("应用 %1，系统 %2，VT %3，模型 %4，序列号 %5",
-                               "application %1, system %2, VT %3, model %4, serial number %5",
-                               {app, system, vt, modelText, sn}));
+    if (value->empty()) missing += std::string(missing.empty() ? "" : say("、", ", ")) + name;
+  if (!missing.empty())
+    return failedAs(firstFailure.value_or(camera::fail(camera::ResultKind::badReply, "empty value")), say("未读到", "not read: ") + missing,
+                    result);
+  return succeeded(result, say("应用 ", "application ") + app + say("，系统 ", ", system ") + system + say("，VT ", ", VT ") + vt + say("，模型 ", ", model ") + modelText + say("，序列号 ", ", serial number ") + sn);
 }
 
 Outcome serialNumber(CameraSp &camera, const CommandContext &c) {
   if (c.options.newSn) {
-    if (!camera.setSn(*c.options.newSn)) return failed(say("设置序列号失败", "setting the serial number failed"));
-    const std::string back = camera.getSn();
+    if (const camera::Result<> set = camera.setSn(*c.options.newSn); !set)
+      return failedAs(set.failure(), say("设置序列号失败", "setting the serial number failed"));
+    const camera::Result<std::string> readBack = camera.getSn();
+    if (!readBack) return failedAs(readBack.failure(), say("未读到序列号", "the serial number was not read"));
+    const std::string &back = *readBack;
     if (back != *c.options.newSn)
-      return failed(say("读回的序列号是 \"%1\"", "the serial number read back is \"%1\"", {back}), json{{"sn", back}});
-    return succeeded(json{{"sn", back}}, say("序列号已设为 %1", "serial number set to %1", {back}));
+      return Outcome::failure(camera::ResultKind::refused, say("读回的序列号是 \"", "the serial number read back is \"") + back + "\"", json{{"sn", back}});
+    return succeeded(json{{"sn", back}}, say("序列号已设为 ", "serial number set to ") + back);
   }
-  const std::string sn = camera.getSn();
-  if (sn.empty()) return readFailed(camera, say("未读到序列号", "the serial number was not read"));
-  return succeeded(json{{"sn", sn}}, say("序列号 %1", "serial number %1", {sn}));
+  const camera::Result<std::string> read = camera.getSn();
+  if (!read || read->empty())
+    return failedAs(read ? camera::fail(camera::ResultKind::badReply, "empty serial number") : read.failure(),
+                    say("未读到序列号", "the serial number was not read"));
+  const std::string &sn = *read;
+  return succeeded(json{{"sn", sn}}, say("序列号 ", "serial number ") + sn);
 }
 
 std::string bytesText(const std::vector<uint8_t> &bytes) {
   std::string text;
   for (uint8_t b : bytes) text += (text.empty() ? "" : " ") + std::to_string(b);
   return text;
+}
+
+// A property's value as the table reads it: a number, a list of numbers, a
+// text; raw bytes with --raw, or when the value is not what the table says.
+struct PropertyReading {
+  json value;
+  std::string text;
+};
+
+PropertyReading readingOf(const camera::CameraProperty *property, const std::vector<uint8_t> &bytes) {
+  using E = camera::PropertyEncoding;
+  const bool sized = property && (property->encoding != E::bytes || bytes.size() == property->valueBytes);
+  if (!sized || property->encoding == E::opaque) return {bytes, bytesText(bytes)};
+  const std::string unit = *property->unit ? std::string(" ") + property->unit : "";
+  switch (property->encoding) {
+    case E::text: {
+      const std::string text = camera::textUpToZero(bytes);
+      return {text, text};
+    }
+    case E::le32: {
+      const std::optional<uint32_t> reading = camera::attitudeReading(bytes);
+      if (!reading) return {nullptr, say("无读数", "no reading")};
+      return {*reading, std::to_string(*reading) + unit};
+    }
+    case E::bytes:
+    case E::opaque:
+      break;
+  }
+  if (bytes.size() == 1) return {bytes[0], std::to_string(bytes[0]) + unit};
+  return {bytes, bytesText(bytes) + unit};
+}
+
+json propertyResult(const Options &o, const PropertyReading &reading) {
+  json result{{"id", o.property}, {"value", reading.value}};
+  result["property"] = o.propertyInfo ? json(o.propertyInfo->name) : json(o.property);
+  if (o.propertyInfo && *o.propertyInfo->unit) result["unit"] = o.propertyInfo->unit;
+  return result;
+}
+
+std::string propertyTitle(const Options &o) {
+  if (!o.propertyInfo) return say("属性 ", "property ") + std::to_string(o.property);
+  return std::string(camera::text(o.propertyInfo->label)) + " (" + o.propertyInfo->name + ")";
+}
+
+Outcome getProperty(CameraSp &camera, const Options &o) {
+  const camera::Result<std::vector<uint8_t>> value = camera.getCommonProperty(o.property, camera::command::kReadItem);
+  if (!value || value->empty())
+    return failedAs(value ? camera::fail(camera::ResultKind::badReply, "empty value") : value.failure(),
+                    say("读取", "reading ") + propertyTitle(o) + say("失败", " failed"));
+  const PropertyReading reading = readingOf(o.propertyInfo, *value);
+  return succeeded(propertyResult(o, reading), propertyTitle(o) + " = " + reading.text);
+}
+
+// The write, then a read-back: the camera must hold what was written.
+Outcome setProperty(CameraSp &camera, const Options &o) {
+  if (const camera::Result<> set = camera.setCommonProperty(o.property, o.values, camera::command::kWriteItem); !set)
+    return failedAs(set.failure(), say("写", "writing ") + propertyTitle(o) + say("失败", " failed"));
+  const camera::Result<std::vector<uint8_t>> read = camera.getCommonProperty(o.property, camera::command::kReadItem);
+  if (!read || read->empty())
+    return failedAs(read ? camera::fail(camera::ResultKind::badReply, "empty value") : read.failure(),
+                    say("已写", "wrote ") + propertyTitle(o) + say("，但读回失败", ", but reading it back failed"));
+  const std::vector<uint8_t> &back = *read;
+  const PropertyReading reading = readingOf(o.propertyInfo, back);
+  if (back != o.values)
+    return Outcome::failure(camera::ResultKind::refused,
+                            say("已写", "wrote ") + propertyTitle(o) + say("，但读回的值是 ", ", but the value read back is ") + reading.text, propertyResult(o, reading));
+  return succeeded(propertyResult(o, reading), propertyTitle(o) + say(" 已设为 ", " set to ") + reading.text + say("（已读回）", " (read back)"));
 }
 
 // The transfer's result: the file holds its bytes on success; on failure an
@@ -136,17 +212,10 @@ Outcome pictureWritten(const CommandContext &c, uint32_t number,
 }
 
 Outcome take(CameraSp &camera, const CommandContext &c, const camera::PictureRunSteps &steps) {
-  const auto start = std::chrono::steady_clock::now();
-  const camera::OperationLimits limits = camera.getLimits();
-  if (!steps.clear(camera)) return failed(say("清除摄像头图片失败", "clearing the camera's pictures failed"));
-  std::this_thread::sleep_until(start + limits.captureAfterClear);
-  // The list still runs after a failed capture: a picture taken anyway is listed there.
-  steps.capture(camera);
-  std::this_thread::sleep_until(start + limits.listAfterClear);
-  const camera::Result<camera::ListedPicture> picture = steps.pick(camera);
-  if (!picture) return failedWith(picture.failure(), camera::TextId::readPictureListAfterTake);
-  return pictureWritten(c, static_cast<uint32_t>(picture->number),
-                        [&] { return steps.fetch(camera, *picture, camera::PictureWrite::byTransfer); });
+  const camera::PictureRunResult run = camera::runPictureRun(camera, steps, c.stop, camera::PictureWrite::byTransfer);
+  if (!run.cleared) return failedAs(run.cleared.failure(), say("清除摄像头图片失败", "clearing the camera's pictures failed"));
+  if (!run.fetched) return failedWith(run.picture.failure(), camera::TextId::readPictureListAfterTake);
+  return pictureWritten(c, static_cast<uint32_t>(run.fetched->number), [&] { return run.picture; });
 }
 
 Outcome takePicture(CameraSp &camera, const CommandContext &c) {
@@ -182,7 +251,8 @@ template <typename Family>
 Outcome pictureCommand(CameraSp &camera, const CommandContext &c) {
   const Options &o = c.options;
   if (o.command == Command::remove && !o.pictureId) {
-    if (!Family::deleteAll(camera)) return failed(say("删除全部图片失败", "deleting all pictures failed"));
+    if (const camera::Result<> deleted = Family::deleteAll(camera); !deleted)
+      return failedAs(deleted.failure(), say("删除全部图片失败", "deleting all pictures failed"));
     return succeeded(json{{"deleted", "all"}}, say("已删除全部图片", "all pictures deleted"));
   }
   // fetch and delete read the list first: the record names the picture's
@@ -207,67 +277,126 @@ Outcome pictureCommand(CameraSp &camera, const CommandContext &c) {
     return pictureWritten(c, *o.pictureId, [&] {
       return Family::fetch(camera, *o.pictureId, record["size"].template get<uint32_t>(), Family::digestOf(**listed));
     });
-  bool deleted = false;
+  camera::Result<> deleted;
   if constexpr (Family::layout.idWidth == 2)
     deleted = Family::deletePicture(camera, *o.pictureId, record["date"].template get<uint32_t>(),
                                     record["gid"].template get<uint8_t>());
   else
     deleted = Family::deletePicture(camera, static_cast<uint8_t>(*o.pictureId));
-  if (!deleted) return failed(say("删除图片 %1 失败", "deleting picture %1 failed", {std::to_string(*o.pictureId)}));
-  return succeeded(json{{"deleted", *o.pictureId}}, say("已删除图片 %1", "picture %1 deleted", {std::to_string(*o.pictureId)}));
+  if (!deleted) return failedAs(deleted.failure(), say("删除图片 ", "deleting picture ") + std::to_string(*o.pictureId) + say(" 失败", " failed"));
+  return succeeded(json{{"deleted", *o.pictureId}}, say("已删除图片 ", "deleted picture ") + std::to_string(*o.pictureId));
 }
 
 Outcome upload(CameraSp &camera, const CommandContext &c) {
   const Options &o = c.options;
-  const camera::CameraModel &model = modelOf(c);
+  const bool v1 = o.uploadKind == UploadKind::app && modelOf(c).updateKind == camera::AppUpdateKind::v1;
   const HeartbeatWait *waitBack = nullptr;
-  // The V1 update still answers true or false.
-  camera::Result<> sent = camera::fail(camera::ResultKind::refused, "the V1 application update failed");
-  const char *kind = "firmware";
-  switch (o.uploadKind) {
-    case UploadKind::firmware:
-      camera.setFirewareFilePath(o.file);
-      sent = camera.firewareUpdate();
-      waitBack = &c.waits.afterFirmware;
-      break;
-    case UploadKind::app:
-      kind = "app";
-      if (model.updateKind == camera::AppUpdateKind::v1) {
-        if (camera.appUpdateV1(o.name, o.file)) sent = camera::Done{};
-      } else {
-        camera.setAppFilePath(o.file);
-        sent = camera.appUpdate();
-        waitBack = &c.waits.afterApp;
-      }
-      break;
-    case UploadKind::model:
-      kind = "model";
-      camera.setModelNameAndPath(o.name, o.file);
-      sent = camera.modelUpdate();
-      break;
+  if (o.uploadKind == UploadKind::firmware) waitBack = &c.waits.afterFirmware;
+  if (o.uploadKind == UploadKind::app && !v1) waitBack = &c.waits.afterApp;
+  auto send = [&]() -> camera::Result<> {
+    switch (o.uploadKind) {
+      case UploadKind::firmware:
+        camera.setFirewareFilePath(o.file);
+        return camera.firewareUpdate();
+      case UploadKind::app:
+        if (!v1) {
+          camera.setAppFilePath(o.file);
+          return camera.appUpdate();
+        }
+        return camera.appUpdateV1(o.name, o.file);
+      case UploadKind::model:
+        break;
+    }
+    camera.setModelNameAndPath(o.name, o.file);
+    return camera.modelUpdate();
+  };
+  const std::chrono::milliseconds idle = rawReceiveIdle(c.waits);
+  // A camera still in the raw receive of an upload cut short (a run killed
+  // or ended at once) would store the query as file data: a run that left its
+  // mark is waited out first.
+  UploadMark mark(c.port);
+  if (!v1) {
+    const std::chrono::milliseconds left = mark.remaining(idle);
+    if (left.count() > 0) {
+      c.console.message(c.port + say(": 上次上传刚被中断，摄像头可能仍在接收数据；等待 ", ": the last upload was just interrupted and the camera may still be receiving data; waiting ") + pauseText(left) + say("后再上传…", " before uploading…"));
+      if (!pauseUnlessCalledOff(left, c.interrupted))
+        return Outcome::failure(camera::ResultKind::stopped, say("上传已停止", "the upload stopped"), uploadResult(o, c.progress));
+    }
+    camera.setProgressCallback([&progress = c.progress, mark](const std::string &kind, uint64_t done,
+                                                              uint64_t total) mutable {
+      progress.report(kind, done, total);
+      mark.touch();
+    });
   }
+  camera::Result<> sent = send();
+  // Unanswered still (the other run left no mark): once the line has been
+  // quiet long enough the camera ends that receive and answers.
+  if (!v1 && sent.kind() == camera::ResultKind::noAnswer && !c.progress.uploadReach()) {
+    c.console.message(c.port + say(": 摄像头未应答上传查询，可能仍把线路上的字节当作上次中断的上传数据；等待 ", ": the camera did not answer the upload query and may still take the line's bytes for the interrupted upload's data; waiting ") +
+                      pauseText(idle) + say("后再问一次…", " before asking again…"));
+    if (pauseUnlessCalledOff(idle, c.interrupted)) sent = send();
+  }
+  if (sent) mark.clear();
   c.progress.finish();
-  json result{{"kind", kind}, {"file", o.file}, {"bytes", o.fileSize}, {"resumedAt", c.progress.resumedAt()}};
+  json result = uploadResult(o, c.progress);
   if (!sent) {
-    Outcome outcome = failedWith(sent.failure(), camera::TextId::upload);
-    if (!c.progress.reached().empty()) outcome.error += say("（%1）", " (%1)", {c.progress.reached()});
-    outcome.result = result;
+    Outcome outcome = failedWith(sent.failure(), camera::TextId::upload, result);
+    if (!c.progress.reached().empty()) outcome.error += say("（", " (") + c.progress.reached() + say("）", ")");
     return outcome;
   }
+  // The camera named the file's end as its offset: no data went out.
+  const bool held = result["resumedAt"] == o.fileSize;
+  const std::string done = held ? say("摄像头已有此文件，未发送数据", "the camera has this file already, no data sent") : say("上传完成 ", "upload done ") + sizeText(o.fileSize);
   if (waitBack) {
     const bool back = waitForAnswer(
         *waitBack, [&](std::chrono::milliseconds d) { return pauseUnlessCalledOff(d, c.interrupted); },
-        [](int, int) {}, [&] { return cameraAnswers(camera, o.model); });
+        [](int, int) {}, [&] { return cameraAnswers(camera, o.model).ok(); });
     result["cameraBack"] = back;
-    if (!back)
-      return failed(say("上传完成，但摄像头重启后未恢复应答", "upload done, but the camera did not answer after its restart"),
-                    result);
-    return succeeded(result, say("上传完成 %1，摄像头已恢复应答", "upload done %1, the camera answers again", {sizeText(o.fileSize)}));
+    if (!back) return Outcome::failure(camera::ResultKind::noAnswer, done + say("，但摄像头重启后未恢复应答", ", but the camera did not answer after its restart"), result);
+    return succeeded(result, done + say("，摄像头已恢复应答", ", the camera answers again"));
   }
-  return succeeded(result, say("上传完成 %1", "upload done %1", {sizeText(o.fileSize)}));
+  return succeeded(result, done);
 }
 
 }  // namespace
+
+std::chrono::milliseconds rawReceiveIdle(const Waits &waits) {
+  return waits.rawReceiveIdle.count() > 0 ? waits.rawReceiveIdle : camera::operationLimits().rawReceiveIdle;
+}
+
+std::string pauseText(std::chrono::milliseconds pause) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", double(pause.count()) / 1000);
+  return say("%1 秒", "%1 s", {text});
+}
+
+json uploadResult(const Options &o, const PortProgress &progress) {
+  static const char *const kinds[] = {"firmware", "app", "model"};
+  const std::optional<PortProgress::UploadReach> reach = progress.uploadReach();
+  return json{{"kind", kinds[int(o.uploadKind)]},
+              {"file", o.file},
+              {"bytes", o.fileSize},
+              {"resumedAt", reach ? json(reach->resumedAt) : json(nullptr)},
+              {"reached", reach ? json(reach->reached) : json(nullptr)}};
+}
+
+int exitCodeOf(camera::ResultKind kind) {
+  switch (kind) {
+    case camera::ResultKind::ok:
+      return exitcode::ok;
+    case camera::ResultKind::stopped:
+      return exitcode::interrupted;
+    case camera::ResultKind::linkLost:
+    case camera::ResultKind::portError:
+      return exitcode::noPort;
+    case camera::ResultKind::refused:
+    case camera::ResultKind::noAnswer:
+    case camera::ResultKind::badReply:
+    case camera::ResultKind::fileError:
+      break;
+  }
+  return exitcode::failed;
+}
 
 Waits waitsFromEnvironment() {
   Waits waits;
@@ -280,12 +409,17 @@ Waits waitsFromEnvironment() {
   if (auto ms = environmentMs("CAMERA_CLI_ANSWER_BACKOFF_MS")) waits.answerBackoff = milliseconds(*ms);
   if (auto ms = environmentMs("CAMERA_CLI_WATCH_POLL_MS")) waits.watchPoll = milliseconds(*ms);
   if (auto ms = environmentMs("CAMERA_CLI_RAW_RECEIVE_IDLE_MS")) waits.rawReceiveIdle = milliseconds(*ms);
+  if (auto ms = environmentMs("CAMERA_CLI_FIRST_BYTE_MS")) waits.transfer.firstByte = milliseconds(*ms);
+  if (auto ms = environmentMs("CAMERA_CLI_SILENCE_MS")) waits.transfer.silence = milliseconds(*ms);
   return waits;
 }
 
-bool cameraAnswers(CameraSp &camera, int model) {
-  if (camera::cameraModelFor(model).versionFlow == camera::VersionFlow::kolva)
-    return !camera.getKolvaModbusProperty({}).empty();
+camera::Result<> cameraAnswers(CameraSp &camera, int model) {
+  if (camera::cameraModelFor(model).versionFlow == camera::VersionFlow::kolva) {
+    const camera::Result<std::string> answered = camera.getKolvaModbusProperty({});
+    if (!answered) return camera::failureOf(answered);
+    return camera::Done{};
+  }
   return camera.testHeartBeat();
 }
 
@@ -293,36 +427,32 @@ Outcome runCommand(CameraSp &camera, const CommandContext &c) {
   const Options &o = c.options;
   switch (o.command) {
     case Command::heartbeat:
-      if (!camera.testHeartBeat()) return failed(say("摄像头未应答心跳", "the camera did not answer the heartbeat"));
+      if (const camera::Result<> answered = camera.testHeartBeat(); !answered)
+        return failedAs(answered.failure(), say("摄像头未应答心跳", "the camera did not answer the heartbeat"));
       return succeeded(true, say("心跳正常", "heartbeat answered"));
     case Command::info:
       return info(camera, c);
-    case Command::get: {
-      const std::vector<uint8_t> value = camera.getCommonProperty(o.property, camera::command::kReadItem);
-      if (value.empty()) return readFailed(camera, say("读取属性 %1 失败", "reading property %1 failed", {std::to_string(o.property)}));
-      return succeeded(json{{"property", o.property}, {"value", value}},
-                       say("属性 %1 = %2", "property %1 = %2", {std::to_string(o.property), bytesText(value)}));
-    }
+    case Command::get:
+      return getProperty(camera, o);
     case Command::set:
-      if (!camera.setCommonProperty(o.property, o.values, camera::command::kWriteItem))
-        return failed(say("写属性 %1 失败", "writing property %1 failed", {std::to_string(o.property)}));
-      return succeeded(json{{"property", o.property}, {"value", o.values}},
-                       say("属性 %1 已设为 %2", "property %1 set to %2", {std::to_string(o.property), bytesText(o.values)}));
+      return setProperty(camera, o);
     case Command::sn:
       return serialNumber(camera, c);
     case Command::door:
       // The camera does not answer the door notice: sent is all that is known.
-      camera.opDoor(o.doorOpen);
+      if (const camera::Result<> sent = camera.opDoor(o.doorOpen); !sent) return failedWith(sent.failure(), camera::TextId::sendDoorNotice);
       return succeeded(json{{"door", o.doorOpen ? "open" : "close"}, {"sent", true}},
                        o.doorOpen ? say("已发送开门通知，摄像头不应答此命令",
                                         "door-open notice sent; the camera does not answer this command")
                                   : say("已发送关门通知，摄像头不应答此命令",
                                         "door-close notice sent; the camera does not answer this command"));
     case Command::reboot:
-      if (!camera.rebootCamera()) return failed(say("重启失败", "the reboot failed"));
+      if (const camera::Result<> restarted = camera.rebootCamera(); !restarted)
+        return failedAs(restarted.failure(), say("重启失败", "the reboot failed"));
       return succeeded(true, say("摄像头正在重启", "the camera is restarting"));
     case Command::reset:
-      if (!camera.resetToFactory()) return failed(say("恢复出厂设置失败", "the factory reset failed"));
+      if (const camera::Result<> reset = camera.resetToFactory(); !reset)
+        return failedAs(reset.failure(), say("恢复出厂设置失败", "the factory reset failed"));
       return succeeded(true, say("已恢复出厂设置", "reset to factory settings"));
     case Command::take:
       return takePicture(camera, c);
@@ -333,10 +463,13 @@ Outcome runCommand(CameraSp &camera, const CommandContext &c) {
       return pictureCommand<camera::OriginPictures>(camera, c);
     case Command::upload:
       return upload(camera, c);
+    case Command::test:
+      return runProductionTest(camera, c);
     case Command::ports:
+    case Command::results:
       break;
   }
-  return failed(say("命令不能在端口上执行", "the command does not run on a port"));
+  return Outcome::failure(std::nullopt, say("命令不能在端口上执行", "the command does not run on a port"));
 }
 
 }  // namespace cli

@@ -1,6 +1,7 @@
 #include "cli/console.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 
 #ifdef _WIN32
@@ -10,32 +11,9 @@
 #include <unistd.h>
 #endif
 
-namespace cli {
+#include "camera/controlescape.h"
 
-std::string terminalText(const std::string &line) {
-  std::string text;
-  text.reserve(line.size());
-  auto escape = [&text](unsigned char byte) {
-    static const char digits[] = "0123456789abcdef";
-    text += "\\x";
-    text += digits[byte >> 4];
-    text += digits[byte & 0x0F];
-  };
-  for (size_t i = 0; i < line.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(line[i]);
-    const auto next = i + 1 < line.size() ? static_cast<unsigned char>(line[i + 1]) : 0;
-    if (byte < 0x20 || byte == 0x7F) {
-      escape(byte);
-    } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
-      escape(byte);
-      escape(next);
-      ++i;
-    } else {
-      text += line[i];
-    }
-  }
-  return text;
-}
+namespace cli {
 
 namespace {
 
@@ -77,25 +55,29 @@ int Console::terminalColumns() {
   return 80;
 }
 
-bool Console::writeLine(std::FILE *stream, const std::string &line) {
+int Console::writeLine(std::FILE *stream, const std::string &line) {
   eraseBlock();
+  errno = 0;
   std::fwrite(line.data(), 1, line.size(), stream);
   std::fputc('\n', stream);
   const bool written = std::fflush(stream) == 0 && !std::ferror(stream);
+  const int error = written ? 0 : (errno != 0 ? errno : EIO);
   drawBlock();
-  return written;
+  return error;
 }
 
 void Console::result(const std::string &line) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (outputGone_ || writeLine(stdout, line)) return;
+  if (outputGone_) return;
+  const int error = writeLine(stdout, line);
+  if (error == 0) return;
   outputGone_ = true;
-  if (closed_) closed_();
+  if (closed_) closed_(error);
 }
 
 void Console::message(const std::string &line) {
   std::lock_guard<std::mutex> lock(mutex_);
-  writeLine(stderr, terminalText(line));
+  writeLine(stderr, camera::escapeControls(line));
 }
 
 void Console::progress(const std::string &port, const std::string &text) {

@@ -16,11 +16,6 @@
 
 namespace cli {
 
-// The line with every control character written as \xNN (C0, DEL, and the
-// C1 controls of UTF-8 as their two bytes), so that a text the camera sent
-// cannot move the cursor, retitle or clear the operator's terminal.
-std::string terminalText(const std::string &line);
-
 class Console {
  public:
   // progressBlock: standard error is a terminal, so progress lines update in
@@ -30,11 +25,14 @@ class Console {
   // The width of standard error's terminal; 80 when it cannot be read.
   static int terminalColumns();
 
-  // Once standard output is closed (the reader of a pipe went away), results
-  // are dropped and closed runs once, under the console's lock.
+  // Once standard output no longer takes a line (the reader of a pipe went
+  // away: EPIPE; a full disk: ENOSPC), results are dropped and closed runs
+  // once with the error, under the console's lock.
   void result(const std::string &line);
-  void onOutputClosed(std::function<void()> closed) { closed_ = std::move(closed); }
-  // A line for people on standard error, as terminalText makes it.
+  void onOutputClosed(std::function<void(int error)> closed) { closed_ = std::move(closed); }
+  // A line for people on standard error, its control characters escaped
+  // (camera::escapeControls), so that a text the camera sent cannot move the
+  // cursor, retitle or clear the operator's terminal.
   void message(const std::string &line);
   // The progress line of a port: replaced in the block, or a line of its own.
   void progress(const std::string &port, const std::string &text);
@@ -43,13 +41,13 @@ class Console {
   bool progressBlock() const { return block_; }
 
  private:
-  // False when the stream no longer takes what is written.
-  bool writeLine(std::FILE *stream, const std::string &line);
+  // 0, or the error when the stream no longer takes what is written.
+  int writeLine(std::FILE *stream, const std::string &line);
   void eraseBlock();
   void drawBlock();
 
   const bool block_;
-  std::function<void()> closed_;
+  std::function<void(int error)> closed_;
   bool outputGone_ = false;
   std::mutex mutex_;
   std::vector<std::pair<std::string, std::string>> lines_;  // port, text

@@ -5,7 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "camera/camerasp.h"
+#include "camera/runstop.h"
 #include "cli/options.h"
 
 namespace cli {
@@ -42,15 +42,15 @@ Interrupts::~Interrupts() {
   watcher_.join();
 }
 
-void Interrupts::add(CameraSp &camera, std::function<void()> stopping) {
+void Interrupts::add(camera::RunStop &stop, std::function<void()> stopping) {
   std::lock_guard<std::mutex> lock(mutex_);
-  running_[&camera] = std::move(stopping);
-  if (interrupted_) camera.requestStop();
+  running_[&stop] = std::move(stopping);
+  if (interrupted_) stop.request();
 }
 
-void Interrupts::remove(CameraSp &camera) {
+void Interrupts::remove(camera::RunStop &stop) {
   std::lock_guard<std::mutex> lock(mutex_);
-  running_.erase(&camera);
+  running_.erase(&stop);
 }
 
 // Seen at once, not only at the watcher's next pass: the run may be ending.
@@ -68,16 +68,15 @@ void Interrupts::watch() {
     interrupted_ = true;
     if (!announced_) {
       announced_ = true;
-      for (auto &[camera, stopping] : running_)
+      for (auto &[stop, stopping] : running_) {
         if (stopping) stopping();
+        stop->request();
+      }
     }
     if (count >= 2) {
       if (atSecond_) atSecond_();
       std::_Exit(exitcode::interrupted);
     }
-    // Asked again on every pass: a request made between two operations is
-    // dropped when the next one starts.
-    for (auto &[camera, stopping] : running_) camera->requestStop();
   }
 }
 

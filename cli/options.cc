@@ -9,9 +9,14 @@
 #include <map>
 
 #include "camera/cameramodel.h"
+#include "camera/cameraproperties.h"
 #include "camera/cameraversion.h"
 #include "camera/operatorinput.h"
+#include "camera/protocol.h"
 #include "cli/commandline.h"
+#include "cli/stationprofile.h"
+#include "station/plan.h"
+#include "station/resultsplace.h"
 #include "cli/wording.h"
 
 namespace cli {
@@ -139,6 +144,48 @@ std::optional<uint16_t> pictureIdOf(const std::string &text, bool twoBytes, std:
   return std::nullopt;
 }
 
+// "2027-01-02": a day of the Gregorian calendar.
+bool isDay(const std::string &text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (text[i] < '0' || text[i] > '9') return false;
+  const int year = std::stoi(text.substr(0, 4)), month = std::stoi(text.substr(5, 2)), day = std::stoi(text.substr(8, 2));
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  const int days[] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month >= 1 && month <= 12 && day >= 1 && day <= days[month - 1];
+}
+
+std::optional<Refusal> checkResults(const Raw &raw, Options &o) {
+  if (!raw.resultsAction.empty() && raw.resultsAction != "sync")
+    return usage(say("命令 results 只接受 sync（发送暂存的记录），不接受 \"", "the command results takes only sync (send the spooled records), not \"") + raw.resultsAction + "\"");
+  o.resultsSync = raw.resultsAction == "sync";
+  const bool chosen = !raw.resultsSn.empty() || !raw.resultsDay.empty() || raw.resultsFailed || raw.csv;
+  if (o.resultsSync && chosen) return usage(say("results sync 发送全部暂存的记录，不能与 --sn、--day、--failed、--csv 同时使用", "results sync sends every spooled record and cannot be used with --sn, --day, --failed, --csv"));
+  if (raw.csv && raw.json) return usage(say("--csv 与 --json 不能同时使用", "--csv and --json cannot be used together"));
+  if (!raw.resultsDay.empty() && !isDay(raw.resultsDay))
+    return usage(say("日期 \"", "date \"") + raw.resultsDay + say("\" 无效，请写成 YYYY-MM-DD（UTC 的日期）", "\" is not valid: write YYYY-MM-DD (a UTC date)"));
+  if (!raw.resultsSn.empty()) o.resultsSerialNumber = raw.resultsSn;
+  if (!raw.resultsDay.empty()) o.resultsDay = raw.resultsDay;
+  o.resultsFailedOnly = raw.resultsFailed;
+  o.csv = raw.csv;
+  return std::nullopt;
+}
+
+// The results database --db names: a postgresql:// address where the build
+// has the client, or an SQLite file in a folder that is there.
+std::optional<Refusal> databaseRefusal(const std::string &database) {
+  if (station::isPostgresAddress(database)) {
+    if (!station::postgresBuilt()) return usage(say("此版本不含 PostgreSQL 客户端，--db 只能是 SQLite 文件", "this build has no PostgreSQL client: --db can only be an SQLite file"));
+    return std::nullopt;
+  }
+  if (database.empty()) return std::nullopt;
+  const std::filesystem::path folder = std::filesystem::u8path(database).parent_path();
+  std::error_code error;
+  if (!folder.empty() && !std::filesystem::is_directory(folder, error))
+    return usage(say("结果数据库 ", "the results database ") + database + say(" 的目录不存在", ": its folder does not exist"));
+  return std::nullopt;
+}
+
 // Refuses what the model does not speak. The Kolva camera speaks only its own
 // dialect: its version query, its picture and the uploads.
 std::optional<Refusal> unspokenBy(const camera::CameraModel &model, Command command, const std::string &name) {
@@ -166,6 +213,45 @@ std::optional<Refusal> unspokenBy(const camera::CameraModel &model, Command comm
   return std::nullopt;
 }
 
+std::string propertyNamesText(bool written) {
+  std::string text;
+  for (const camera::CameraProperty &p : camera::cameraProperties())
+    if (p.writable || !written) text += (text.empty() ? "" : say("、", ", ")) + std::string(p.name);
+  return text;
+}
+
+// get NAME, set NAME VALUE...: the property from the camera layer's table,
+// and for set each value in its range.
+std::optional<Refusal> namedProperty(const Raw &raw, Options &o) {
+  const bool set = o.command == Command::set;
+  if (raw.property.empty())
+    return usage(say("命令 ", "the command ") + o.commandName + say(" 需要属性名称（", " needs a property name (") + propertyNamesText(set) + say("）", ")"));
+  const camera::CameraProperty *property = camera::propertyNamed(raw.property);
+  if (!property) {
+    const bool number = camera::parseByteEntry(raw.property, true).value.has_value();
+    return usage(say("未知的属性 \"", "unknown property \"") + raw.property + say("\"（", "\" (") + propertyNamesText(set) + say("）", ")") +
+                 (number ? say("；按 ID 读写请加 --raw", "; add --raw to read or write by ID") : ""));
+  }
+  o.propertyInfo = property;
+  o.property = property->id;
+  if (!set) return std::nullopt;
+  if (!property->writable)
+    return usage(std::string(camera::text(property->label)) + say(" 不能用 set 写入", " cannot be written with set") +
+                 (property->id == camera::property::kSerialNumber ? say("，请用 sn --set SN", ", use sn --set SN") : ""));
+  if (raw.values.size() != property->valueBytes)
+    return usage(std::string(camera::text(property->label)) + say(" 需要 ", " needs ") + std::to_string(property->valueBytes) + say(" 个值（", " values (") +
+                 camera::propertyRangeText(*property) + say("）", ")"));
+  std::optional<Refusal> error;
+  for (const std::string &text : raw.values) {
+    const std::optional<uint8_t> value = byteOf(camera::text(property->label), text, true, error);
+    if (!value) return error;
+    const std::string why = camera::propertyValueRefusal(*property, *value);
+    if (!why.empty()) return usage(why + say("，\"", ", \"") + text + say("\" 不行", "\" will not do"));
+    o.values.push_back(*value);
+  }
+  return std::nullopt;
+}
+
 std::optional<Refusal> checkCommand(const Raw &raw, Options &o) {
   std::optional<Refusal> error;
   const camera::CameraModel &model = camera::cameraModelFor(o.model);
@@ -174,15 +260,17 @@ std::optional<Refusal> checkCommand(const Raw &raw, Options &o) {
   switch (o.command) {
     case Command::get:
     case Command::set:
-      if (raw.property.empty())
-        return usage(say("命令 %1 需要属性 ID (0–255)", "the command %1 needs a property ID (0–255)", {o.commandName}));
-      if (auto id = byteOf(say("属性 ID", "property ID"), raw.property, false, error)) o.property = *id;
-      if (o.command == Command::set) {
-        if (raw.values.empty())
-          return usage(say("命令 set 需要至少一个字节值 (0–255)", "the command set needs at least one byte value (0–255)"));
-        for (const std::string &v : raw.values)
-          if (auto b = byteOf(say("字节值", "byte value"), v, false, error)) o.values.push_back(*b);
+      if (raw.rawIds) {
+        if (raw.property.empty()) return usage(say("命令 ", "the command ") + o.commandName + say(" --raw 需要属性 ID (0–255)", " --raw needs a property ID (0–255)"));
+        if (auto id = byteOf(say("属性 ID", "property ID"), raw.property, true, error)) o.property = *id;
+        if (o.command == Command::set) {
+          if (raw.values.empty()) return usage(say("命令 set 需要至少一个字节值 (0–255)", "the command set needs at least one byte value (0–255)"));
+          for (const std::string &v : raw.values)
+            if (auto b = byteOf(say("字节值", "byte value"), v, true, error)) o.values.push_back(*b);
+        }
+        break;
       }
+      if (auto refused = namedProperty(raw, o)) return refused;
       break;
     case Command::sn:
       if (raw.snSet) {
@@ -240,6 +328,22 @@ std::optional<Refusal> checkCommand(const Raw &raw, Options &o) {
     case Command::take:
       if (auto refused = outputFolderRefusal(raw.output)) return refused;
       break;
+    case Command::test:
+      if (!o.plan) return usage(say("命令 test 需要 --plan FILE", "the command test needs --plan FILE"));
+      if (o.plan->model != o.model)
+        return usage(say("计划 ", "the plan ") + raw.plan + say(" 是为型号 ", " is written for the model ") + station::kPlanModelWords[o.plan->model] + say(" 写的，端口的型号是 ", ", the port's model is ") +
+                     kModelWords[size_t(o.model)]);
+      if (raw.watch && !raw.junit.empty()) return usage(say("--junit 不能与 --watch 同时使用：--watch 一直运行，每个摄像头的记录另行保存", "--junit cannot be used with --watch: --watch runs on, each camera's record is kept apart"));
+      if (!raw.junit.empty()) {
+        const std::filesystem::path junit = std::filesystem::u8path(raw.junit);
+        if (auto refused = outputFolderRefusal(junit.parent_path().u8string())) return refused;
+      }
+      if (auto refused = outputFolderRefusal(raw.output)) return refused;
+      o.junitFile = raw.junit;
+      o.operatorName = raw.operatorName;
+      break;
+    case Command::results:
+      return checkResults(raw, o);
     default:
       break;
   }
@@ -306,23 +410,76 @@ std::optional<Refusal> checkGlobal(const Raw &raw, Options &o) {
                        "USB id \"%1\" is not valid: write VID:PID, 4 hexadecimal digits each (such as 1a86:7523)", {text}));
     o.usbIds.push_back(*id);
   }
-  if (!raw.ports.empty() && raw.watch)
-    return usage(say("--watch 自己找端口，不能与 --port 同时使用", "--watch finds its ports itself and cannot be used with --port"));
-  if (raw.watch && raw.allPorts)
-    return usage(say("--watch 与 --all-ports 不能同时使用", "--watch and --all-ports cannot be used together"));
+  if (!raw.ports.empty() && raw.watch) return usage(say("--watch 自己找端口，不能与 --port 同时使用", "--watch finds its ports itself and cannot be used with --port"));
+  if (raw.watch && raw.allPorts) return usage(say("--watch 与 --all-ports 不能同时使用", "--watch and --all-ports cannot be used together"));
   if (o.command == Command::ports && raw.watch)
     return usage(say("命令 ports 不能与 --watch 同时使用", "the command ports cannot be used with --watch"));
   if (!raw.language.empty() && !camera::languageNamed(raw.language))
     return usage(say("未知的语言 \"%1\"（zh 或 en）", "unknown language \"%1\" (zh or en)", {raw.language}));
+  if (o.command == Command::results && (!raw.ports.empty() || raw.allPorts || raw.watch))
+    return usage(say("命令 results 不在端口上执行，不能与 --port、--all-ports、--watch 同时使用", "the command results does not run on a port and cannot be used with --port, --all-ports, --watch"));
+  if (auto refused = databaseRefusal(raw.db)) return refused;
+  o.database = raw.db;
   o.allPorts = raw.allPorts;
   o.watch = raw.watch;
   o.json = raw.json;
   o.yes = raw.yes;
   o.quiet = raw.quiet;
   o.verbose = raw.verbose;
+  o.readSn = !raw.noSn;
   o.wait = raw.wait;
   o.outputDir = raw.output;
   o.traceFile = raw.trace;
+  return std::nullopt;
+}
+
+// The profile's values where the command line gave none, each checked here
+// so that a bad one is refused naming its line.
+std::optional<Refusal> applyProfile(const StationProfile &profile, CommandLine &line) {
+  Raw &raw = line.raw;
+  auto refuse = [&](const ProfileValue &value, const std::string &why) {
+    return usage(profileLineText(profile, value.line) + why);
+  };
+  std::optional<Refusal> error;
+  if (profile.model && line.model->count() == 0) {
+    if (!modelCodeOf(profile.model->text))
+      return refuse(*profile.model, say("未知的摄像头型号 \"", "unknown camera model \"") + profile.model->text + say("\"（", "\" (") + modelWordsText() + say("）", ")"));
+    raw.model = profile.model->text;
+  }
+  if (profile.baud && !raw.baudGiven) {
+    if (!baudOf(profile.baud->text))
+      return refuse(*profile.baud, say("波特率 \"", "baud rate \"") + profile.baud->text + say("\" 无效，请输入 1–4000000 的整数", "\" is not valid: enter a whole number from 1 to 4000000"));
+    raw.baud = profile.baud->text;
+    raw.baudGiven = true;
+  }
+  if (profile.address && !raw.addressGiven) {
+    if (!byteOf(say("从机地址", "slave address"), profile.address->text, true, error)) return refuse(*profile.address, error->message);
+    raw.address = profile.address->text;
+    raw.addressGiven = true;
+  }
+  if (profile.output && raw.output.empty()) raw.output = profile.output->text;
+  if (profile.trace && raw.trace.empty()) raw.trace = profile.trace->text;
+  // The ports or adapters of the station, unless the command line names its own.
+  const bool portsNamed = !raw.ports.empty() || !raw.usb.empty() || raw.allPorts || raw.watch;
+  if (!profile.usb.empty() && raw.ports.empty() && raw.usb.empty()) {
+    for (const ProfileValue &id : profile.usb) {
+      if (!usbIdOf(id.text))
+        return refuse(id, say("USB 标识 \"", "USB id \"") + id.text + say("\" 无效，请写成 VID:PID，各 4 位十六进制（如 1a86:7523）", "\" is not valid: write VID:PID, 4 hexadecimal digits each (such as 1a86:7523)"));
+      raw.usb.push_back(id.text);
+    }
+  }
+  if (!profile.ports.empty() && !portsNamed) {
+    for (const ProfilePort &port : profile.ports) {
+      const std::string model = port.model ? port.model->text : raw.model;
+      if (port.model && !modelCodeOf(model))
+        return refuse(*port.model, say("端口 ", "port ") + port.name.text + say(" 的摄像头型号 \"", ": camera model \"") + model + say("\" 未知（", "\" unknown (") + modelWordsText() + say("）", ")"));
+      if (port.address && !byteOf(say("端口 ", "port ") + port.name.text + say(" 的从机地址", ": slave address"), port.address->text, true, error))
+        return refuse(*port.address, error->message);
+      const bool own = port.model || port.address || port.name.text.find('@') != std::string::npos;
+      raw.ports.push_back(own ? port.name.text + "@" + model + (port.address ? ":" + port.address->text : "")
+                              : port.name.text);
+    }
+  }
   return std::nullopt;
 }
 
@@ -381,13 +538,30 @@ Parsed parseCommandLine(const std::vector<std::string> &args) {
                                           "an extra argument \"%1\" (camera-cli --help lists the usage)", {left.front()}))};
   raw.baudGiven = line.baud->count() > 0;
   raw.addressGiven = line.address->count() > 0;
+  raw.modelGiven = line.model->count() > 0;
   Options o;
+  std::optional<Refusal> refused;
+  if (!raw.profile.empty()) {
+    const ProfileRead read = readStationProfile(raw.profile);
+    if (!read.profile)
+      refused = usage(read.error);
+    else if (!(refused = applyProfile(*read.profile, line)) && read.profile->station)
+      o.station = read.profile->station->text;
+  }
   for (const CommandLine::Named &named : line.commands)
     if (named.app->parsed()) {
       o.command = named.entry->command;
       o.commandName = named.entry->name;
     }
-  std::optional<Refusal> refused = checkGlobal(raw, o);
+  // The plan is read whole before anything else: it names the model the
+  // ports default to.
+  if (!refused && o.command == Command::test && !raw.plan.empty()) {
+    station::PlanRead read = station::readPlanFile(raw.plan);
+    if (!read.plan) return Parsed{std::nullopt, Refusal{exitcode::usage, read.error, o.commandName}};
+    o.plan = std::make_shared<const station::Plan>(std::move(*read.plan));
+    if (!raw.modelGiven) raw.model = station::kPlanModelWords[o.plan->model];
+  }
+  if (!refused) refused = checkGlobal(raw, o);
   if (!refused) refused = checkCommand(raw, o);
   // The command as each port's own model takes it.
   for (const auto &[port, camera] : o.portCameras) {

@@ -5,13 +5,21 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+namespace camera {
+struct CameraProperty;
+}
+namespace station {
+struct Plan;
+}
+
 namespace cli {
 
-enum class Command { ports, heartbeat, info, get, set, sn, door, reboot, reset, take, pictures, fetch, remove, upload };
+enum class Command { ports, heartbeat, info, get, set, sn, door, reboot, reset, take, pictures, fetch, remove, upload, test, results };
 enum class UploadKind { firmware, app, model };
 
 // The camera of a port named with -p PORT@MODEL[:ADDRESS], in place of -m and -a.
@@ -33,16 +41,21 @@ struct Options {
   bool yes = false;
   bool quiet = false;
   bool verbose = false;
+  bool readSn = true;  // each port's camera serial number, read before the command (--no-sn: not)
   bool wait = false;  // reboot, reset: until the camera answers again
   int model = 0;  // camera-model code 0 to 4
   uint32_t baud = 0;
   uint8_t address = 0;
   std::string outputDir;  // empty: the working folder
   std::string traceFile;  // empty: none
+  std::string station;    // the station's name from its profile; empty: none
+  std::string database;   // --db: a postgresql:// address or an SQLite file; empty: the output folder's file
 
   Command command = Command::heartbeat;
   std::string commandName;  // as typed: "heartbeat", "upload", ...
-  // get, set
+  // get, set: the property by name from the camera layer's table; null with
+  // --raw, where property is the id and values any bytes.
+  const camera::CameraProperty *propertyInfo = nullptr;
   uint8_t property = 0;
   std::vector<uint8_t> values;
   // sn --set
@@ -56,6 +69,17 @@ struct Options {
   std::string file;
   std::string name;  // the model name, or the V1 update's file name
   uint64_t fileSize = 0;
+  // test: the plan, read and checked whole; where the JUnit XML goes (empty:
+  // nowhere); the operator's name for the records.
+  std::shared_ptr<const station::Plan> plan;
+  std::string junitFile;
+  std::string operatorName;
+  // results: the records asked for, or (sync) the spool sent
+  bool resultsSync = false;
+  std::optional<std::string> resultsSerialNumber;
+  std::optional<std::string> resultsDay;  // "2027-01-02", UTC
+  bool resultsFailedOnly = false;
+  bool csv = false;
 
   // These options with the port's own camera, when it was named with one.
   Options forPort(const std::string &port) const;

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -18,14 +22,19 @@
 #include "camera/cameramodel.h"
 #include "camera/operatortext.h"
 #include "camera/camerasp.h"
+#include "camera/controlescape.h"
+#include "camera/runstop.h"
 #include "cli/cameraports.h"
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/hub.h"
 #include "cli/interrupts.h"
 #include "cli/options.h"
+#include "cli/productiontest.h"
 #include "cli/progress.h"
+#include "cli/resultscommand.h"
 #include "cli/trace.h"
+#include "station/junit.h"
 #include "cli/wording.h"
 
 namespace cli {
@@ -39,6 +48,16 @@ using std::chrono::milliseconds;
 constexpr milliseconds kAnswerRetry{500};
 // The back-off of a camera that missed its boot allowance doubles this many times at most.
 constexpr int kBackoffDoublings = 3;
+
+// A standard output that failed for want of room or a device error, not for
+// its reader going away.
+bool isWriteFailure(int error) {
+  return error == ENOSPC || error == EIO || error == EFBIG
+#ifdef EDQUOT
+         || error == EDQUOT
+#endif
+      ;
+}
 
 bool stderrIsTerminal() {
 #ifdef _WIN32
@@ -59,20 +78,27 @@ struct Answer {
 
 struct Report {
   std::string port;
+  std::string sn;  // the camera's serial number; empty: none read
   Outcome outcome;
   double seconds = 0;
 };
 
 class Program {
  public:
-  Program(Options options, std::unique_ptr<Trace> trace)
+  explicit Program(Options options)
       : o(std::move(options)),
         console(!o.quiet && stderrIsTerminal()),
-        trace(std::move(trace)),
         waits(waitsFromEnvironment()),
         interrupts([this] { endingAtOnce(); }) {
-    console.onOutputClosed([this] { interrupts.interrupt(); });
-    camera::setTaggedLogSink([this](const std::string &tag, const std::string &line) {
+    // A reader that went away ends the run as an interrupt does; a standard
+    // output that cannot take the lines (a full disk) fails it too.
+    console.onOutputClosed([this](int error) {
+      if (isWriteFailure(error)) outputError = error;
+      interrupts.interrupt();
+    });
+    // The bytes of each frame are in the trace's traffic lines: no line per byte.
+    camera::setTaggedLogSink([this](const std::string &tag, const std::string &line, camera::LineKind kind) {
+      if (kind == camera::LineKind::perByte) return;
       const std::string port = tag.empty() ? "-" : tag;
       if (this->trace) this->trace->line(port, line);
       if (o.verbose) console.message("[" + port + "] " + line);
@@ -80,14 +106,19 @@ class Program {
   }
   ~Program() { camera::setTaggedLogSink({}); }
 
+  // False when the trace file cannot be opened.
+  bool openTrace();
   int run();
 
  private:
+  int serve();
   int listPorts();
   int runPorts(const std::vector<std::string> &ports, bool mustAnswer);
   int watch();
   Report runPort(const std::string &port, const Answer &answer);
-  Outcome openAndRun(const std::string &port, const Answer &answer, PortProgress &progress);
+  Outcome openAndRun(const std::string &port, const Answer &answer, PortProgress &progress, std::string &sn,
+                     const std::shared_ptr<serial::TrafficObserver> &tap);
+  std::filesystem::path pictureFolder(const std::string &port, const Answer &answer, const std::string &sn) const;
   bool answers(CameraSp &camera, int model, const Answer &answer, const std::string &port);
   bool pauseWhilePlugged(milliseconds pause, const Hub::Plug &plug);
   void stopping(const std::string &port, const PortProgress &progress);
@@ -100,9 +131,13 @@ class Program {
   const Options o;
   Console console;
   std::unique_ptr<Trace> trace;
+  // Set when standard output could not take a line for a reason other than its reader going away.
+  std::atomic<int> outputError{0};
   const Waits waits;
   // Set when an interrupt stopped an upload: its camera still takes the line's bytes as data for a while.
   std::atomic<bool> uploadStopped{false};
+  // The picture folder of each port of a run (not --watch), set before its threads start.
+  std::map<std::string, std::string> portFolders;
   Interrupts interrupts;
 };
 
@@ -110,13 +145,6 @@ std::string secondsText(double seconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f s", seconds);
   return text;
-}
-
-// "0.2 秒", "5 秒".
-std::string pauseText(milliseconds pause) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", double(pause.count()) / 1000);
-  return say("%1 秒", "%1 s", {text});
 }
 
 // what: the counted, "个端口" or "次接入" ("ports", "plugs").
@@ -137,14 +165,49 @@ std::string usageLine(const std::string &command, const std::string &error) {
   return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+// The local time of a plug, for its folder: "20270102-203015".
+std::string plugTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
+}
+
 std::string portList(const std::vector<serial::SerialPortEntry> &ports) {
   std::string text;
   for (const auto &entry : ports) text += "\n  " + entry.portName + "  " + camera::portDescription(entry);
   return text;
 }
 
+bool Program::openTrace() {
+  if (o.traceFile.empty()) return true;
+  trace = Trace::open(o.traceFile, [this](const std::string &reason) {
+    console.message(say("无法写入跟踪文件 ", "cannot write the trace file ") + o.traceFile + say("：", ": ") + reason + say("；此后的跟踪行丢失，运行结果为失败", "; the trace lines after it are lost and the run fails"));
+  });
+  return trace != nullptr;
+}
+
+// A trace or a standard output that could not be written fails the run,
+// whatever the cameras did.
 int Program::run() {
+  int code = serve();
+  if (const int error = outputError) {
+    console.message(std::string(say("无法写入标准输出：", "cannot write standard output: ")) + std::strerror(error) + say("；已停止", "; stopped"));
+    code = code == exitcode::interrupted ? exitcode::failed : std::max(code, exitcode::failed);
+  }
+  if (trace && trace->failed()) code = std::max(code, exitcode::failed);
+  return code;
+}
+
+int Program::serve() {
   if (o.command == Command::ports) return listPorts();
+  if (o.command == Command::results) return runResults(o, console);
   if (o.watch) return watch();
   if (!o.ports.empty()) return runPorts(o.ports, false);
   const std::vector<serial::SerialPortEntry> listed = cameraPorts(o.usbIds);
@@ -189,6 +252,8 @@ int Program::listPorts() {
 }
 
 int Program::runPorts(const std::vector<std::string> &ports, bool mustAnswer) {
+  const std::vector<std::string> folders = portFolderNames(ports);
+  for (size_t i = 0; i < ports.size(); ++i) portFolders[ports[i]] = folders[i];
   std::vector<Report> reports(ports.size());
   std::vector<std::thread> threads;
   for (size_t i = 0; i < ports.size(); ++i)
@@ -199,7 +264,15 @@ int Program::runPorts(const std::vector<std::string> &ports, bool mustAnswer) {
   for (std::thread &thread : threads) thread.join();
   if (reports.size() > 1) summary(reports);
   int code = exitcode::ok;
-  for (const Report &report : reports) code = std::max(code, report.outcome.code);
+  for (const Report &report : reports) code = std::max(code, report.outcome.exitCode());
+  if (!o.junitFile.empty()) {
+    std::vector<Outcome> outcomes;
+    for (const Report &report : reports) outcomes.push_back(report.outcome);
+    if (!station::writeTextFile(o.junitFile, station::junitXml(recordsOf(outcomes)))) {
+      console.message(say("无法写入 JUnit 文件 ", "cannot write the JUnit file ") + o.junitFile);
+      code = std::max(code, exitcode::failed);
+    }
+  }
   // Also when the interrupt came after the last port: its results may not
   // have reached a reader that went away.
   return interrupts.interrupted() ? exitcode::interrupted : code;
@@ -217,9 +290,9 @@ int Program::watch() {
       const Report report = runPort(port, Answer{true, waits.bootAllowance, &plug});
       print(report);
       ++served;
-      if (report.outcome.code == exitcode::ok)
+      if (report.outcome.ok)
         ++good;
-      else if (report.outcome.code != exitcode::interrupted)
+      else if (report.outcome.exitCode() != exitcode::interrupted)
         anyFailed = true;
     });
     while (!interrupts.interrupted()) {
@@ -230,7 +303,7 @@ int Program::watch() {
       while (!interrupts.interrupted() && Clock::now() < next) std::this_thread::sleep_for(milliseconds(20));
     }
   }
-  console.message(summaryLine(served, say("次接入", "plugs"), good));
+  console.message((o.station.empty() ? "" : say("工位 ", "station ") + o.station + say("：", ": ")) + summaryLine(served, say("次接入", "plugs"), good));
   return anyFailed ? exitcode::failed : exitcode::interrupted;
 }
 
@@ -238,93 +311,125 @@ Report Program::runPort(const std::string &port, const Answer &answer) {
   camera::setThreadLogTag(port);
   const auto start = Clock::now();
   PortProgress progress(console, port, !o.quiet);
-  Report report{port, openAndRun(port, answer, progress), 0};
+  const Options portOptions = o.forPort(port);
+  const std::shared_ptr<serial::TrafficObserver> tap =
+      trace ? trace->tap(port, camera::cameraModelFor(portOptions.model).extraAdd.value_or(0), portOptions.baud)
+            : nullptr;
+  Report report{port, {}, {}, 0};
+  report.outcome = openAndRun(port, answer, progress, report.sn, tap);
   progress.finish();
-  if (trace) trace->untap(port);
+  if (tap) trace->untap(tap);
   Outcome &outcome = report.outcome;
-  if (interrupts.interrupted() && outcome.code != exitcode::ok) {
+  // Whatever ended it, a failed upload tells how far its data came.
+  if (!outcome.ok && o.command == Command::upload && outcome.result.is_null())
+    outcome.result = uploadResult(portOptions, progress);
+  if (interrupts.interrupted() && !outcome.ok) {
     const std::string reached = progress.reached();
-    outcome.code = exitcode::interrupted;
-    outcome.error = reached.empty() ? say("已中断", "interrupted") : say("已中断，已完成%1", "interrupted, done: %1", {reached});
+    outcome.error = say("已中断", "interrupted") + (reached.empty() ? "" : say("，已完成", ", done: ") + reached);
     outcome.errorKind = camera::ResultKind::stopped;
   }
   report.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   return report;
 }
 
-Outcome Program::openAndRun(const std::string &port, const Answer &answer, PortProgress &progress) {
+Outcome Program::openAndRun(const std::string &port, const Answer &answer, PortProgress &progress,
+                            std::string &sn, const std::shared_ptr<serial::TrafficObserver> &tap) {
   const Options portOptions = o.forPort(port);
   std::unique_ptr<CameraSp> camera;
   try {
     camera = std::make_unique<CameraSp>(port, portOptions.baud);
   } catch (const std::exception &e) {
-    return Outcome{exitcode::noPort, nullptr, {}, say("无法打开端口：%1", "cannot open the port: %1", {e.what()}),
-                   camera::ResultKind::portError};
+    return Outcome::failure(camera::ResultKind::portError, std::string(say("无法打开端口：", "cannot open the port: ")) + e.what());
   }
   const camera::CameraModel &model = camera::cameraModelFor(portOptions.model);
   camera->setSlaveAddress(portOptions.address);
   if (model.extraAdd) camera->setOriginPicCmdExtraAdd(*model.extraAdd);
-  if (trace) camera->setTrafficObserver(trace->tap(port, model.extraAdd.value_or(0)));
-  if (waits.rawReceiveIdle.count() > 0) {
-    CameraSp::LineTimes times;
-    times.rawReceiveIdle = waits.rawReceiveIdle;
-    camera->setLineTimes(times);
-  }
-  const std::filesystem::path folder =
-      std::filesystem::u8path(o.outputDir.empty() ? "." : o.outputDir) / std::filesystem::u8path(portFolderName(port));
-  if (o.command == Command::take || o.command == Command::fetch) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-      return Outcome{exitcode::failed, nullptr, {},
-                     say("无法创建图片目录 %1", "cannot make the picture folder %1", {folder.u8string()}),
-                     camera::ResultKind::fileError};
-  }
-  camera->setPictureFolder(folder.u8string());
+  if (tap) camera->setTrafficObserver(tap);
+  camera::OperationLimits limits = camera->getLimits();
+  if (waits.rawReceiveIdle.count() > 0) limits.rawReceiveIdle = waits.rawReceiveIdle;
+  limits.transfer = waits.transfer;
+  camera->setLimits(limits);
   camera->setProgressCallback(
       [&progress](const std::string &kind, uint64_t done, uint64_t total) { progress.report(kind, done, total); });
+  // sn and info read the serial number themselves.
+  const bool readsSn = o.command == Command::sn || o.command == Command::info;
 
-  interrupts.add(*camera, [this, &port, &progress] { stopping(port, progress); });
+  // The port's run holds its camera throughout, so that an interrupt stops
+  // every operation from then on.
+  const CameraSp::OperationGuard held = camera->tryLockOperation();
+  camera::RunStop stop;
+  stop.hold(*camera);
+  interrupts.add(stop, [this, &port, &progress] { stopping(port, progress); });
+  // The camera layer reports by result: nothing it does raises.
   Outcome outcome;
-  try {
-    if (answer.required && !answers(*camera, portOptions.model, answer, port))
-      outcome = Outcome{exitcode::noPort, nullptr, {},
-                        say("摄像头未应答，已跳过此端口", "the camera did not answer; port skipped"),
-                        camera::ResultKind::noAnswer};
+  if (answer.required && !answers(*camera, portOptions.model, answer, port)) {
+    outcome = Outcome::failure(camera::ResultKind::noAnswer, say("摄像头未应答，已跳过此端口", "the camera did not answer; port skipped"));
+  } else {
+    if (o.readSn && !readsSn && camera::speaksDeviceCommands(model) && !interrupts.interrupted())
+      if (const camera::Result<std::string> read = camera->getSn()) sn = *read;
+    const std::filesystem::path folder = pictureFolder(port, answer, sn);
+    std::error_code error;
+    if (o.command == Command::take || o.command == Command::fetch || o.command == Command::test)
+      std::filesystem::create_directories(folder, error);
+    camera->setPictureFolder(folder.u8string());
+    if (error)
+      outcome = Outcome::failure(camera::ResultKind::fileError, say("无法创建图片目录 ", "cannot make the picture folder ") + folder.u8string());
     else
-      outcome = waitedForRestart(
-          *camera, portOptions.model, port,
-          runCommand(*camera, CommandContext{portOptions, progress, waits, interrupts.interrupted(), folder.u8string()}));
-  } catch (const serial::IOException &e) {
-    outcome = Outcome{exitcode::noPort, nullptr, {}, say("串口连接已断开：%1", "the serial link was lost: %1", {e.what()}),
-                      camera::ResultKind::linkLost};
-  } catch (const serial::PortNotOpenedException &e) {
-    outcome = Outcome{exitcode::noPort, nullptr, {}, say("串口未打开：%1", "the port is not open: %1", {e.what()}),
-                      camera::ResultKind::portError};
-  } catch (const std::exception &e) {
-    outcome = Outcome{exitcode::failed, nullptr, {}, e.what(), std::nullopt};
-  } catch (const char *text) {
-    outcome = Outcome{exitcode::failed, nullptr, {}, text, std::nullopt};
-  } catch (const std::string &text) {
-    outcome = Outcome{exitcode::failed, nullptr, {}, text, std::nullopt};
+      outcome = waitedForRestart(*camera, portOptions.model, port,
+                                 runCommand(*camera, CommandContext{portOptions, port, console, progress, waits,
+                                                                    interrupts.interrupted(), folder.u8string(),
+                                                                    stop}));
+    if (readsSn && o.readSn && outcome.result.is_object() && outcome.result.contains("sn") &&
+        outcome.result["sn"].is_string())
+      sn = outcome.result["sn"].get<std::string>();
   }
-  interrupts.remove(*camera);
+  interrupts.remove(stop);
+  stop.letGo();
   return outcome;
+}
+
+// Where a port's pictures go: its own folder of the run; under --watch one
+// of each plug, named by the camera's serial number, or by the port and the
+// time when it has none (made new, so two plugs never share it).
+std::filesystem::path Program::pictureFolder(const std::string &port, const Answer &answer,
+                                             const std::string &sn) const {
+  const std::filesystem::path base = std::filesystem::u8path(o.outputDir.empty() ? "." : o.outputDir);
+  if (!answer.plug) {
+    const auto named = portFolders.find(port);
+    return base / std::filesystem::u8path(named != portFolders.end() ? named->second : portFolderName(port));
+  }
+  if (!sn.empty()) return base / std::filesystem::u8path(safeFolderName(sn));
+  const std::string stem = portFolderName(port) + "-" + plugTime();
+  if (o.command != Command::take && o.command != Command::fetch) return base / std::filesystem::u8path(stem);
+  std::error_code error;
+  std::filesystem::create_directories(base, error);
+  for (int n = 1;; ++n) {
+    const std::filesystem::path folder = base / std::filesystem::u8path(n == 1 ? stem : stem + "-" + std::to_string(n));
+    // A folder made now is this plug's alone; one that cannot be made is reported by its caller.
+    if (std::filesystem::create_directory(folder, error) || error) return folder;
+  }
 }
 
 bool Program::answers(CameraSp &camera, int model, const Answer &answer, const std::string &port) {
   const auto until = Clock::now() + answer.allowance;
+  // A lost link ends the asking: the device is gone.
+  bool lost = false;
+  auto asked = [&] {
+    const camera::Result<> answered = cameraAnswers(camera, model);
+    lost = answered.kind() == camera::ResultKind::linkLost;
+    return answered.ok();
+  };
   for (;;) {
-    if (cameraAnswers(camera, model)) return true;
-    if (interrupts.interrupted() || camera.isLinkLost() || Clock::now() + kAnswerRetry > until) break;
+    if (asked()) return true;
+    if (interrupts.interrupted() || lost || Clock::now() + kAnswerRetry > until) break;
     std::this_thread::sleep_for(kAnswerRetry);
   }
   if (!answer.plug) return false;
   milliseconds pause = waits.answerBackoff;
-  for (int doublings = 0; !camera.isLinkLost(); ++doublings) {
-    console.message(port + ": " + say("摄像头未应答，%1后再问", "the camera did not answer; asking again in %1", {pauseText(pause)}));
+  for (int doublings = 0; !lost; ++doublings) {
+    console.message(port + say(": 摄像头未应答，", ": the camera did not answer; asking again in ") + pauseText(pause) + say("后再问", ""));
     if (!pauseWhilePlugged(pause, *answer.plug)) return false;
-    if (cameraAnswers(camera, model)) return true;
+    if (asked()) return true;
     if (doublings < kBackoffDoublings) pause *= 2;
   }
   return false;
@@ -343,14 +448,15 @@ bool Program::pauseWhilePlugged(milliseconds pause, const Hub::Plug &plug) {
 // reboot --wait, reset --yes --wait: the camera restarts; the command ends
 // once it answers again, its result telling whether it did.
 Outcome Program::waitedForRestart(CameraSp &camera, int model, const std::string &port, Outcome done) {
-  if (!o.wait || done.code != exitcode::ok) return done;
-  console.message(port + ": " + say("等待摄像头重启后应答…", "waiting for the camera to answer after its restart…"));
+  if (!o.wait || !done.ok) return done;
+  console.message(port + say(": 等待摄像头重启后应答…", ": waiting for the camera to answer after its restart…"));
   const bool back = waitForAnswer(
       waits.afterReboot, [this](milliseconds d) { return pauseUnlessCalledOff(d, interrupts.interrupted()); },
-      [](int, int) {}, [&] { return cameraAnswers(camera, model); });
+      [](int, int) {}, [&] { return cameraAnswers(camera, model).ok(); });
   done.result = nlohmann::json{{"cameraBack", back}};
   if (!back) {
-    done.code = exitcode::failed;
+    done.ok = false;
+    done.errorKind = camera::ResultKind::noAnswer;
     done.error = say("摄像头重启后未恢复应答", "the camera did not answer after its restart");
   } else {
     done.text += say("，摄像头已恢复应答", ", the camera answers again");
@@ -378,39 +484,40 @@ void Program::endingAtOnce() {
                                 : say("再次中断，立即退出。", "interrupted again, ending now."));
 }
 
-milliseconds Program::rawReceiveIdle() const {
-  return waits.rawReceiveIdle.count() > 0 ? waits.rawReceiveIdle : camera::operationLimits().rawReceiveIdle;
-}
+milliseconds Program::rawReceiveIdle() const { return cli::rawReceiveIdle(waits); }
 
 void Program::print(const Report &r) {
-  const bool ok = r.outcome.code == exitcode::ok;
+  const bool ok = r.outcome.ok;
   if (o.json) {
-    const nlohmann::json line{{"port", r.port},
-                              {"command", o.commandName},
-                              {"ok", ok},
-                              {"result", r.outcome.result},
-                              {"error", ok ? nlohmann::json(nullptr) : nlohmann::json(r.outcome.error)},
-                              {"errorKind", r.outcome.errorKind ? nlohmann::json(camera::kindWord(*r.outcome.errorKind))
-                                                                : nlohmann::json(nullptr)},
-                              {"seconds", std::round(r.seconds * 1000) / 1000}};
+    nlohmann::json line{{"port", r.port},
+                        {"command", o.commandName},
+                        {"ok", ok},
+                        {"result", r.outcome.result},
+                        {"error", ok ? nlohmann::json(nullptr) : nlohmann::json(r.outcome.error)},
+                        {"errorKind", r.outcome.errorKind ? nlohmann::json(camera::kindWord(*r.outcome.errorKind))
+                                                          : nlohmann::json(nullptr)},
+                        {"seconds", std::round(r.seconds * 1000) / 1000}};
+    if (!r.sn.empty()) line["sn"] = r.sn;
     console.result(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     return;
   }
-  console.result(terminalText(r.port + "  " + o.commandName + "  " +
-                              (ok ? say("成功", "ok") + "  " + r.outcome.text
-                                  : say("失败", "failed") + "  " + r.outcome.error) +
-                              "  (" +
+  if (o.command == Command::test) {
+    console.result(camera::escapeControls(r.port + "  " + (ok ? r.outcome.text : r.outcome.error)));
+    return;
+  }
+  console.result(camera::escapeControls(r.port + (r.sn.empty() ? "" : " (" + r.sn + ")") + "  " + o.commandName + "  " +
+                              (ok ? say("成功  ", "ok  ") + r.outcome.text : say("失败  ", "failed  ") + r.outcome.error) + "  (" +
                               secondsText(r.seconds) + ")"));
 }
 
 void Program::summary(const std::vector<Report> &reports) {
   size_t good = 0;
+  if (!o.station.empty()) console.message(say("工位 ", "station ") + o.station);
   console.message(say("端口  结果  用时", "port  result  time"));
   for (const Report &r : reports) {
-    const bool ok = r.outcome.code == exitcode::ok;
+    const bool ok = r.outcome.ok;
     good += ok;
-    console.message(r.port + "  " +
-                    (ok ? say("成功", "ok") : say("失败 (%1)", "failed (%1)", {std::to_string(r.outcome.code)})) + "  " +
+    console.message(r.port + "  " + (ok ? say("成功", "ok") : say("失败 (", "failed (") + std::to_string(r.outcome.exitCode()) + ")") + "  " +
                     secondsText(r.seconds));
   }
   console.message(summaryLine(reports.size(), say("个端口", "ports"), good));
@@ -437,12 +544,9 @@ int runProgram(const std::vector<std::string> &args) {
   }
   const Options &o = *parsed.options;
   useListingRootsFromEnvironment();
-  std::unique_ptr<Trace> trace;
-  if (!o.traceFile.empty()) {
-    trace = Trace::open(o.traceFile);
-    if (!trace) return refuse(o.commandName, say("无法写入跟踪文件 %1", "cannot write the trace file %1", {o.traceFile}));
-  }
-  return Program(o, std::move(trace)).run();
+  Program program(o);
+  if (!program.openTrace()) return refuse(o.commandName, say("无法写入跟踪文件 ", "cannot write the trace file ") + o.traceFile);
+  return program.run();
 }
 
 }  // namespace cli

@@ -4,17 +4,17 @@
 // how far the last transfer came, for the line an interrupt prints.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 
+#include "camera/transferprogress.h"
 #include "cli/console.h"
 
 namespace cli {
 
-// "512 B", "1.5 KB", "1.2 MB" (1024 a step).
-std::string sizeText(uint64_t bytes);
+using camera::sizeText;
 
 class PortProgress {
  public:
@@ -25,23 +25,28 @@ class PortProgress {
   void report(const std::string &kind, uint64_t done, uint64_t total);
   // Ends the port's progress line.
   void finish();
+  // A line of a run's progress (a plan's step as it ends), with the port;
+  // nothing with --quiet.
+  void note(const std::string &text);
   // "1.2 MB / 2.0 MB" of the last transfer; empty when none ran.
   std::string reached() const;
   // Whether an upload's data is on its way to the camera now.
   bool uploading() const;
-  // The offset the last upload began at (0: from the start).
-  uint64_t resumedAt() const;
+  // Where the last upload's data began (the offset the camera named) and how
+  // far it came; none when no upload reached its data.
+  struct UploadReach {
+    uint64_t resumedAt = 0;
+    uint64_t reached = 0;
+  };
+  std::optional<UploadReach> uploadReach() const;
 
  private:
   Console &console_;
   const std::string port_;
   const bool shown_;
   mutable std::mutex mutex_;
-  std::string kind_;
-  uint64_t first_ = 0, done_ = 0, total_ = 0;
+  camera::TransferProgress transfer_;
   int lastTenth_ = -1;
-  bool running_ = false;
-  std::chrono::steady_clock::time_point started_;
 };
 
 }  // namespace cli

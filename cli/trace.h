@@ -1,20 +1,24 @@
 // The --trace file: the camera layer's diagnostic lines and the traffic of
-// every port, one decoded line each, every line with its port. The ports'
-// traffic taps are queues the port never waits on; a thread of the trace
-// empties them every 50 ms and decodes the runs into camera frames.
+// every port, every line with its time and port. The traffic is written as
+// the traffic monitor and the session log show it (the camera layer's line
+// builder): one line per frame with its reading, one summary line per run of
+// raw data. The ports' traffic taps are queues the port never waits on; a
+// thread of the trace empties them every 50 ms.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
-#include "camera/trafficdecoder.h"
+#include "camera/trafficlines.h"
 #include "camera/utf8file.h"
 #include "serial/trafficqueue.h"
 
@@ -22,34 +26,40 @@ namespace cli {
 
 class Trace {
  public:
-  // Empty when the file cannot be opened for writing.
-  static std::unique_ptr<Trace> open(const std::string &utf8Path);
+  // Empty when the file cannot be opened for writing. failed is told once,
+  // on the thread that wrote, why the first line that could not be written
+  // failed; later lines are dropped.
+  static std::unique_ptr<Trace> open(const std::string &utf8Path, std::function<void(const std::string &)> failed);
   ~Trace();
 
   void line(const std::string &port, const std::string &text);
-  // The traffic tap of a port, for CameraSp::setTrafficObserver. originExtraAdd
+  // A traffic tap for CameraSp::setTrafficObserver, one per port session (a
+  // port's new session may begin while its old one ends). originExtraAdd
   // names the origin picture commands as the model numbers them.
-  std::shared_ptr<serial::TrafficObserver> tap(const std::string &port, uint8_t originExtraAdd);
-  // Writes what the port's tap still holds and forgets the port.
-  void untap(const std::string &port);
+  std::shared_ptr<serial::TrafficObserver> tap(const std::string &port, uint8_t originExtraAdd, uint32_t baud);
+  // Writes what the tap still holds and forgets it.
+  void untap(const std::shared_ptr<serial::TrafficObserver> &tap);
+  // Whether a line could not be written.
+  bool failed() const { return failed_; }
 
  private:
   struct Tapped {
+    std::string port;
     std::shared_ptr<serial::TrafficQueue> queue;
-    std::map<serial::TrafficDirection, camera::TrafficDecoder> decoders;
-    uint8_t extraAdd;
+    std::unique_ptr<camera::TrafficLineBuilder> builder;
   };
-  explicit Trace(camera::FilePtr file);
+  Trace(camera::FilePtr file, std::function<void(const std::string &)> failed);
   void pump();
-  void drain(const std::string &port, Tapped &tapped, bool finish);
-  void write(int64_t timestampUs, const std::string &port, const std::string &text);
+  void drain(Tapped &tapped, bool finish);
+  void write(const std::string &port, const std::vector<camera::TrafficLine> &lines);
+  void write(int64_t wallUs, const std::string &port, const std::string &text);
 
   camera::FilePtr file_;
+  const std::function<void(const std::string &)> onFailed_;
+  std::atomic<bool> failed_{false};
   std::mutex fileMutex_;
   std::mutex tapsMutex_;  // taken before fileMutex_
-  std::map<std::string, Tapped> taps_;
-  const std::chrono::system_clock::time_point wallStart_;
-  const int64_t steadyStartUs_;
+  std::map<const serial::TrafficObserver *, Tapped> taps_;
   std::atomic<bool> running_{true};
   std::thread pump_;
 };

@@ -24,5 +24,5 @@ add_custom_target(camera-tool-translations ALL DEPENDS ${CAMERA_QM_FILES})
 # only where a text does.
 add_custom_target(camera-tool-lupdate
   COMMAND ${CAMERA_LUPDATE} -silent -I . -locations none -no-obsolete -source-language zh_CN
-          app dialogs pictures monitor windowlayer -ts ${CAMERA_TS_FILES}
+          app dialogs pictures monitor windowlayer production -ts ${CAMERA_TS_FILES}
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} VERBATIM)

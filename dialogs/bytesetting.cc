@@ -10,9 +10,11 @@
 #include "camera/operatorinput.h"
 #include "camera/protocol.h"
 #include "dialogs/bytelist.h"
+#include "windowlayer/placeholderfit.h"
 
 void makeByteField(QLineEdit *edit) {
   edit->setPlaceholderText(edit->placeholderText() + QStringLiteral(" (0–255)"));
+  fitPlaceholder(edit);
 }
 
 QString byteRefusal(const QString &text) {
@@ -22,11 +24,11 @@ QString byteRefusal(const QString &text) {
 uint8_t byteOf(const QString &text) { return camera::parseByteEntry(text.toStdString()).value.value(); }
 
 bool ByteSetting::write(CameraSp &camera, const QString &entry) const {
-  return camera.setCommonProperty(id, {byteOf(entry)}, camera::command::kWriteItem);
+  return camera.setCommonProperty(id, {byteOf(entry)}, camera::command::kWriteItem).ok();
 }
 
 std::vector<uint8_t> ByteSetting::read(CameraSp &camera) const {
-  return camera.getCommonProperty(id, camera::command::kReadItem);
+  return camera.getCommonProperty(id, camera::command::kReadItem).valueOr({});
 }
 
 void ByteSetting::show(QLabel *label, const std::vector<uint8_t> &value) const {

@@ -20,8 +20,7 @@ void DoorOp::notify(bool open) {
   enableButtons(false);
   work->start(
       [open](CameraSp &camera, const CameraWork::Control &) {
-        camera.opDoor(open);
-        return true;
+        return camera.opDoor(open).ok();
       },
       [this, open](const ExchangeOutcome &outcome, bool) {
         enableButtons(true);

@@ -52,7 +52,7 @@ void SetCameraLocation::read() {
       [](CameraSp &camera, const CameraWork::Control &control) {
         Readings readings;
         for (size_t i = 0; i < readings.size() && !control.stopped(); ++i) {
-          readings[i] = camera.getCommonProperty(camera::property::kAttitude, camera::command::kReadItem);
+          readings[i] = camera.getCommonProperty(camera::property::kAttitude, camera::command::kReadItem).valueOr({});
           control.pause(std::chrono::milliseconds(100));
         }
         for (const std::vector<uint8_t> &value : readings) qDebug() << byteList(value);

@@ -24,7 +24,7 @@ uint8_t propertyOf(int item) { return static_cast<uint8_t>(camera::property::kCa
 // Reads the item into its place of values (nothing for an item out of range).
 void readItem(CameraSp &cam, int item, std::array<std::vector<uint8_t>, 4> &values) {
   if (item >= 1 && item <= kItems)
-    values[item - 1] = cam.getCommonProperty(propertyOf(item), camera::command::kReadItem);
+    values[item - 1] = cam.getCommonProperty(propertyOf(item), camera::command::kReadItem).valueOr({});
 }
 
 }  // namespace
@@ -169,7 +169,7 @@ void SetCaptureDegree::setGyroscope() {
 void SetCaptureDegree::writeThenRead(int item, std::vector<uint8_t> value) {
   run(tr("开始设置，请稍后..."), nullptr,
       [item, value = std::move(value)](CameraSp &cam, const CameraWork::Control &control) {
-        const bool written = cam.setCommonProperty(propertyOf(item), value, camera::command::kWriteItem);
+        const bool written = cam.setCommonProperty(propertyOf(item), value, camera::command::kWriteItem).ok();
         Readings readings;
         readings.item = item;
         if (control.pause(std::chrono::milliseconds(500))) readItem(cam, item, readings.values);

@@ -29,7 +29,7 @@ SetSN::SetSN(QWidget *parent, CameraSp *camera) : QWidget(parent), ui(new Ui::Se
   setting.failedText = tr("设置SN失败，请重试");
   setting.countdownText = tr("SN设置中，倒计时:%1%2,请勿断电!");
   setting.countdownFrom = 6;
-  setting.write = [](CameraSp &cam, const QString &entry) { return cam.setSn(entry.toUtf8().toStdString()); };
+  setting.write = [](CameraSp &cam, const QString &entry) { return cam.setSn(entry.toUtf8().toStdString()).ok(); };
   countdownSet = new SetWithCountdown(this, camera, std::move(setting));
 
   connect(ui->btn_gensn, &QPushButton::clicked, this, &SetSN::generate);
@@ -47,7 +47,7 @@ void SetSN::generate() { ui->et_setsn->setText(generateSerialNumber()); }
 // A read that fails or raises shows the prefix alone, as an empty serial
 // number does.
 void SetSN::getSn() {
-  countdownSet->get([](CameraSp &cam) { return cam.getSn(); },
+  countdownSet->get([](CameraSp &cam) { return cam.getSn().valueOr({}); },
                     [this](const std::string &sn) {
                       const QString text = QString::fromStdString(sn);
                       qDebug().noquote() << "sn:" << text;

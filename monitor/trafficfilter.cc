@@ -25,5 +25,10 @@ bool TrafficFilter::filterAcceptsRow(int sourceRow, const QModelIndex &sourcePar
   if (direction == camera::LineDirection::note) return !direction_ && command_.isEmpty() && !errorsOnly_;
   if (direction_ && direction != *direction_) return false;
   if (errorsOnly_ && !index.data(TrafficModel::errorRole).toBool()) return false;
-  return command_.isEmpty() || index.data(TrafficModel::commandRole).toString().contains(command_, Qt::CaseInsensitive);
+  if (command_.isEmpty()) return true;
+  const QModelIndex operation = sourceModel()->index(sourceRow, TrafficModel::kOperationColumn, sourceParent);
+  for (const QVariant &name : {index.data(TrafficModel::commandRole), operation.data(),
+                               index.data(TrafficModel::operationRole)})
+    if (name.toString().contains(command_, Qt::CaseInsensitive)) return true;
+  return false;
 }

@@ -1,5 +1,5 @@
-// Which of the monitor's lines are shown: one direction or all, commands
-// whose name holds a text, errors only (wrong checksums, noise, unfinished
+// Which of the monitor's lines are shown: one direction or all, lines whose
+// command or operation (its Chinese name or the camera layer's) holds a text, errors only (wrong checksums, noise, unfinished
 // frames, refused statuses). Notes show only while nothing is filtered.
 #pragma once
 

@@ -4,6 +4,8 @@
 #include <QColor>
 #include <algorithm>
 
+#include "monitor/operationnames.h"
+
 namespace {
 
 size_t bytesOf(const camera::TrafficLine &line) { return line.bytes ? line.bytes->size() : 0; }
@@ -31,6 +33,8 @@ QVariant TrafficModel::data(const QModelIndex &index, int role) const {
   const camera::TrafficLine &l = line(index.row());
   switch (role) {
     case Qt::DisplayRole:
+      if (index.column() == kOperationColumn) return operationTitle(l.operation);
+      return QString::fromStdString(camera::lineColumns(l)[static_cast<size_t>(index.column())]);
     case Qt::ToolTipRole:
       return QString::fromStdString(camera::lineColumns(l)[static_cast<size_t>(index.column())]);
     case Qt::ForegroundRole:
@@ -39,6 +43,7 @@ QVariant TrafficModel::data(const QModelIndex &index, int role) const {
       return {};
     case directionRole: return static_cast<int>(l.direction);
     case commandRole: return QString::fromStdString(l.command);
+    case operationRole: return QString::fromStdString(l.operation);
     case errorRole: return l.error;
     default: return {};
   }

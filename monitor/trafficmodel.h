@@ -18,8 +18,11 @@ class TrafficModel : public QAbstractTableModel {
  public:
   static constexpr size_t kMaxLines = 100000;
   static constexpr size_t kBytesKept = size_t(8) << 20;
-  // Roles besides the display text: the line's direction, command and error mark.
-  enum Role { directionRole = Qt::UserRole, commandRole, errorRole };
+  // Roles besides the display text: the line's direction, command, error
+  // mark, and its operation (the camera layer's name).
+  enum Role { directionRole = Qt::UserRole, commandRole, errorRole, operationRole };
+  // The 操作 column: the operation's Chinese name, the camera layer's in its tooltip.
+  static constexpr int kOperationColumn = 3;
 
   explicit TrafficModel(QObject *parent = nullptr, size_t maxLines = kMaxLines);
 

@@ -1,5 +1,6 @@
 #include "monitor/trafficmonitor.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QClipboard>
 #include <QDebug>
@@ -16,13 +17,14 @@
 
 #include "monitor/traffictap.h"
 #include "ui_trafficmonitor.h"
+#include "windowlayer/placeholderfit.h"
 #include "windowlayer/sessionlog.h"
 #include "windowlayer/windowsize.h"
 
 namespace {
 
 constexpr size_t kBytesPerRow = 16;
-const int kColumnWidths[] = {90, 100, 40, 90, 60, 320};
+const int kColumnWidths[] = {80, 95, 40, 120, 55, 250};
 constexpr int kDirectionColumn = 2;
 // Room beside a title or a word in its cell.
 constexpr int kCellPadding = 10;
@@ -35,6 +37,18 @@ QString bytesText(const camera::Bytes &bytes) {
             QString::fromStdString(camera::hexText(bytes.data() + at, n, n)) + '\n';
   }
   return text;
+}
+
+// A line as it is saved: every byte the monitor still holds in its hex
+// column, and a mark where it holds fewer than the line stands for.
+camera::TrafficLine savedLine(const camera::TrafficLine &line) {
+  camera::TrafficLine saved = line;
+  const size_t held = line.bytes ? line.bytes->size() : 0;
+  if (held) saved.hex = camera::hexText(line.bytes->data(), held, held);
+  if (line.direction != camera::LineDirection::note && held < line.length)
+    saved.hex += held ? QCoreApplication::translate("TrafficMonitor", " [只保留前 %1 字节]").arg(held).toStdString()
+                      : std::string(" [完整字节已不再保留]");
+  return saved;
 }
 
 }  // namespace
@@ -71,6 +85,7 @@ TrafficMonitor::TrafficMonitor(TrafficTap &tap, QWidget *parent)
     const int d = ui->cb_direction->currentData().toInt();
     filter.setDirection(d < 0 ? std::nullopt : std::optional(static_cast<camera::LineDirection>(d)));
   });
+  fitPlaceholder(ui->et_command);
   connect(ui->et_command, &QLineEdit::textChanged, &filter, &TrafficFilter::setCommand);
   connect(ui->cb_errors, &QCheckBox::toggled, &filter, &TrafficFilter::setErrorsOnly);
 
@@ -109,6 +124,7 @@ TrafficMonitor *TrafficMonitor::showFor(TrafficTap &tap, QWidget *parent) {
     monitor->setWindowFlag(Qt::Window);
     monitor->setAttribute(Qt::WA_DeleteOnClose);
     rememberWindowSize(monitor);
+    rememberColumnWidths(monitor, monitor->ui->tv_traffic->horizontalHeader());
   }
   monitor->show();
   monitor->raise();
@@ -140,8 +156,10 @@ void TrafficMonitor::save() {
   if (file.open(QIODevice::WriteOnly)) {
     // A byte-order mark, so that spreadsheet programs read the CSV as UTF-8.
     std::string text = csv ? "\xEF\xBB\xBF" + camera::csvHeader() + "\r\n" : std::string();
-    for (const camera::TrafficLine *line : tap.model().allLines())
-      text += csv ? camera::lineCsv(*line) + "\r\n" : camera::lineText(*line) + '\n';
+    for (const camera::TrafficLine *line : tap.model().allLines()) {
+      const camera::TrafficLine saved = savedLine(*line);
+      text += csv ? camera::lineCsv(saved) + "\r\n" : camera::lineText(saved) + '\n';
+    }
     file.write(text.data(), static_cast<qint64>(text.size()));
     if (file.commit()) {
       qDebug().noquote() << "traffic saved:" << path;

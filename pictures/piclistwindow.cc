@@ -11,6 +11,7 @@
 #include <QPersistentModelIndex>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 
 #include "camera/picturefile.h"
@@ -23,6 +24,7 @@
 #include "ui_piclistv1.h"
 #include "windowlayer/camerahost.h"
 #include "windowlayer/outcomereport.h"
+#include "windowlayer/progresstext.h"
 #include "windowlayer/receivedpicture.h"
 
 namespace {
@@ -32,14 +34,20 @@ constexpr int kBusyRetryMs = 200;
 // Resolution of the fetch's progress bar (the form's maximum).
 constexpr uint64_t kProgressSteps = 1000;
 
-// Hands a fetch's progress to the window for as long as it lives; the
-// camera's progress callback is ours only while this run holds the camera.
+// Hands a fetch's progress to the window for as long as it lives, bytes,
+// speed and time left as the main window shows them; the camera's progress
+// callback is ours only while this run holds the camera.
 class FetchProgress {
  public:
   FetchProgress(CameraSp &camera, const CameraWork::Control &control, QProgressBar *bar) : camera(camera) {
-    camera.setProgressCallback([&control, bar](const std::string &, uint64_t done, uint64_t total) {
+    // Called on the worker that holds the camera only.
+    camera.setProgressCallback([this, &control, bar](const std::string &kind, uint64_t done, uint64_t total) {
+      progress.report(kind, done, total);
       const int value = total ? int(done * kProgressSteps / total) : 0;
-      control.post([bar, value] { bar->setValue(value); });
+      control.post([bar, value, text = progressText(progress)] {
+        bar->setFormat(text);
+        bar->setValue(value);
+      });
     });
   }
   ~FetchProgress() { camera.setProgressCallback({}); }
@@ -48,6 +56,7 @@ class FetchProgress {
 
  private:
   CameraSp &camera;
+  camera::TransferProgress progress;
 };
 
 }  // namespace
@@ -70,6 +79,16 @@ PicListWindow<Family>::PicListWindow(QWidget *parent, CameraSp *camera)
   connect(ui->btn_cancel, &QPushButton::clicked, work, &CameraWork::stop);
   connect(ui->listview, &QWidget::customContextMenuRequested, this,
           [this](const QPoint &pos) { showContextMenu(pos); });
+  // A double-click views the line; the Delete key deletes it, asked first.
+  connect(ui->listview, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+    if (index.isValid()) viewPic(index.row());
+  });
+  auto *deleteKey = new QShortcut(QKeySequence::Delete, ui->listview);
+  deleteKey->setContext(Qt::WidgetShortcut);
+  connect(deleteKey, &QShortcut::activated, this, [this] {
+    const QModelIndex current = ui->listview->currentIndex();
+    if (current.isValid()) askToDelete(QPersistentModelIndex(model->index(current.row(), 0)));
+  });
   // Starts now and fills the lines once they arrive: the window shows first.
   listPictures(Asked::byOperator);
 }
@@ -97,6 +116,7 @@ void PicListWindow<Family>::run(const QString &status, Asked asked, Steps steps,
                                   ? QCoreApplication::translate("PicListWindow", "已取消")
                                   : QString());
     ui->pb_fetch->setValue(0);
+    ui->pb_fetch->setFormat(QStringLiteral("%p%"));
     enableButtons(true);
     const ExchangeOutcome::Kind kind = outcome.kind;
     if (kind == ExchangeOutcome::busy && asked == Asked::byWindow) {
@@ -146,7 +166,7 @@ void PicListWindow<Family>::reload() {
 template <typename Family>
 void PicListWindow<Family>::deleteAll() {
   run(QCoreApplication::translate("PicListWindow", "删除全部图片…"), Asked::byOperator,
-      [](CameraSp &cam, const CameraWork::Control &) { return Family::deleteAll(cam); },
+      [](CameraSp &cam, const CameraWork::Control &) { return static_cast<bool>(Family::deleteAll(cam)); },
       [this](const ExchangeOutcome &outcome, bool deleted) {
         if (outcome.kind != ExchangeOutcome::done || !deleted) return;
         model->clearAll();
@@ -158,7 +178,7 @@ void PicListWindow<Family>::deleteAll() {
 template <typename Family>
 void PicListWindow<Family>::takePicture() {
   run(QCoreApplication::translate("PicListWindow", "拍照中…"), Asked::byOperator,
-      [](CameraSp &cam, const CameraWork::Control &) { return Family::capture(cam); },
+      [](CameraSp &cam, const CameraWork::Control &) { return static_cast<bool>(Family::capture(cam)); },
       [this](const ExchangeOutcome &, bool taken) {
         QMessageBox *box = inform(QCoreApplication::translate("PicListWindow", "拍照"),
                                   taken ? QCoreApplication::translate("PicListWindow", "拍照成功")
@@ -179,12 +199,7 @@ void PicListWindow<Family>::showContextMenu(const QPoint &pos) {
   const QPersistentModelIndex line(model->index(selected.first().row(), 0));
 
   auto *menu = new QMenu(this);
-  connect(menu->addAction(QCoreApplication::translate("PicListWindow", "删除")), &QAction::triggered, this, [this, line] {
-    if (!line.isValid()) return;
-    askFirst(QCoreApplication::translate("PicListWindow", "确定删除图片 %1？").arg(model->picId(line.row())), [this, line] {
-      if (line.isValid()) deletePic(line.row());
-    });
-  });
+  connect(menu->addAction(QCoreApplication::translate("PicListWindow", "删除")), &QAction::triggered, this, [this, line] { askToDelete(line); });
   connect(menu->addAction(QCoreApplication::translate("PicListWindow", "查看")), &QAction::triggered, this, [this, line] {
     if (line.isValid()) viewPic(line.row());
   });
@@ -193,6 +208,14 @@ void PicListWindow<Family>::showContextMenu(const QPoint &pos) {
     menu->deleteLater();
   });
   menu->popup(QCursor::pos());
+}
+
+template <typename Family>
+void PicListWindow<Family>::askToDelete(const QPersistentModelIndex &line) {
+  if (!line.isValid() || work->running()) return;
+  askFirst(QCoreApplication::translate("PicListWindow", "确定删除图片 %1？").arg(model->picId(line.row())), [this, line] {
+    if (line.isValid()) deletePic(line.row());
+  });
 }
 
 template <typename Family>
@@ -212,14 +235,16 @@ void PicListWindow<Family>::viewPic(int row) {
   if (!model || row < 0 || row >= model->rowCount() || work->running()) return;
   const int id = model->picId(row);
   const uint32_t size = model->picSize(row);
+  // Bytes of another digest than the line's are no picture ("图片校验失败").
+  const std::optional<camera::Md5Digest> digest = model->picDigest(row);
   qDebug() << "get picture:" << row << "  size:" << size;
   QProgressBar *bar = ui->pb_fetch;
   run(QCoreApplication::translate("PicListWindow", "获取图片 %1…").arg(id), Asked::byOperator,
-      [id, size, bar](CameraSp &cam, const CameraWork::Control &control) {
+      [id, size, digest, bar](CameraSp &cam, const CameraWork::Control &control) {
         const FetchProgress progress(cam, control, bar);
         ReceivedPicture received;
         received.receive(cam, uint32_t(id),
-                         [&](camera::PictureWrite write) { return Family::fetch(cam, id, size, std::nullopt, write); });
+                         [&](camera::PictureWrite write) { return Family::fetch(cam, id, size, digest, write); });
         return received;
       },
       [this, id](const ExchangeOutcome &, const ReceivedPicture &received) {

@@ -23,6 +23,7 @@
 #include "pictures/picturefamilies.h"
 #include "windowlayer/camerawork.h"
 
+class QPersistentModelIndex;
 class QPoint;
 
 template <typename Family>
@@ -55,6 +56,8 @@ class PicListWindow : public QWidget {
   void deleteAll();
   void takePicture();
   void showContextMenu(const QPoint &pos);
+  // Asks "确定删除图片 N？" (否 the default), then deletes the line.
+  void askToDelete(const QPersistentModelIndex &line);
   void deletePic(int row);
 
   // Runs steps on the worker with status in the status line and the buttons

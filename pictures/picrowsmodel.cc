@@ -70,3 +70,8 @@ uint32_t PicRowsModel::picSize(int row) const {
   if (row < 0 || row >= rows.size()) return 0xFFFFFFFF;
   return cell(row, sizeColumn).toUInt();
 }
+
+std::optional<camera::Md5Digest> PicRowsModel::picDigest(int row) const {
+  if (row < 0 || row >= rows.size()) return std::nullopt;
+  return camera::digestFromHex(cell(row, columns - 1).toStdString());
+}

@@ -1,7 +1,7 @@
 // The rows of a picture list window as the camera listed them: one row per
 // stored picture, each a fixed number of texts in column order. The model
-// keeps no binary record: what the actions need (id, size) is parsed back
-// from the texts. The two picture families differ only in the number of
+// keeps no binary record: what the actions need (id, size, digest) is parsed
+// back from the texts; the digest is the last column of both. The two picture families differ only in the number of
 // columns, the column of the size, the tool-tip prefix and whether a bad
 // index is logged; their models derive from this one.
 #pragma once
@@ -11,6 +11,9 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
+
+#include "camera/md5.h"
 
 class PicRowsModel : public QAbstractListModel {
  public:
@@ -31,6 +34,8 @@ class PicRowsModel : public QAbstractListModel {
   int picId(int row) const;
   // The size column as an unsigned decimal; 0xFFFFFFFF for a row out of range.
   uint32_t picSize(int row) const;
+  // The digest of the last column; nothing for a row out of range.
+  std::optional<camera::Md5Digest> picDigest(int row) const;
 
  protected:
   PicRowsModel(int columns, int sizeColumn, QString toolTipPrefix, bool logsBadIndex, QObject *parent);

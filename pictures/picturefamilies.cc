@@ -34,7 +34,7 @@ QStringList OriginFamily::textsOf(const Record &r) {
 std::function<bool(CameraSp &)> OriginFamily::deletion(const Model &model, int row) {
   const int id = model.picId(row);
   qDebug() << "dele?:" << row << "  pid" << id;
-  return [id](CameraSp &camera) { return deletePicture(camera, static_cast<uint8_t>(id)); };
+  return [id](CameraSp &camera) { return deletePicture(camera, static_cast<uint8_t>(id)).ok(); };
 }
 
 // V1 record: id (2), date (4), gid, trigger mode, trigger angle, creation
@@ -54,7 +54,7 @@ QStringList V1Family::textsOf(const Record &r) {
 }
 
 bool V1Family::deleteAll(CameraSp &camera) {
-  const bool deleted = camera::V1Pictures::deleteAll(camera);
+  const bool deleted = camera::V1Pictures::deleteAll(camera).ok();
   qDebug() << "delV1 result ui:" << deleted;
   return deleted;
 }
@@ -64,5 +64,5 @@ std::function<bool(CameraSp &)> V1Family::deletion(const Model &model, int row) 
   const uint32_t date = model.picDate(row);
   const uint8_t gid = model.picGid(row);
   qDebug() << "dele?:" << row << "  pid" << id << " date:" << date << " gid:" << int(gid);
-  return [id, date, gid](CameraSp &camera) { return deletePicture(camera, static_cast<uint16_t>(id), date, gid); };
+  return [id, date, gid](CameraSp &camera) { return deletePicture(camera, static_cast<uint16_t>(id), date, gid).ok(); };
 }

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "sim/picturereplies.h"
+
 namespace sim {
 
 namespace {
@@ -305,6 +307,7 @@ void CameraSim::dispatch(const Decoded &d) {
       return;
     }
   }
+  storeDuePictures(state_, req.at);
   Exchange ex(*this, req, state_);
   if (req.kolva) {
     if (commands_.kolva) commands_.kolva(ex);

@@ -19,10 +19,13 @@ void CameraState::resetToDefaults() {
   fresh.nextAttitude = nextAttitude;
   fresh.refusedCommands = std::move(refusedCommands);
   fresh.refusedItems = std::move(refusedItems);
+  fresh.unstoredItems = std::move(unstoredItems);
   fresh.doorEvents = std::move(doorEvents);
   fresh.pictureRefusals = std::move(pictureRefusals);
   fresh.captureWidth = captureWidth;
   fresh.captureHeight = captureHeight;
+  fresh.captureFault = captureFault;
+  fresh.doorPictureDelayMs = doorPictureDelayMs;
   fresh.uploads = std::move(uploads);  // received files and the upload switches
   *this = std::move(fresh);
 }

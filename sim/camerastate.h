@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "sim/simframe.h"
+#include "sim/testcard.h"
 
 #include "sim/uploadstate.h"
 
@@ -90,8 +91,24 @@ struct CameraState {
   // failure status 0x01 and changes nothing.
   std::set<uint8_t> refusedCommands;
   std::set<uint8_t> refusedItems;
+  // Items whose writes the camera acknowledges with success but does not
+  // store (a camera that lies about a write).
+  std::set<uint8_t> unstoredItems;
 
   std::vector<DoorEvent> doorEvents;
+  // Door-driven pictures: with a delay of 0 or more, each door notice makes
+  // the camera store one picture that many milliseconds after it arrived, in
+  // every picture store its model has (trigger mode kDoorOpenTriggerMode or
+  // kDoorClosedTriggerMode, trigger angle captureAngleA or captureAngleB).
+  // A picture falls due at the first request the camera handles after that
+  // time: a test that reads the stores through withState sees it once the
+  // tool has asked the camera something. -1: door notices take no picture.
+  int doorPictureDelayMs = -1;
+  struct DuePicture {
+    std::chrono::steady_clock::time_point due;
+    bool doorOpened = false;
+  };
+  std::vector<DuePicture> duePictures;
 
   // Factory reset. Every field returns to its default (settings, stored
   // pictures, anything added to this state later) except the camera's
@@ -108,8 +125,10 @@ struct CameraState {
   uint16_t nextV1PictureId = 1;
   // The test card a capture of either family stores, in pixels; tests of a
   // slow line make it small.
-  int captureWidth = 640;
-  int captureHeight = 480;
+  int captureWidth = kTestCardWidth;
+  int captureHeight = kTestCardHeight;
+  // How every picture the camera takes comes out (a sensor or lens fault).
+  PictureFault captureFault = PictureFault::none;
   // Capture, delete and picture-data commands the camera refuses: by the
   // command code it receives, the non-zero result code it answers with.
   std::map<uint8_t, uint8_t> pictureRefusals;

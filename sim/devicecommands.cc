@@ -1,5 +1,6 @@
 // Device information (0xC2), door notifications (0xCD), reboot (0x05) and
 // factory reset (0x04).
+#include <chrono>
 #include <optional>
 
 #include "sim/commands.h"
@@ -36,12 +37,16 @@ void installDeviceCommands(CommandTable &table, Model model) {
 
   table.camera[0xC2] = [](Exchange &ex) { answerItemRead(ex, deviceInformation); };
 
-  // Door notifications are recorded, never answered. The camera ignores a
-  // frame that is not the 6-byte door frame.
+  // Door notifications are recorded, never answered, and may make the camera
+  // take a picture a while later. The camera ignores a frame that is not the
+  // 6-byte door frame.
   table.camera[0xCD] = [](Exchange &ex) {
     const Bytes &d = ex.request.data;
     if (d.size() != 6) return;
-    ex.state.doorEvents.push_back(DoorEvent{d[0], readLe(d, 1, 4), d[5]});
+    CameraState &s = ex.state;
+    s.doorEvents.push_back(DoorEvent{d[0], readLe(d, 1, 4), d[5]});
+    if (s.doorPictureDelayMs >= 0)
+      s.duePictures.push_back({ex.request.at + std::chrono::milliseconds(s.doorPictureDelayMs), d[0] != 0});
   };
 
   table.camera[0x05] = [](Exchange &ex) { restart(ex, false); };

@@ -60,7 +60,8 @@ Bytes pictureReply(CameraState &state, uint64_t offset, uint64_t length) {
   if (offset == 0) {
     k.picture = !k.fixedPicture.empty()
                     ? k.fixedPicture
-                    : makeTestCard(++k.picturesTaken, static_cast<uint32_t>(std::time(nullptr)));
+                    : makeTestCard(++k.picturesTaken, static_cast<uint32_t>(std::time(nullptr)), kTestCardWidth,
+                                   kTestCardHeight, state.captureFault);
     k.pictureReplies = 0;
   }
   const size_t from = static_cast<size_t>(std::min<uint64_t>(offset, k.picture.size()));

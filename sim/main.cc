@@ -6,9 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "camera/cameramodel.h"
 #include "serial/serial.h"
@@ -41,7 +45,57 @@ void usage(std::ostream &out) {
          "  --late-reply-ms N     how long a late reply is held (default 1500)\n"
          "  --trailing-pause-ms N pause before trailing-pause bytes (default 100)\n"
          "  --first-byte-ms N     how long a late-first-byte picture reply is held (default 3000)\n"
+         "  --picture-fault KIND  every picture the camera takes comes out faulty; KIND: dark blurred uniform\n"
+         "                     cut (its JPEG ends halfway)\n"
+         "  --door-picture-ms N   a door notice makes the camera store a picture N ms later (default 1000;\n"
+         "                     -1: door notices take no picture)\n"
+         "  --serial-number TEXT, --app-version TEXT, --system-version TEXT, --vt-version TEXT,\n"
+         "  --kolva-version TEXT  the camera's identity (at most 47 bytes each)\n"
+         "  --known-image KIND:VERSION:FILE\n"
+         "                     after a verified upload of exactly the bytes of FILE the camera reports\n"
+         "                     VERSION; KIND: firmware (the system version), app or app-v1 (the\n"
+         "                     application version), model (the model information)\n"
          "  --help             this text\n";
+}
+
+// A version or serial-number reply carries at most this much text.
+constexpr size_t kMaxIdentityText = 47;
+
+bool readWholeFile(const std::string &path, std::vector<uint8_t> &out) {
+  std::ifstream in(path, std::ios::binary);
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return in.good() || in.eof();
+}
+
+// KIND:VERSION:FILE into the image it names; false when malformed or the
+// file cannot be read (the reason on standard error).
+bool parseKnownImage(const std::string &text, sim::UploadState &uploads) {
+  const size_t first = text.find(':'), second = first == std::string::npos ? first : text.find(':', first + 1);
+  if (second == std::string::npos) {
+    std::cerr << "camera-sim: --known-image wants KIND:VERSION:FILE, not " << text << "\n";
+    return false;
+  }
+  const std::string kind = text.substr(0, first), version = text.substr(first + 1, second - first - 1),
+                    path = text.substr(second + 1);
+  sim::KnownImage *image = kind == "firmware" ? &uploads.firmwareImage
+                           : kind == "app"    ? &uploads.appImage
+                           : kind == "app-v1" ? &uploads.appV1Image
+                           : kind == "model"  ? &uploads.modelImage
+                                              : nullptr;
+  if (!image) {
+    std::cerr << "camera-sim: unknown image kind " << kind << " (firmware, app, app-v1, model)\n";
+    return false;
+  }
+  if (version.empty() || version.size() > kMaxIdentityText) {
+    std::cerr << "camera-sim: the version of --known-image must have 1 to " << kMaxIdentityText << " bytes\n";
+    return false;
+  }
+  if (!readWholeFile(path, image->bytes) || image->bytes.empty()) {
+    std::cerr << "camera-sim: cannot read the image " << path << " (or it is empty)\n";
+    return false;
+  }
+  image->version = version;
+  return true;
 }
 
 bool parseNumber(const char *text, long &out) {
@@ -58,6 +112,11 @@ int main(int argc, char **argv) {
   std::vector<std::pair<sim::Fault, int>> faults;
   std::optional<int> rawIdleMs, v1ReplyMs, address;
   std::optional<uint32_t> baud;
+  // What the camera holds beyond its defaults, set once it runs.
+  sim::PictureFault pictureFault = sim::PictureFault::none;
+  int doorPictureMs = 1000;
+  std::optional<std::string> serialNumber, appVersion, systemVersion, vtVersion, kolvaVersion;
+  sim::UploadState uploads;
 
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -109,6 +168,30 @@ int main(int argc, char **argv) {
       options.trailingPauseMs = static_cast<int>(n);
     } else if (arg == "--first-byte-ms" && parseNumber(value(), n) && n >= 0) {
       options.firstByteDelayMs = static_cast<int>(n);
+    } else if (arg == "--picture-fault") {
+      const std::string kind = value();
+      auto fault = sim::pictureFaultByName(kind);
+      if (!fault) {
+        std::cerr << "camera-sim: unknown picture fault " << kind << "\n";
+        return 2;
+      }
+      pictureFault = *fault;
+    } else if (arg == "--door-picture-ms" && parseNumber(value(), n) && n >= -1) {
+      doorPictureMs = static_cast<int>(n);
+    } else if (arg == "--serial-number" || arg == "--app-version" || arg == "--system-version" ||
+               arg == "--vt-version" || arg == "--kolva-version") {
+      std::string text = value();
+      if (text.empty() || text.size() > kMaxIdentityText) {
+        std::cerr << "camera-sim: " << arg << " must have 1 to " << kMaxIdentityText << " bytes\n";
+        return 2;
+      }
+      (arg == "--serial-number"    ? serialNumber
+       : arg == "--app-version"    ? appVersion
+       : arg == "--system-version" ? systemVersion
+       : arg == "--vt-version"     ? vtVersion
+                                   : kolvaVersion) = std::move(text);
+    } else if (arg == "--known-image") {
+      if (!parseKnownImage(value(), uploads)) return 2;
     } else if (arg == "--fault") {
       std::string faultArg = value();
       std::string kind = faultArg.substr(0, faultArg.find(':'));
@@ -147,6 +230,18 @@ int main(int argc, char **argv) {
     camera.withState([&](sim::CameraState &s) {
       if (rawIdleMs) s.uploads.rawIdleMs = *rawIdleMs;
       if (v1ReplyMs) s.uploads.v1ReplyDelayMs = *v1ReplyMs;
+      s.captureFault = pictureFault;
+      s.doorPictureDelayMs = doorPictureMs;
+      // Item 0x03 holds the text with its trailing zero.
+      if (serialNumber) s.serialNumber = *serialNumber + '\0';
+      if (appVersion) s.appVersion = *appVersion;
+      if (systemVersion) s.systemVersion = *systemVersion;
+      if (vtVersion) s.vtVersion = *vtVersion;
+      if (kolvaVersion) s.kolva.version = *kolvaVersion;
+      s.uploads.firmwareImage = std::move(uploads.firmwareImage);
+      s.uploads.appImage = std::move(uploads.appImage);
+      s.uploads.appV1Image = std::move(uploads.appV1Image);
+      s.uploads.modelImage = std::move(uploads.modelImage);
     });
     for (const auto &f : faults) camera.injectFault(f.first, f.second);
     std::cout << "camera-sim: camera at address " << options.address << " on " << camera.portPath() << " ("

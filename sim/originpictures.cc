@@ -20,15 +20,7 @@ void capture(Exchange &ex) {
     ex.reply(Bytes{refused, 0});
     return;
   }
-  CameraState &s = ex.state;
-  OriginPicture picture;
-  picture.id = takeFreeId(s.originPictures, s.nextOriginPictureId, uint8_t(kAllPictures - 1));
-  picture.triggerMode = kCommandTriggerMode;
-  picture.triggerAngle = kCommandTriggerAngle;
-  picture.createTime = captureTimeNow();
-  picture.jpeg = makeTestCard(picture.id, picture.createTime, s.captureWidth, s.captureHeight);
-  s.originPictures.push_back(picture);
-  ex.reply(Bytes{0, picture.id});
+  ex.reply(Bytes{0, storeOriginPicture(ex.state, kCommandTriggerMode, kCommandTriggerAngle)});
 }
 
 // One id, or 0xFF for all.
@@ -50,14 +42,24 @@ void pictureData(Exchange &ex) {
 
 }  // namespace
 
+uint8_t storeOriginPicture(CameraState &s, uint8_t triggerMode, uint8_t triggerAngle) {
+  OriginPicture picture;
+  picture.id = takeFreeId(s.originPictures, s.nextOriginPictureId, uint8_t(kAllPictures - 1));
+  picture.triggerMode = triggerMode;
+  picture.triggerAngle = triggerAngle;
+  picture.createTime = captureTimeNow();
+  picture.jpeg = makeTestCard(picture.id, picture.createTime, s.captureWidth, s.captureHeight, s.captureFault);
+  s.originPictures.push_back(picture);
+  return picture.id;
+}
+
+bool hasOriginStore(Model model) {
+  return model == Model::pell || model == Model::dongxiaoStatic || model == Model::orlo;
+}
+
 void installOriginPictureCommands(CommandTable &table, Model model) {
-  uint8_t base;
-  switch (model) {
-    case Model::pell:
-    case Model::dongxiaoStatic: base = 0x06; break;
-    case Model::orlo: base = 0x16; break;
-    default: return;
-  }
+  if (!hasOriginStore(model)) return;
+  const uint8_t base = model == Model::orlo ? 0x16 : 0x06;
   table.camera[base] = capture;
   table.camera[uint8_t(base + 1)] = [](Exchange &ex) { replyList(ex, ex.state.originPictures); };
   table.camera[uint8_t(base + 2)] = remove;

@@ -24,6 +24,18 @@ void appendCommonFields(Bytes &out, const Picture &p) {
 
 }  // namespace
 
+void storeDuePictures(CameraState &s, std::chrono::steady_clock::time_point now) {
+  // The notices arrive in order and wait alike: the due ones come first.
+  auto due = s.duePictures.begin();
+  for (; due != s.duePictures.end() && due->due <= now; ++due) {
+    const uint8_t mode = due->doorOpened ? kDoorOpenTriggerMode : kDoorClosedTriggerMode;
+    const uint8_t angle = due->doorOpened ? s.captureAngleA : s.captureAngleB;
+    if (hasOriginStore(s.model)) storeOriginPicture(s, mode, angle);
+    if (hasV1Store(s.model)) storeV1Picture(s, mode, angle);
+  }
+  s.duePictures.erase(s.duePictures.begin(), due);
+}
+
 Bytes listRecords(const std::vector<OriginPicture> &store) {
   Bytes out;
   for (const OriginPicture &p : store) {

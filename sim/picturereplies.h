@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -87,5 +88,23 @@ Id takeFreeId(std::vector<Picture> &store, Id &next, Id last) {
 // Trigger fields of a picture taken by command.
 constexpr uint8_t kCommandTriggerMode = 2;
 constexpr uint8_t kCommandTriggerAngle = 30;
+// Trigger modes of the pictures the door notices make the camera take.
+constexpr uint8_t kDoorOpenTriggerMode = 0;
+constexpr uint8_t kDoorClosedTriggerMode = 1;
+
+// Whether a model's camera has the origin store (originpictures.cc) and the
+// V1 store (v1pictures.cc).
+bool hasOriginStore(Model model);
+bool hasV1Store(Model model);
+
+// Takes a test card now (at the camera's capture size, with its capture
+// fault) into the origin or the V1 store, with these trigger fields; returns
+// the id it got.
+uint8_t storeOriginPicture(CameraState &s, uint8_t triggerMode, uint8_t triggerAngle);
+uint16_t storeV1Picture(CameraState &s, uint8_t triggerMode, uint8_t triggerAngle);
+
+// Stores the door-driven pictures due by now (CameraState::duePictures) in
+// the stores the model has.
+void storeDuePictures(CameraState &s, std::chrono::steady_clock::time_point now);
 
 }  // namespace sim

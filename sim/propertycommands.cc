@@ -68,7 +68,8 @@ void installPropertyCommands(CommandTable &table, Model model) {
   table.camera[0x03] = [](Exchange &ex) {
     const Bytes &d = ex.request.data;
     uint8_t id = d.empty() ? 0x00 : d[0];
-    bool stored = !d.empty() && !isRefused(ex, id) && writeItem(ex.state, id, Bytes(d.begin() + 1, d.end()));
+    const bool lies = ex.state.unstoredItems.count(id) > 0;
+    bool stored = !d.empty() && !isRefused(ex, id) && (lies || writeItem(ex.state, id, Bytes(d.begin() + 1, d.end())));
     ex.reply(Bytes{id, stored ? kStatusOk : kStatusFailed});
   };
 }

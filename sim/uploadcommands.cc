@@ -63,6 +63,11 @@ void sleepMs(int ms) {
   if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+// A verified upload of a known image: the camera runs it from now on.
+void runIfKnown(const UploadStore &store, const KnownImage &image, std::string &version) {
+  if (!image.bytes.empty() && store.received == image.bytes) version = image.version;
+}
+
 // The raw phase is over: kept is whether the camera took the data. It checks
 // the file, answers where the kind has a closing frame, and after a good
 // system or application image restarts.
@@ -80,6 +85,9 @@ void finishRaw(Exchange &ex, Raw kind, bool kept) {
     else if (up.closingNoise > 0)
       ex.replyRaw(Bytes(up.closingNoise, 0x00));
   }
+  if (good && kind == Raw::firmware) runIfKnown(store, up.firmwareImage, ex.state.systemVersion);
+  if (good && kind == Raw::app) runIfKnown(store, up.appImage, ex.state.appVersion);
+  if (good && kind == Raw::model) runIfKnown(store, up.modelImage, ex.state.modelInfo);
   if (good && kind != Raw::model) ex.silenceFor(ex.restartSilenceMs());
 }
 
@@ -169,6 +177,7 @@ void v1Data(Exchange &ex) {
     const bool whole = offset == store.size && store.received.size() == store.size &&
                        md5Of(store.received) == store.md5;
     store.verified = whole;
+    if (whole) runIfKnown(store, up.appV1Image, ex.state.appVersion);
     const int result = up.v1PackageResult >= 0 ? up.v1PackageResult : (whole ? 0 : 2);
     answer.push_back(static_cast<uint8_t>(result));
     appendLe(answer, offset, 4);

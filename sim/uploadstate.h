@@ -31,11 +31,27 @@ struct UploadStore {
 // A camera that already holds the first `held` bytes of file.
 UploadStore storeHolding(const std::vector<uint8_t> &file, size_t held, const std::string &name = {});
 
+// An image the camera can run: once an upload of its kind ends verified with
+// exactly these bytes, the camera reports this version from then on.
+struct KnownImage {
+  std::vector<uint8_t> bytes;  // empty: no image known
+  std::string version;
+};
+
 struct UploadState {
   UploadStore firmware;
   UploadStore app;
   UploadStore model;
   UploadStore appV1;
+
+  // Known images: the firmware's version is the system version; both
+  // application images carry the application version; a model file's is the
+  // whole model information. Another file, though verified, leaves the
+  // version as it was.
+  KnownImage firmwareImage;
+  KnownImage appImage;
+  KnownImage appV1Image;
+  KnownImage modelImage;
 
   // Raw uploads (firmware, application, model).
   uint8_t queryStatus = 0x00;     // firmware and application; non-zero: the data is taken and dropped

@@ -15,24 +15,12 @@ namespace {
 
 constexpr uint16_t kAllPictures = 0xFFFF;
 
-// A picture taken by command is an action of its own: its date is the capture
-// time, its group counts the pictures of that date before it.
 void capture(Exchange &ex) {
   if (uint8_t refused = refusalFor(ex)) {
     ex.reply(Bytes{refused});
     return;
   }
-  CameraState &s = ex.state;
-  V1Picture picture;
-  picture.id = takeFreeId(s.v1Pictures, s.nextV1PictureId, uint16_t(kAllPictures - 1));
-  picture.createTime = captureTimeNow();
-  picture.date = picture.createTime;
-  picture.gid = static_cast<uint8_t>(std::count_if(s.v1Pictures.begin(), s.v1Pictures.end(),
-                                                   [&](const V1Picture &p) { return p.date == picture.date; }));
-  picture.triggerMode = kCommandTriggerMode;
-  picture.triggerAngle = kCommandTriggerAngle;
-  picture.jpeg = makeTestCard(picture.id, picture.createTime, s.captureWidth, s.captureHeight);
-  s.v1Pictures.push_back(picture);
+  storeV1Picture(ex.state, kCommandTriggerMode, kCommandTriggerAngle);
   ex.reply(Bytes{0});
 }
 
@@ -59,8 +47,26 @@ void pictureData(Exchange &ex) {
 
 }  // namespace
 
+// A picture taken is an action of its own: its date is the capture time, its
+// group counts the pictures of that date before it.
+uint16_t storeV1Picture(CameraState &s, uint8_t triggerMode, uint8_t triggerAngle) {
+  V1Picture picture;
+  picture.id = takeFreeId(s.v1Pictures, s.nextV1PictureId, uint16_t(kAllPictures - 1));
+  picture.createTime = captureTimeNow();
+  picture.date = picture.createTime;
+  picture.gid = static_cast<uint8_t>(std::count_if(s.v1Pictures.begin(), s.v1Pictures.end(),
+                                                   [&](const V1Picture &p) { return p.date == picture.date; }));
+  picture.triggerMode = triggerMode;
+  picture.triggerAngle = triggerAngle;
+  picture.jpeg = makeTestCard(picture.id, picture.createTime, s.captureWidth, s.captureHeight, s.captureFault);
+  s.v1Pictures.push_back(picture);
+  return picture.id;
+}
+
+bool hasV1Store(Model model) { return model == Model::dongxiaoStatic || model == Model::dongxiaoDynamic; }
+
 void installV1PictureCommands(CommandTable &table, Model model) {
-  if (model != Model::dongxiaoStatic && model != Model::dongxiaoDynamic) return;
+  if (!hasV1Store(model)) return;
   table.camera[0xC6] = capture;
   table.camera[0xC7] = [](Exchange &ex) { replyList(ex, ex.state.v1Pictures); };
   table.camera[0xC8] = remove;

@@ -8,7 +8,12 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QComboBox>
 #include <QLabel>
 #include <QListView>
@@ -23,6 +28,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "app/picturesettings.h"
 #include "app/uilanguage.h"
 #include "camera/protocol.h"
 #include "dialogs/doorop.h"
@@ -33,6 +39,7 @@
 #include "monitor/traffictap.h"
 #include "pictures/piclist.h"
 #include "sim/camerasim.h"
+#include "support/filedialoganswerer.h"
 #include "support/mainwindowdriver.h"
 #include "support/messageboxanswerer.h"
 #include "support/qtestmain.h"
@@ -83,6 +90,37 @@ class BoxRecorder : public QObject {
 
 const QString kNo = QStringLiteral("否(&N)");
 
+// Takes the URLs the desktop would open.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+
+ public:
+  QList<QUrl> urls;
+ public slots:
+  void open(const QUrl &url) { urls.append(url); }
+};
+
+// The question before a picture run clears the camera, as it showed, then
+// answered: "不再提示" ticked when tick, then answer clicked.
+struct ClearingQuestion {
+  QString text, checkBox, defaultButton;
+  bool checkBoxShown = false;
+};
+void answerClearingQuestion(QMessageBox::StandardButton answer, bool tick, QList<ClearingQuestion> &asked) {
+  QTimer::singleShot(50, [answer, tick, &asked] {
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (!box) return answerClearingQuestion(answer, tick, asked);
+    ClearingQuestion seen{box->text(), {}, box->defaultButton() ? box->defaultButton()->text() : QString()};
+    if (QCheckBox *never = box->checkBox()) {
+      seen.checkBox = never->text();
+      seen.checkBoxShown = testsupport::shownInFull(never);
+      never->setChecked(tick);
+    }
+    asked << seen;
+    box->button(answer)->click();
+  });
+}
+
 }  // namespace
 
 class BenchWindowTest : public QObject {
@@ -109,6 +147,8 @@ class BenchWindowTest : public QObject {
   void keysReachThePortTheHeartbeatAndTheWindows();
   void windowsOpenWhereTheyBelong();
   void versionsAndModelInformationAreReadableAndCopied();
+  void picturesGoToTheChosenFolderAfterOneQuestion();
+  void placeholdersFitTheirText();
 
  private:
   QLabel *status() const { return drive.widget<QLabel>("label_status"); }
@@ -494,6 +534,98 @@ void BenchWindowTest::versionsAndModelInformationAreReadableAndCopied() {
   QCOMPARE(QApplication::clipboard()->text(), versions->text());
   drive.widget<QAction>("actionCopyModelInfo")->trigger();
   QCOMPARE(QApplication::clipboard()->text(), info->text());
+}
+
+// The picture folder chosen in 设置 takes the pictures from then on, is
+// remembered and opens; the first picture run of a port session asks before
+// it clears the camera, never again once told so.
+void BenchWindowTest::picturesGoToTheChosenFolderAfterOneQuestion() {
+  boxes.reset();
+  drive.startSim(sim::Model::pell);
+  QVERIFY(drive.startWindowAndOpen());
+  setAskBeforeClearing(true);
+  QTemporaryDir folder;
+  {
+    testsupport::FileDialogAnswerer files;
+    files.choose(folder.path());
+    drive.trigger("actionPictureFolder");
+    QTRY_COMPARE(chosenPictureFolder(), folder.path());
+    QCOMPARE(files.captions(), QStringList{QStringLiteral("选择图片文件夹")});
+  }
+  QVERIFY(drive.settled());
+  UrlCatcher catcher;
+  QDesktopServices::setUrlHandler("file", &catcher, "open");
+  drive.trigger("actionOpenPictureFolder");
+  QDesktopServices::unsetUrlHandler("file");
+  QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(folder.path())});
+
+  // 否: nothing is cleared, nothing taken; asked again at the next press.
+  const QString question = QStringLiteral("拍照会先清除摄像头上存储的全部图片，继续？");
+  QList<ClearingQuestion> asked;
+  answerClearingQuestion(QMessageBox::No, false, asked);
+  drive.click("btn_takepic");
+  QTRY_COMPARE(asked.size(), qsizetype{1});
+  QCOMPARE(asked[0].text, question);
+  QCOMPARE(asked[0].defaultButton, kNo);
+  QCOMPARE(asked[0].checkBox, QStringLiteral("不再提示"));
+  QVERIFY(asked[0].checkBoxShown);
+  QVERIFY(drive.settled());
+  QVERIFY(drive.requestsFor(camera::command::kOriginDelete).empty());
+
+  // 是: the run clears, takes, and writes into the chosen folder; not asked again this session.
+  answerClearingQuestion(QMessageBox::Yes, false, asked);
+  drive.click("btn_takepic");
+  QTRY_COMPARE(asked.size(), qsizetype{2});
+  QTRY_VERIFY_WITH_TIMEOUT(!QDir(folder.path()).entryList({"*.jpg"}, QDir::Files).isEmpty(), 15000);
+  QVERIFY(drive.settled());
+  QVERIFY(QDir::current().entryList({"*.jpg"}, QDir::Files).isEmpty());
+  drive.click("btn_takepic");
+  QVERIFY(drive.settled());
+  QCOMPARE(asked.size(), qsizetype{2});
+  QCOMPARE(drive.requestsFor(camera::command::kOriginDelete).size(), size_t{2});
+
+  // A new port session asks again; ticked "不再提示", never after.
+  drive.click("btn_open");
+  drive.click("btn_open");
+  QVERIFY(drive.portOpen());
+  answerClearingQuestion(QMessageBox::Yes, true, asked);
+  drive.click("btn_takepic");
+  QTRY_COMPARE(asked.size(), qsizetype{3});
+  QVERIFY(drive.settled());
+  QVERIFY(!askBeforeClearing());
+  drive.click("btn_open");
+  drive.click("btn_open");
+  drive.click("btn_takepic");
+  QVERIFY(drive.settled());
+  QCOMPARE(asked.size(), qsizetype{3});
+  QCOMPARE(drive.requestsFor(camera::command::kOriginDelete).size(), size_t{4});
+}
+
+// Every hint in an empty field can be read to its end.
+void BenchWindowTest::placeholdersFitTheirText() {
+  drive.startSim(sim::Model::pell);
+  QVERIFY(drive.startWindowAndOpen());
+  drive.trigger("actionTrafficMonitor");
+  drive.trigger("actionCaptureDegree");
+  drive.trigger("actionactionPicRateSet");
+  QVERIFY(drive.settled());
+  QStringList checked;
+  for (QWidget *top : QApplication::topLevelWidgets())
+    for (QLineEdit *edit : top->findChildren<QLineEdit *>()) {
+      if (edit->placeholderText().isEmpty() || !edit->isVisible() || !edit->objectName().startsWith("et_")) continue;
+      checked << edit->objectName();
+      const int room = edit->contentsRect().width() - edit->textMargins().left() - edit->textMargins().right();
+      QVERIFY2(room >= testsupport::textWidth(edit, edit->placeholderText()),
+               qPrintable(QStringLiteral("%1: %2 < %3")
+                              .arg(edit->objectName())
+                              .arg(room)
+                              .arg(testsupport::textWidth(edit, edit->placeholderText()))));
+    }
+  checked.sort();
+  checked.removeDuplicates();
+  QVERIFY2(QSet<QString>(checked.begin(), checked.end())
+               .contains({"et_command", "et_modelname", "et_set1_0", "et_set1_1", "et_setsn"}),
+           qPrintable(checked.join('|')));
 }
 
 CAMERA_QTEST_MAIN(BenchWindowTest)

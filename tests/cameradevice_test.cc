@@ -12,6 +12,7 @@
 
 #include "sim/commands.h"
 #include "support/cameraanswer.h"
+#include "support/resultof.h"
 #include "support/simcamera.h"
 
 namespace {
@@ -82,7 +83,7 @@ TEST_F(DeviceTest, RequestBytesOfEachOperation) {
 }
 
 TEST_F(DeviceTest, TextReadsAndTheirReplies) {
-  using Read = std::string (CameraSp::*)();
+  using Read = camera::Result<std::string> (CameraSp::*)();
   const Read app = &CameraSp::getAppVersion, system = &CameraSp::getSystemVersion, vt = &CameraSp::getVtVersion,
              model = &CameraSp::getModelInfo, sn = &CameraSp::getSn;
   struct Case {
@@ -116,36 +117,36 @@ TEST_F(DeviceTest, TextReadsAndTheirReplies) {
       {"serial number, two data bytes", sn, 0x02, A::data({0x03, 0x00}), "", {"sn:"}},
 
       // Status and id. The VT version looks at neither.
-      {"app version refused", app, 0x02, A::data(bytesOf("\x02\x01V2"s)), "",
+      {"app version refused", app, 0x02, A::data(bytesOf("\x02\x01V2"s)), "<refused>",
        {"getAppVersion error2:getPropertyValue result !=0x00"}},
-      {"app version without a status byte", app, 0x02, A::data({0x02}), "",
+      {"app version without a status byte", app, 0x02, A::data({0x02}), "<refused>",
        {"getAppVersion error2:getPropertyValue result !=0x00"}},
-      {"system version refused", system, 0x02, A::data(bytesOf("\x15\x01S"s)), "",
+      {"system version refused", system, 0x02, A::data(bytesOf("\x15\x01S"s)), "<refused>",
        {"getSystemVersion error2:getPropertyValue result !=0x00"}},
       {"VT version, status not examined", vt, 0xC2, A::data(bytesOf("\x00\x05VT"s)), "VT", {}},
-      {"model information, other id", model, 0xC2, A::data(bytesOf("\xD4\x00m"s)), "", {"getModelInfo id error"}},
-      {"model information refused", model, 0xC2, A::data(bytesOf("\xCC\x01m"s)), "", {"getModelInfo result error"}},
-      {"model information without a status byte", model, 0xC2, A::data({0xCC}), "", {"getModelInfo result error"}},
-      {"model information without data", model, 0xC2, A::raw({0xAA, 0x5A, 0x01, 0xC2, 0, 0, 0, 0, 0xCC, 0x00}), "",
+      {"model information, other id", model, 0xC2, A::data(bytesOf("\xD4\x00m"s)), "<refused>", {"getModelInfo id error"}},
+      {"model information refused", model, 0xC2, A::data(bytesOf("\xCC\x01m"s)), "<refused>", {"getModelInfo result error"}},
+      {"model information without a status byte", model, 0xC2, A::data({0xCC}), "<refused>", {"getModelInfo result error"}},
+      {"model information without data", model, 0xC2, A::raw({0xAA, 0x5A, 0x01, 0xC2, 0, 0, 0, 0, 0xCC, 0x00}), "<refused>",
        {"getModelInfo id error"}},
-      {"serial number, other id", sn, 0x02, A::data({0x02, 0x00, 'a', 'b'}), "", {"get sn failed2"}},
-      {"serial number refused", sn, 0x02, A::data({0x03, 0x01, 'a', 'b'}), "", {"get sn failed2"}},
-      {"serial number without a status byte", sn, 0x02, A::data({0x03}), "", {"get sn failed2"}},
+      {"serial number, other id", sn, 0x02, A::data({0x02, 0x00, 'a', 'b'}), "<refused>", {"get sn failed2"}},
+      {"serial number refused", sn, 0x02, A::data({0x03, 0x01, 'a', 'b'}), "<refused>", {"get sn failed2"}},
+      {"serial number without a status byte", sn, 0x02, A::data({0x03}), "<refused>", {"get sn failed2"}},
 
       // No reply.
-      {"app version, no reply", app, 0x02, A::silence(), "",
+      {"app version, no reply", app, 0x02, A::silence(), "<noAnswer>",
        {"propertyValue error:2", "getAppVersion error2:check failed in getPropertyValue"}},
-      {"system version, no reply", system, 0x02, A::silence(), "",
+      {"system version, no reply", system, 0x02, A::silence(), "<noAnswer>",
        {"propertyValue error:21", "getSystemVersion error2:check failed in getPropertyValue"}},
-      {"VT version, no reply", vt, 0xC2, A::silence(), "", {"propertyValue error:194"}},
-      {"model information, no reply", model, 0xC2, A::silence(), "", {"getModelInfo checkData error"}},
-      {"serial number, no reply", sn, 0x02, A::silence(), "", {"getSnFailed"}},
+      {"VT version, no reply", vt, 0xC2, A::silence(), "<noAnswer>", {"propertyValue error:194"}},
+      {"model information, no reply", model, 0xC2, A::silence(), "<noAnswer>", {"getModelInfo checkData error"}},
+      {"serial number, no reply", sn, 0x02, A::silence(), "<noAnswer>", {"getSnFailed"}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     log.clear();
     c.answer.arrange(*sim, c.command);
-    EXPECT_EQ((cam.get()->*c.read)(), c.expected);
+    EXPECT_EQ(outcomeOf((cam.get()->*c.read)()), c.expected);
     expectLines(c.lines);
   }
 }
@@ -153,7 +154,7 @@ TEST_F(DeviceTest, TextReadsAndTheirReplies) {
 TEST_F(DeviceTest, VersionReadsWaitBeforeAsking) {
   struct Case {
     const char *name;
-    std::function<std::string(CameraSp &)> op;
+    std::function<camera::Result<std::string>(CameraSp &)> op;
     const char *line;
   };
   const Case cases[] = {
@@ -165,7 +166,9 @@ TEST_F(DeviceTest, VersionReadsWaitBeforeAsking) {
     sim->clearRequests();
     log.clear();
     Clock::time_point start = Clock::now();
-    EXPECT_FALSE(c.op(*cam).empty());
+    const camera::Result<std::string> read = c.op(*cam);
+    ASSERT_TRUE(read);
+    EXPECT_FALSE(read->empty());
     auto sent = sim->requests();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_GE(sent[0].at - start, milliseconds(100));
@@ -205,12 +208,12 @@ TEST_F(DeviceTest, SetSnStoresTheNumberAndNeedsTheCamerasConsent) {
       if (c.refused) s.refusedItems.insert(0x03);
     });
     c.answer.arrange(*sim, 0x03);
-    EXPECT_EQ(cam->setSn(c.sn), c.expected);
+    EXPECT_EQ(cam->setSn(c.sn).ok(), c.expected);
     expectLines(c.lines);
     std::string stored = sim->withState([](sim::CameraState &s) { return s.serialNumber; });
     if (c.expected) {
       EXPECT_EQ(stored, c.sn + '\0');
-      EXPECT_EQ(cam->getSn(), c.sn);
+      EXPECT_EQ(outcomeOf(cam->getSn()), c.sn);
     } else if (c.answer.kind == A::Kind::own) {
       EXPECT_EQ(stored, before);
     }
@@ -220,7 +223,7 @@ TEST_F(DeviceTest, SetSnStoresTheNumberAndNeedsTheCamerasConsent) {
 TEST_F(DeviceTest, RebootAndFactoryResetAnswerThenRestart) {
   struct Op {
     const char *name;
-    std::function<bool(CameraSp &)> run;
+    std::function<camera::Result<>(CameraSp &)> run;
     uint8_t command;
   };
   const Op ops[] = {{"reboot", [](CameraSp &c) { return c.rebootCamera(); }, 0x05},
@@ -250,7 +253,7 @@ TEST_F(DeviceTest, RebootAndFactoryResetAnswerThenRestart) {
         if (c.refused) s.refusedCommands.insert(op.command);
       });
       c.answer.arrange(*sim, op.command);
-      EXPECT_EQ(op.run(*cam), c.expected);
+      EXPECT_EQ(op.run(*cam).ok(), c.expected);
       if (c.line) {
         EXPECT_TRUE(log.has(c.line));
       }
@@ -279,10 +282,10 @@ TEST_F(DeviceTest, FactoryResetRestoresTheSettingsAndKeepsTheIdentity) {
   ASSERT_TRUE(cam->resetToFactory());
   waitForRestart();
 
-  EXPECT_EQ(cam->getCommonProperty(0x0F, 0x02), Bytes{40});
-  EXPECT_EQ(cam->getCommonProperty(0x0A, 0x02), (Bytes{30, 60}));
-  EXPECT_EQ(cam->getCommonProperty(0x0D, 0x02), Bytes{1});
-  EXPECT_EQ(cam->getSn(), "abc");
+  EXPECT_EQ(valueOf(cam->getCommonProperty(0x0F, 0x02)), Bytes{40});
+  EXPECT_EQ(valueOf(cam->getCommonProperty(0x0A, 0x02)), (Bytes{30, 60}));
+  EXPECT_EQ(valueOf(cam->getCommonProperty(0x0D, 0x02)), Bytes{1});
+  EXPECT_EQ(valueOf(cam->getSn()), "abc");
   sim->withState([](sim::CameraState &s) {
     EXPECT_EQ(s.refusedItems, std::set<uint8_t>{0x0C});
     EXPECT_EQ(s.attitude[0], 77u);
@@ -334,28 +337,29 @@ TEST_F(DeviceTest, DoorSequenceWrapsFrom255To0) {
   EXPECT_EQ(events[256].sequence, 0);
 }
 
-// Every operation of the device and property families, with what a lost link
-// does to it: the prefix of the line it logs when it catches the serial
-// layer's exception, or nullptr when the exception reaches the caller.
+// Every operation of the device and property families, with the line it logs
+// when the serial layer reports that the device went away.
 struct Operation {
   const char *name;
-  std::function<void(CameraSp &)> run;
-  const char *caughtLinePrefix;
+  std::function<camera::ResultKind(CameraSp &)> run;
+  const char *lostLinePrefix;
 };
 
 const Operation kOperations[] = {
-    {"getAppVersion", [](CameraSp &c) { c.getAppVersion(); }, "getAppVersion error:IO Exception: "},
-    {"getSystemVersion", [](CameraSp &c) { c.getSystemVersion(); }, "getSystemVersion error:IO Exception: "},
-    {"getVtVersion", [](CameraSp &c) { c.getVtVersion(); }, nullptr},
-    {"getModelInfo", [](CameraSp &c) { c.getModelInfo(); }, nullptr},
-    {"getSn", [](CameraSp &c) { c.getSn(); }, nullptr},
-    {"setSn", [](CameraSp &c) { c.setSn("abc"); }, nullptr},
-    {"opDoor", [](CameraSp &c) { c.opDoor(true); }, nullptr},
-    {"rebootCamera", [](CameraSp &c) { c.rebootCamera(); }, nullptr},
-    {"resetToFactory", [](CameraSp &c) { c.resetToFactory(); }, nullptr},
-    {"getCommonProperty", [](CameraSp &c) { c.getCommonProperty(0x0F, 0x02); },
+    {"getAppVersion", [](CameraSp &c) { return c.getAppVersion().kind(); }, "getAppVersion error:IO Exception: "},
+    {"getSystemVersion", [](CameraSp &c) { return c.getSystemVersion().kind(); },
+     "getSystemVersion error:IO Exception: "},
+    {"getVtVersion", [](CameraSp &c) { return c.getVtVersion().kind(); }, "getVtVersion error:IO Exception: "},
+    {"getModelInfo", [](CameraSp &c) { return c.getModelInfo().kind(); }, "getModelInfo error:IO Exception: "},
+    {"getSn", [](CameraSp &c) { return c.getSn().kind(); }, "getSn error:IO Exception: "},
+    {"setSn", [](CameraSp &c) { return c.setSn("abc").kind(); }, "setSn error:IO Exception: "},
+    {"opDoor", [](CameraSp &c) { return c.opDoor(true).kind(); }, "opDoor error:IO Exception: "},
+    {"rebootCamera", [](CameraSp &c) { return c.rebootCamera().kind(); }, "rebootCamera error:IO Exception: "},
+    {"resetToFactory", [](CameraSp &c) { return c.resetToFactory().kind(); }, "resetToFactory error:IO Exception: "},
+    {"getCommonProperty", [](CameraSp &c) { return c.getCommonProperty(0x0F, 0x02).kind(); },
      "getCommonProperty error3:IO Exception: "},
-    {"setCommonProperty", [](CameraSp &c) { c.setCommonProperty(0x0F, {50}, 0x03); }, nullptr},
+    {"setCommonProperty", [](CameraSp &c) { return c.setCommonProperty(0x0F, {50}, 0x03).kind(); },
+     "setCommonProperty error:IO Exception: "},
 };
 
 TEST_F(DeviceTest, EveryOperationWaitsForTheOperationLock) {
@@ -381,7 +385,7 @@ TEST_F(DeviceTest, EveryOperationWaitsForTheOperationLock) {
   }
 }
 
-TEST_F(DeviceTest, LostLinkPropagatesOrIsCaughtAsEachOperationSays) {
+TEST_F(DeviceTest, LostLinkIsEachOperationsResult) {
   for (const auto &op : kOperations) {
     SCOPED_TRACE(op.name);
     cam.reset();
@@ -391,15 +395,11 @@ TEST_F(DeviceTest, LostLinkPropagatesOrIsCaughtAsEachOperationSays) {
     sim->hangUp();
     for (int i = 0; i < 400 && !sim->isHungUp(); ++i) std::this_thread::sleep_for(milliseconds(5));
     ASSERT_TRUE(sim->isHungUp());
-    if (!op.caughtLinePrefix) {
-      EXPECT_THROW(op.run(*cam), serial::IOException);
-      continue;
-    }
-    EXPECT_FALSE(cam->isLinkLost());
-    EXPECT_NO_THROW(op.run(*cam));
-    EXPECT_TRUE(cam->isLinkLost());  // the caller can still learn it
+    camera::ResultKind kind = camera::ResultKind::ok;
+    EXPECT_NO_THROW(kind = op.run(*cam));
+    EXPECT_EQ(kind, camera::ResultKind::linkLost);
     bool logged = false;
-    for (const auto &line : log.lines()) logged |= line.rfind(op.caughtLinePrefix, 0) == 0;
+    for (const auto &line : log.lines()) logged |= line.rfind(op.lostLinePrefix, 0) == 0;
     EXPECT_TRUE(logged) << ::testing::PrintToString(log.lines());
   }
 }

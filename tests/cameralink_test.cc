@@ -9,6 +9,7 @@
 #include "camera/replycollector.h"
 #include "camera/camerasp.h"
 #include "support/bytes.h"
+#include "support/resultof.h"
 #include "support/simcamera.h"
 
 namespace {
@@ -212,7 +213,7 @@ TEST_F(HeartbeatTest, RequestAndRepliesOfTheHeartbeat) {
     sim->clearRequests();
     if (!c.scripted.empty()) sim->scriptReply(c.scripted);
     if (c.useFault) sim->injectFault(c.fault);
-    EXPECT_EQ(cam->testHeartBeat(), c.expected);
+    EXPECT_EQ(cam->testHeartBeat().ok(), c.expected);
     auto sent = requestsFor(0x01);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].raw, (Bytes{0xAA, 0x5A, 0x01, 0x01, 0x01, 0, 0, 0, 0x00, 0x5E, 0xFA}));
@@ -220,7 +221,7 @@ TEST_F(HeartbeatTest, RequestAndRepliesOfTheHeartbeat) {
 }
 
 TEST_F(HeartbeatTest, LogsEachByteAndTheText) {
-  ASSERT_TRUE(cam->testHeartBeat());
+  ASSERT_TRUE(cam->testHeartBeat().ok());
   auto lines = log.lines();
   std::vector<std::string> expected = {"datas:170", "datas:90", "datas:1", "datas:1", "datas:0",
                                        "datas:0",   "datas:0",  "datas:1", "hex str:AA5A110001"};
@@ -231,10 +232,10 @@ TEST_F(HeartbeatTest, SlaveAddressChangesByteTwoOnlyAndTheCameraAnswersItsOwn) {
   sim.reset();
   startSim(testsupport::fastOptions(sim::Model::pell, 5));
   openCamera();
-  EXPECT_FALSE(cam->testHeartBeat());
+  EXPECT_FALSE(cam->testHeartBeat().ok());
   cam->setSlaveAddress(5);
   EXPECT_EQ(cam->getSlaveAddress(), 5);
-  EXPECT_TRUE(cam->testHeartBeat());
+  EXPECT_TRUE(cam->testHeartBeat().ok());
   auto sent = requestsFor(0x01);
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[1].raw[2], 5);
@@ -243,16 +244,16 @@ TEST_F(HeartbeatTest, SlaveAddressChangesByteTwoOnlyAndTheCameraAnswersItsOwn) {
   EXPECT_EQ(a, b);
 }
 
-TEST_F(HeartbeatTest, LostLinkPropagatesFromTheHeartbeat) {
+TEST_F(HeartbeatTest, LostLinkIsTheHeartbeatsResult) {
   sim->hangUp();
-  EXPECT_THROW(cam->testHeartBeat(), serial::IOException);
+  EXPECT_EQ(cam->testHeartBeat().kind(), camera::ResultKind::linkLost);
 }
 
 TEST_F(HeartbeatTest, DestructorClosesThePortAndSaysSo) {
   cam.reset();
   EXPECT_TRUE(log.has("in ~CameraSp"));
   openCamera();  // the device is free again at once
-  EXPECT_TRUE(cam->testHeartBeat());
+  EXPECT_TRUE(cam->testHeartBeat().ok());
 }
 
 TEST(CameraOpen, MissingPortRaisesTheSerialLayersException) {
@@ -286,9 +287,9 @@ TEST_P(ReplyCollectionModeTest, ReplyShapesKeepTheirOutcome) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     sim->injectFault(c.fault);
-    EXPECT_EQ(cam->getCommonProperty(0x0F, 0x02), c.accepted ? Bytes{0x32} : Bytes{});
+    EXPECT_EQ(valueOf(cam->getCommonProperty(0x0F, 0x02)), c.accepted ? std::optional<Bytes>(Bytes{0x32}) : std::nullopt);
     // The next exchange resynchronises on whatever was left behind.
-    EXPECT_EQ(cam->getCommonProperty(0x0F, 0x02), Bytes{0x32});
+    EXPECT_EQ(valueOf(cam->getCommonProperty(0x0F, 0x02)), Bytes{0x32});
   }
 }
 

@@ -1,14 +1,14 @@
 // Property reads and writes against the simulated camera, and the pure pieces
-// beneath them: reply data access and the logged catching of raised kinds.
+// beneath them: reply data access.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <stdexcept>
 
-#include "camera/loggedcatch.h"
 #include "camera/protocol.h"
 #include "camera/replydata.h"
 #include "support/cameraanswer.h"
+#include "support/resultof.h"
 #include "support/simcamera.h"
 
 namespace {
@@ -36,38 +36,6 @@ TEST(ReplyData, IndexesOnlyTheDataBytes) {
   EXPECT_EQ(camera::replyDataLe32(noData, 0), std::nullopt);
 }
 
-TEST(LoggedCatch, EachRaisedKindHasItsOwnLine) {
-  struct Case {
-    const char *name;
-    std::function<int()> exchange;
-    const char *line;
-  };
-  const Case cases[] = {
-      {"string object", []() -> int { throw std::string("text one"); }, "A:text one"},
-      {"plain character string", []() -> int { throw "text two"; }, "B:text two"},
-      {"standard exception", []() -> int { throw std::runtime_error("text three"); }, "C:text three"},
-  };
-  int linkErrors = 0;
-  auto onLinkError = [&] { ++linkErrors; };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
-    LogCapture log;
-    EXPECT_EQ(camera::catchAndLog<int>({"A:", "B:", "C:"}, onLinkError, c.exchange), 0);
-    EXPECT_EQ(log.lines(), std::vector<std::string>{c.line});
-  }
-  EXPECT_EQ(linkErrors, 0);
-  LogCapture log;
-  EXPECT_EQ(camera::catchAndLog<int>({"A:", "B:", "C:"}, onLinkError, [] { return 7; }), 7);
-  EXPECT_THROW(camera::catchAndLog<int>({"A:", "B:", "C:"}, onLinkError, []() -> int { throw 42; }), int);
-  EXPECT_TRUE(log.lines().empty());
-  // A serial IOException is a standard exception that also reports the link.
-  EXPECT_EQ(camera::catchAndLog<int>({"A:", "B:", "C:"}, onLinkError,
-                                     []() -> int { throw serial::IOException("f", 1, "gone"); }),
-            0);
-  EXPECT_EQ(linkErrors, 1);
-  EXPECT_EQ(log.lines(), std::vector<std::string>{"C:IO Exception: gone, file f, line 1."});
-}
-
 class PropertyTest : public testsupport::SimCameraTest {};
 
 TEST_F(PropertyTest, ReadsAndTheirReplies) {
@@ -77,8 +45,10 @@ TEST_F(PropertyTest, ReadsAndTheirReplies) {
     CameraAnswer answer;
     Bytes expected;
     std::vector<std::string> lines;
+    camera::ResultKind kind = camera::ResultKind::ok;
   };
   using A = CameraAnswer;
+  using K = camera::ResultKind;
   const std::string refused = "getCommonProperty error2:getCommonProperty result !=0x00";
   const std::vector<std::string> missing = {"getCommonProperty error:15",
                                             "getCommonProperty error2:check failed in getCommonProperty"};
@@ -90,39 +60,41 @@ TEST_F(PropertyTest, ReadsAndTheirReplies) {
       {"gyroscope item", 0x0C, A::own(), {1, 0}, {}},
       {"gyroscope on", 0x0D, A::own(), {1}, {}},
       {"heating-wire duty", 0x0F, A::own(), {40}, {"serialDataLength:11  write-length:11"}},
-      {"an id the camera does not have", 0x20, A::own(), {}, {refused}},
+      {"an id the camera does not have", 0x20, A::own(), {}, {refused}, K::refused},
 
       {"one value byte", 0x0F, A::data({0x0F, 0x00, 0x32}), {0x32}, {"datalen:3", "end commonproperty"}},
       {"zero bytes are value bytes", 0x0C, A::data({0x0C, 0x00, 0x00, 0x07, 0x00}), {0x00, 0x07, 0x00}, {}},
       {"id echo not examined", 0x0F, A::data({0x33, 0x00, 0x32}), {0x32}, {}},
-      {"status 0x01", 0x0F, A::data({0x0F, 0x01, 0x32}), {}, {refused}},
+      {"status 0x01", 0x0F, A::data({0x0F, 0x01, 0x32}), {}, {refused}, K::refused},
       {"exactly two data bytes", 0x0F, A::data({0x0F, 0x00}), {}, {"datalen:2", "end commonproperty"}},
-      {"no status byte", 0x0F, A::data({0x0F}), {}, {refused}},
+      {"no status byte", 0x0F, A::data({0x0F}), {}, {refused}, K::refused},
       // The byte after the header is the checksum here, not a status.
-      {"no data", 0x0F, A::raw({0xAA, 0x5A, 0x01, 0x02, 0, 0, 0, 0, 0x00, 0x00}), {}, {refused}},
+      {"no data", 0x0F, A::raw({0xAA, 0x5A, 0x01, 0x02, 0, 0, 0, 0, 0x00, 0x00}), {}, {refused}, K::refused},
       {"reply with trailing bytes", 0x0F,
-       A::raw(testsupport::joined(sim::encodeFrame(0x01, 0x02, {0x0F, 0x00, 0x32}), {0x00})), {}, missing},
-      {"no reply", 0x0F, A::silence(), {}, missing},
+       A::raw(testsupport::joined(sim::encodeFrame(0x01, 0x02, {0x0F, 0x00, 0x32}), {0x00})), {}, missing, K::noAnswer},
+      {"no reply", 0x0F, A::silence(), {}, missing, K::noAnswer},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     log.clear();
     c.answer.arrange(*sim, 0x02);
-    EXPECT_EQ(cam->getCommonProperty(c.id, 0x02), c.expected);
+    const camera::Result<Bytes> read = cam->getCommonProperty(c.id, 0x02);
+    EXPECT_EQ(read.kind(), c.kind);
+    EXPECT_EQ(read.valueOr({}), c.expected);
     for (const auto &line : c.lines) EXPECT_TRUE(log.has(line)) << "missing line: " << line;
   }
 }
 
 TEST_F(PropertyTest, AttitudeReadingsComeInTurnAndMayHaveNoValue) {
   sim->withState([](sim::CameraState &s) { s.attitude = {300, 0xFFFFFFFB, 7, 981}; });
-  EXPECT_EQ(cam->getCommonProperty(0x10, 0x02), (Bytes{0x2C, 0x01, 0x00, 0x00}));
-  EXPECT_EQ(cam->getCommonProperty(0x10, 0x02), (Bytes{0xFB, 0xFF, 0xFF, 0xFF}));
-  EXPECT_EQ(cam->getCommonProperty(0x10, 0x02), (Bytes{0x07, 0x00, 0x00, 0x00}));
-  EXPECT_EQ(cam->getCommonProperty(0x10, 0x02), (Bytes{0xD5, 0x03, 0x00, 0x00}));
+  EXPECT_EQ(valueOf(cam->getCommonProperty(0x10, 0x02)), (Bytes{0x2C, 0x01, 0x00, 0x00}));
+  EXPECT_EQ(valueOf(cam->getCommonProperty(0x10, 0x02)), (Bytes{0xFB, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(valueOf(cam->getCommonProperty(0x10, 0x02)), (Bytes{0x07, 0x00, 0x00, 0x00}));
+  EXPECT_EQ(valueOf(cam->getCommonProperty(0x10, 0x02)), (Bytes{0xD5, 0x03, 0x00, 0x00}));
 
   sim->withState([](sim::CameraState &s) { s.attitudeNoValue = {false, true, false, false}; });
-  EXPECT_EQ(cam->getCommonProperty(0x10, 0x02), (Bytes{0x2C, 0x01, 0x00, 0x00}));
-  Bytes missing = cam->getCommonProperty(0x10, 0x02);
+  EXPECT_EQ(valueOf(cam->getCommonProperty(0x10, 0x02)), (Bytes{0x2C, 0x01, 0x00, 0x00}));
+  Bytes missing = cam->getCommonProperty(0x10, 0x02).valueOr({});
   ASSERT_EQ(missing.size(), 4u);
   EXPECT_EQ(Bytes(missing.begin() + 1, missing.end()), (Bytes{0xFF, 0xFF, 0x7F}));
 }
@@ -160,7 +132,7 @@ TEST_F(PropertyTest, WritesAndTheirReplies) {
     SCOPED_TRACE(c.name);
     log.clear();
     c.answer.arrange(*sim, 0x03);
-    EXPECT_EQ(cam->setCommonProperty(c.id, c.value, 0x03), c.expected);
+    EXPECT_EQ(cam->setCommonProperty(c.id, c.value, 0x03).ok(), c.expected);
     for (const auto &line : c.lines) EXPECT_TRUE(log.has(line)) << "missing line: " << line;
     bool flagLogged = false;
     for (const auto &line : log.lines()) flagLogged |= line.rfind("set CommonProperty flag:", 0) == 0;

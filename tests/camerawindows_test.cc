@@ -158,7 +158,7 @@ void CameraWindowsTest::anExchangeHoldsTheCameraForAllItsStepsAndNeverWaitsForIt
   elapsed.start();
   {
     testsupport::CameraHeldElsewhere upload(cam.camera);
-    window.startExchange(cam.camera, [](CameraSp &camera) { camera.testHeartBeat(); });
+    window.startExchange(cam.camera, [](CameraSp &camera) { camera.testHeartBeat().ok(); });
     QTRY_VERIFY(window.outcome);
   }
   QCOMPARE(window.outcome->kind, ExchangeOutcome::busy);
@@ -188,7 +188,7 @@ void CameraWindowsTest::aStopEndsTheRunningExchangeAtOnce() {
   // The next exchange runs unstopped.
   cam.sim.clearFaults();
   bool answered = false;
-  window.startExchange(cam.camera, [&](CameraSp &camera) { answered = camera.testHeartBeat(); });
+  window.startExchange(cam.camera, [&](CameraSp &camera) { answered = camera.testHeartBeat().ok(); });
   QTRY_VERIFY(window.outcome);
   QCOMPARE(window.outcome->kind, ExchangeOutcome::done);
   QVERIFY(answered);

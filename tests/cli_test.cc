@@ -28,6 +28,8 @@
 #include "camera/cameramodel.h"
 #include "camera/protocol.h"
 #include "sim/camerasim.h"
+#include "station/picturemeasure.h"
+#include "support/clirun.h"
 #include "support/fixtureports.h"
 #include "support/folderfaults.h"
 #include "support/testfiles.h"
@@ -38,172 +40,16 @@ using namespace std::chrono_literals;
 using json = nlohmann::json;
 using Bytes = std::vector<uint8_t>;
 namespace fs = std::filesystem;
+using testsupport::CliProcess;
+using testsupport::CliTest;
+using testsupport::jsonLines;
+using testsupport::readText;
+using testsupport::Result;
 
-std::string readText(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The complete lines: a program still running may be writing the last one.
-std::vector<json> jsonLines(const std::string &text) {
-  std::vector<json> lines;
-  std::istringstream in(text.substr(0, text.rfind('\n') + 1));
-  for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
-  return lines;
-}
-
-// One run of the program (camera-cli unless another is named), its standard
-// output and error in files.
-class CliProcess {
- public:
-  // prepare runs in the child before the program starts (a fault of its disk);
-  // closedOutput: standard output is a pipe nobody reads (as "| head -1" after its line).
-  CliProcess(const std::vector<std::string> &args, const std::map<std::string, std::string> &env,
-             const std::function<void()> &prepare = {}, bool closedOutput = false,
-             const char *program = CAMERA_CLI_PATH) {
-    static int runs = 0;
-    const std::string stem = "cli-run-" + std::to_string(++runs);
-    out_ = stem + ".out";
-    err_ = stem + ".err";
-    int pipeEnds[2] = {-1, -1};
-    if (closedOutput && pipe(pipeEnds) != 0) ADD_FAILURE() << "pipe";
-    pid_ = fork();
-    if (pid_ == 0) {
-      // A test that dies takes its program with it: a hub left running would
-      // go on serving whatever its folder's links come to name.
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      const int out = closedOutput ? pipeEnds[1] : open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int err = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      dup2(out, 1);
-      dup2(err, 2);
-      if (closedOutput) {
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
-      }
-      // The program speaks the system's own Chinese whatever this machine's
-      // locale; a case about the language sets its own.
-      setenv("LC_ALL", "zh_CN.UTF-8", 1);
-      for (const auto &[name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-      if (prepare) prepare();
-      std::vector<char *> argv{const_cast<char *>(program)};
-      for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(program, argv.data());
-      _exit(127);
-    }
-    if (closedOutput) {
-      close(pipeEnds[0]);
-      close(pipeEnds[1]);
-    }
-  }
-  ~CliProcess() {
-    if (pid_ > 0 && !exited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  void signal(int sig) { kill(pid_, sig); }
-  pid_t pid() const { return pid_; }
-  // The exit code; -1 when it did not end within the limit (then killed).
-  int wait(std::chrono::milliseconds limit = 60s) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (waitpid(pid_, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > until) return -1;
-      std::this_thread::sleep_for(10ms);
-    }
-    exited_ = true;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-  }
-  std::string out() const { return readText(out_); }
-  std::string err() const { return readText(err_); }
-  // Waits until standard output (or error) holds text.
-  bool outHas(const std::string &text, std::chrono::milliseconds limit = 20s) const { return has(out_, text, limit); }
-  bool errHas(const std::string &text, std::chrono::milliseconds limit = 20s) const { return has(err_, text, limit); }
-
- private:
-  static bool has(const std::string &file, const std::string &text, std::chrono::milliseconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (readText(file).find(text) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      std::this_thread::sleep_for(20ms);
-    }
-    return true;
-  }
-
-  pid_t pid_ = -1;
-  bool exited_ = false;
-  std::string out_, err_;
-};
-
-struct Result {
-  int code;
-  std::string out, err;
-  std::vector<json> lines() const { return jsonLines(out); }
-};
-
-class CliTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    fs::create_directories(portFolder);
-    fs::create_directories(sysfs);
-  }
-
-  sim::CameraSim::Options simOptions(const std::string &name, sim::Model model = sim::Model::pell,
-                                     uint32_t baud = 0) const {
-    sim::CameraSim::Options o;
-    o.baud = baud;
-    o.model = model;
-    // Where camera-cli looks for this model (camera-sim's default too).
-    o.address = camera::cameraModelFor(static_cast<int>(model)).proposedAddress;
-    o.publishFolder = portFolder;
-    o.publishName = name;
-    o.rebootSilenceMs = 100;
-    o.restartSilenceMs = 200;
-    return o;
-  }
-  sim::CameraSim &startSim(const std::string &name, sim::Model model = sim::Model::pell, uint32_t baud = 0) {
-    sims[name] = std::make_unique<sim::CameraSim>(simOptions(name, model, baud));
-    sims[name]->withState([](sim::CameraState &s) {
-      s.uploads.rawIdleMs = 2500;  // beyond the 2 s the tool waits after the query
-      s.uploads.checkMs = 20;
-    });
-    return *sims[name];
-  }
-  std::string port(const std::string &name) const { return fs::absolute(portFolder).string() + "/" + name; }
-
-  std::map<std::string, std::string> environment() const {
-    return {{"CAMERA_CLI_SYSFS_ROOT", fs::absolute(sysfs).string()},
-            {"CAMERA_CLI_PORT_FOLDER", fs::absolute(portFolder).string()},
-            {"CAMERA_CLI_RESTART_INTERVAL_MS", "100"},
-            {"CAMERA_CLI_BOOT_ALLOWANCE_MS", "3000"},
-            {"CAMERA_CLI_RAW_RECEIVE_IDLE_MS", "2500"}};
-  }
-  // extra: variables set over environment()'s (the locale's, say).
-  Result run(const std::vector<std::string> &args, const std::function<void()> &prepare = {},
-             const std::map<std::string, std::string> &extra = {}) {
-    std::map<std::string, std::string> env = environment();
-    for (const auto &[name, value] : extra) env[name] = value;
-    CliProcess process(args, env, prepare);
-    const int code = process.wait();
-    return Result{code, process.out(), process.err()};
-  }
-  size_t requestsSeen() const {
-    size_t count = 0;
-    for (const auto &[name, s] : sims) count += s->requests().size();
-    return count;
-  }
-
-  const std::string portFolder = "ports";
-  const std::string sysfs = "sysfs";  // an empty machine: no serial device but the simulators
-  std::map<std::string, std::unique_ptr<sim::CameraSim>> sims;
-};
-
+// The seven fields of every line, and the camera's serial number when it has one.
 void expectShape(const json &line) {
   ASSERT_TRUE(line.is_object());
-  EXPECT_EQ(line.size(), 7u) << line;
+  EXPECT_EQ(line.size(), 7u + line.contains("sn")) << line;
   for (const char *key : {"port", "command", "ok", "result", "error", "errorKind", "seconds"})
     EXPECT_TRUE(line.contains(key)) << key;
   EXPECT_EQ(line["errorKind"].is_null(), line["ok"] == true) << line;
@@ -275,8 +121,8 @@ TEST_F(CliTest, EveryCommand) {
          EXPECT_EQ(r["modelInfo"], json({"shelf-det-v5", "input 640x384", "classes 86", "build 20240318"}));
          EXPECT_EQ(r["sn"], "5be0c13a9d27f468");
        }},
-      {"pell", {"get", "6"}, [](const json &r) { EXPECT_EQ(r["value"], json({80})); }},
-      {"pell", {"set", "10", "12", "200"},
+      {"pell", {"get", "picrate"}, [](const json &r) { EXPECT_EQ(r["value"], 80); }},
+      {"pell", {"set", "angles", "12", "200"},
        [&](const json &) {
          pell.withState([](sim::CameraState &s) {
            EXPECT_EQ(s.captureAngleA, 12);
@@ -393,25 +239,134 @@ TEST_F(CliTest, TheSimulatorProgramAnswersAtEachModelsAddress) {
   }
 }
 
+// camera-sim as a production test meets it: the identity and the picture
+// fault its command line gives, and the known firmware image that changes
+// the system version once uploaded. Options it cannot take end it with 2.
+TEST_F(CliTest, TheSimulatorProgramTakesIdentityFaultsAndKnownImages) {
+  const std::string runtime = fs::absolute("sim-runtime").string();
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  const std::string image = testsupport::writeFile("fw.bin", testsupport::testFile(3000));
+  CliProcess simulator({"--model", "pell", "--name", "line", "--restart-ms", "300", "--serial-number", "SN12345678",
+                        "--app-version", "APP_1.0", "--system-version", "SYS_1.0", "--vt-version", "VT_1.0",
+                        "--picture-fault", "dark", "--known-image", "firmware:SYS_2.0:" + image},
+                       {{"XDG_RUNTIME_DIR", runtime}}, {}, false, CAMERA_SIM_PATH);
+  ASSERT_TRUE(simulator.outHas("baud")) << simulator.out() << simulator.err();
+  const std::string link = runtime + "/camera-ports/line";
+  const auto info = [&] {
+    const Result r = run({"-q", "--json", "-p", link, "info"});
+    const std::vector<json> lines = r.lines();
+    return lines.size() == 1 && lines[0]["ok"] == true ? lines[0]["result"] : json();
+  };
+  const json before = info();
+  ASSERT_TRUE(before.is_object());
+  EXPECT_EQ(before["sn"], "SN12345678");
+  EXPECT_EQ(before["appVersion"], "APP_1.0");
+  EXPECT_EQ(before["systemVersion"], "SYS_1.0");
+  EXPECT_EQ(before["vtVersion"], "VT_1.0");
+
+  const Result take = run({"-q", "--json", "-p", link, "take"});
+  ASSERT_EQ(take.lines().size(), 1u) << take.out << take.err;
+  const std::string file = take.lines()[0]["result"]["file"];
+  const std::string jpeg = readText(file);
+  const station::PictureFigures dark =
+      station::measurePicture(reinterpret_cast<const uint8_t *>(jpeg.data()), jpeg.size());
+  ASSERT_TRUE(dark.decoded) << dark.error;
+  EXPECT_LT(dark.meanBrightness, 20);
+
+  const Result upload = run({"-q", "--json", "-p", link, "upload", "firmware", image});
+  EXPECT_EQ(upload.code, 0) << upload.out << upload.err;
+  // The camera restarts into the image it knows: asked until it answers.
+  json after;
+  for (auto until = std::chrono::steady_clock::now() + 30s;
+       !(after = info()).is_object() && std::chrono::steady_clock::now() < until;)
+    std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(after.is_object());
+  EXPECT_EQ(after["systemVersion"], "SYS_2.0");
+  EXPECT_EQ(after["appVersion"], "APP_1.0");
+  simulator.signal(SIGTERM);
+  EXPECT_EQ(simulator.wait(10s), 0) << simulator.err();
+
+  const std::string tooLong(48, 'V');
+  const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+      {{"--picture-fault", "foggy"}, "unknown picture fault foggy"},
+      {{"--door-picture-ms", "-2"}, "bad option --door-picture-ms"},
+      {{"--app-version", tooLong}, "--app-version must have 1 to 47 bytes"},
+      {{"--serial-number", ""}, "--serial-number must have 1 to 47 bytes"},
+      {{"--known-image", "firmware:SYS_2.0"}, "--known-image wants KIND:VERSION:FILE"},
+      {{"--known-image", "disk:1:" + image}, "unknown image kind disk"},
+      {{"--known-image", "app:1.0:no-such-file"}, "cannot read the image no-such-file"},
+  };
+  for (const auto &[args, message] : refused) {
+    CliProcess bad(args, {{"XDG_RUNTIME_DIR", runtime}}, {}, false, CAMERA_SIM_PATH);
+    EXPECT_EQ(bad.wait(10s), 2) << args[0];
+    EXPECT_NE(bad.err().find(message), std::string::npos) << bad.err();
+  }
+}
+
 TEST_F(CliTest, HumanLinesTraceAndVerbose) {
   startSim("a");
   startSim("b", sim::Model::orlo);
   const Result r = run({"-p", port("a"), "--trace", "trace.txt", "-v", "heartbeat"});
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.out.find(port("a") + "  heartbeat  成功  心跳正常  ("), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(port("a") + " (5be0c13a9d27f468)  heartbeat  成功  心跳正常  ("), std::string::npos) << r.out;
   // Diagnostic lines never reach standard output; with -v they go to standard error with their port.
   EXPECT_EQ(r.out.find("in ~CameraSp"), std::string::npos);
   EXPECT_NE(r.err.find("[" + port("a") + "] in ~CameraSp"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("datas:"), std::string::npos) << r.err;
   const std::string trace = readText("trace.txt");
-  EXPECT_NE(trace.find(port("a") + " TX heartbeat addr 1 len 1 crc ok: aa5a010101000000005efa"), std::string::npos) << trace;
-  EXPECT_NE(trace.find(port("a") + " RX heartbeat"), std::string::npos) << trace;
+  // The traffic as the monitor shows it.
+  EXPECT_NE(trace.find(port("a") + " 发  testHeartBeat  11  AA 5A 01 01 01 00 00 00 00 5E FA  heartbeat · 地址 0x01"),
+            std::string::npos)
+      << trace;
+  EXPECT_NE(trace.find(port("a") + " 收  testHeartBeat  11  AA 5A 01 01 01 00 00 00 01 7F EA"), std::string::npos) << trace;
   EXPECT_NE(trace.find(port("a") + " in ~CameraSp"), std::string::npos) << trace;
 
   // Orlo's origin picture commands are shifted by 16 and named as such.
   const Result orlo = run({"-m", "orlo", "-p", port("b"), "--trace", "orlo.txt", "--json", "-q", "pictures"});
   EXPECT_EQ(orlo.code, 0) << orlo.err;
-  EXPECT_NE(readText("orlo.txt").find(port("b") + " TX "), std::string::npos);
+  EXPECT_NE(readText("orlo.txt").find(port("b") + " 发  "), std::string::npos);
   EXPECT_EQ(orlo.lines().size(), 1u);
+}
+
+// The trace is the monitor's text: an upload's raw data is one summary line,
+// not a line per chunk or per byte; -v shows the diagnostic lines without the
+// per-byte ones.
+TEST_F(CliTest, TheTraceIsTheMonitorsText) {
+  startSim("a");
+  testsupport::writeFile("fw.bin", testsupport::testFile(100000, 3));
+  const Result r = run({"-p", port("a"), "--trace", "trace.txt", "-v", "-q", "upload", "firmware", "fw.bin"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  const std::string trace = readText("trace.txt");
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n') < 60, true) << trace;
+  size_t rawLines = 0;
+  for (size_t at = trace.find("原始数据 · "); at != std::string::npos; at = trace.find("原始数据 · ", at + 1)) ++rawLines;
+  EXPECT_EQ(rawLines, 1u) << trace;
+  EXPECT_NE(trace.find(" 发  firewareUpdate  100000  "), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("kolva"), std::string::npos) << trace;
+  for (const std::string *text : {&trace, &r.err}) {
+    EXPECT_EQ(text->find("cert:"), std::string::npos) << *text;
+    EXPECT_EQ(text->find("datas:"), std::string::npos) << *text;
+  }
+  EXPECT_NE(r.err.find("[" + port("a") + "] md5Value:"), std::string::npos) << r.err;
+}
+
+// A trace or a standard output that cannot be written (a full disk) is
+// reported and fails the run.
+TEST_F(CliTest, AnUnwritableTraceOrOutputFailsTheRun) {
+  startSim("a");
+  const Result trace = run({"-p", port("a"), "--trace", "/dev/full", "--json", "heartbeat"});
+  EXPECT_EQ(trace.code, 1) << trace.err;
+  EXPECT_NE(trace.err.find("无法写入跟踪文件 /dev/full："), std::string::npos) << trace.err;
+  ASSERT_EQ(trace.lines().size(), 1u) << trace.out;
+  EXPECT_EQ(trace.lines()[0]["ok"], true);
+
+  const Result output = run({"-p", port("a"), "--json", "heartbeat"}, [] {
+    const int full = open("/dev/full", O_WRONLY);
+    dup2(full, 1);
+  });
+  EXPECT_EQ(output.code, 1) << output.err;
+  EXPECT_NE(output.err.find("无法写入标准输出："), std::string::npos) << output.err;
 }
 
 // A camera's texts go to the terminal with their control characters escaped;
@@ -462,10 +417,10 @@ TEST_F(CliTest, WhichPort) {
   EXPECT_NE(twoJson.lines()[0]["error"].get<std::string>().find(port("b")), std::string::npos);
   EXPECT_EQ(requestsSeen(), 0u);
 
-  // --all-ports: a camera that does not answer is skipped with exit code 3.
+  // --all-ports: a camera that does not answer is skipped, a failure (exit code 1) like any silence.
   sims["b"]->injectFault(sim::Fault::silence, -1);
   const Result all = run({"--all-ports", "--json", "heartbeat"});
-  EXPECT_EQ(all.code, 3);
+  EXPECT_EQ(all.code, 1);
   const std::vector<json> lines = all.lines();
   ASSERT_EQ(lines.size(), 2u) << all.out;
   for (const json &line : lines) {
@@ -490,6 +445,39 @@ TEST_F(CliTest, ACameraThatRefusesIsExitCodeOne) {
   for (const json &line : r.lines()) EXPECT_EQ(line["ok"], line["port"] == port("b")) << line;
 }
 
+// Every failed command names its kind for scripts, and its exit code follows
+// from it: a refusal or a silent camera is 1, whatever the command keeps its
+// own text.
+TEST_F(CliTest, EveryFailureNamesItsKind) {
+  startSim("a").withState([](sim::CameraState &s) {
+    s.refusedCommands = {camera::command::kReboot, camera::command::kResetToFactory};
+    s.refusedItems = {0x06, 0x0F, camera::property::kSerialNumber};
+  });
+  struct Case {
+    std::vector<std::string> args;
+    const char *kind;
+  };
+  const Case cases[] = {
+      {{"reboot"}, "refused"},
+      {{"get", "--raw", "6"}, "refused"},
+      {{"set", "--raw", "15", "50"}, "refused"},
+      {{"sn"}, "refused"},
+      // A camera at another address hears nothing meant for it.
+      {{"-a", "7", "heartbeat"}, "noAnswer"},
+  };
+  for (const auto &c : cases) {
+    std::vector<std::string> args{"-p", port("a"), "--json"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(testing::PrintToString(args));
+    const Result r = run(args);
+    EXPECT_EQ(r.code, 1) << r.err;
+    ASSERT_EQ(r.lines().size(), 1u) << r.out;
+    const json line = r.lines()[0];
+    expectShape(line);
+    EXPECT_EQ(line["errorKind"], c.kind) << line;
+  }
+}
+
 // A fetch that fails in any way leaves the older file of that name exactly as
 // it was and says why, by exit code and errorKind; a fetch that succeeds
 // replaces it.
@@ -509,8 +497,25 @@ TEST_F(CliTest, AFailedFetchKeepsTheOlderFile) {
   sim::CameraSim *slow = holdPicture(startSim("slow", sim::Model::pell, 115200));
   const std::string older = "the older picture";
   auto fetchArgs = [&](const std::string &name) {
-    return std::vector<std::string>{"-p", port(name), "-o", "out", "--json", "-q", "fetch", "3"};
+    // The faults are the fetch's: no serial number read first.
+    return std::vector<std::string>{"-p", port(name), "-o", "out", "--json", "-q", "--no-sn", "fetch", "3"};
   };
+  // A camera that pauses inside the picture, or starts it late, longer than
+  // camera-cli's short waits (300 ms of silence, 500 ms for the first byte).
+  sim::CameraSim::Options lateOptions = simOptions("late");
+  lateOptions.splitPauseMs = 400;
+  lateOptions.firstByteDelayMs = 700;
+  sims["late"] = std::make_unique<sim::CameraSim>(lateOptions);
+  sim::CameraSim *late = holdPicture(*sims["late"]);
+  auto runWithShortWaits = [&](const std::string &name) {
+    auto env = environment();
+    env["CAMERA_CLI_FIRST_BYTE_MS"] = "500";
+    env["CAMERA_CLI_SILENCE_MS"] = "300";
+    CliProcess process(fetchArgs(name), env);
+    const int code = process.wait();
+    return Result{code, process.out(), process.err()};
+  };
+
   struct Case {
     const char *name;
     std::string portName;
@@ -533,6 +538,19 @@ TEST_F(CliTest, AFailedFetchKeepsTheOlderFile) {
          return run(fetchArgs("a"), [&] { testsupport::makeFolderReadOnly(folder); });
        },
        1, "fileError"},
+      {"paused inside the picture", "late",
+       [&](const std::string &) {
+         late->injectFault(sim::Fault::none);  // the list
+         late->injectFault(sim::Fault::split);
+         return runWithShortWaits("late");
+       },
+       1, "noAnswer"},
+      {"first byte too late", "late",
+       [&](const std::string &) {
+         late->injectFault(sim::Fault::lateFirstByte);
+         return runWithShortWaits("late");
+       },
+       1, "noAnswer"},
       {"hung up", "a",
        [&](const std::string &) {
          fast->injectFault(sim::Fault::none);  // the list
@@ -606,7 +624,8 @@ TEST_F(CliTest, FailedListsAndDoubtfulPicturesAreFailures) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     c.fault();
-    std::vector<std::string> args{"-p", port("a"), "-o", "out", "--json", "-q"};
+    // The faults are the command's: no serial number read first.
+    std::vector<std::string> args{"-p", port("a"), "-o", "out", "--json", "-q", "--no-sn"};
     args.insert(args.end(), c.command.begin(), c.command.end());
     const Result r = run(args);
     camera.clearFaults();
@@ -629,10 +648,19 @@ TEST_F(CliTest, UploadCutByAHangUpResumes) {
   const Bytes file = testsupport::testFile(256 * 1024, 9);
   testsupport::writeFile("fw.bin", file);
   camera.hangUpAfterReceiving(30 + 40000);
-  const Result cut = run({"-p", port("a"), "--json", "upload", "firmware", "fw.bin"});
+  // No serial number read first: the camera counts only the upload's bytes.
+  const Result cut = run({"-p", port("a"), "--json", "--no-sn", "upload", "firmware", "fw.bin"});
   EXPECT_EQ(cut.code, 3) << cut.err;
   ASSERT_EQ(cut.lines().size(), 1u);
   EXPECT_EQ(cut.lines()[0]["ok"], false);
+  EXPECT_EQ(cut.lines()[0]["errorKind"], "linkLost") << cut.lines()[0];
+  // How far it came is kept, also when the link went away.
+  const json reach = cut.lines()[0]["result"];
+  ASSERT_TRUE(reach.is_object()) << cut.lines()[0];
+  EXPECT_EQ(reach["bytes"], file.size());
+  EXPECT_EQ(reach["resumedAt"], 0);
+  EXPECT_GE(reach["reached"].get<uint64_t>(), 40000u - 512) << reach;
+  EXPECT_LE(reach["reached"].get<uint64_t>(), file.size()) << reach;
 
   camera.reopen();
   const Result resumed = run({"-p", port("a"), "--json", "upload", "firmware", "fw.bin"});
@@ -645,6 +673,69 @@ TEST_F(CliTest, UploadCutByAHangUpResumes) {
   EXPECT_NE(resumed.err.find("上传 100%  256.0 KB / 256.0 KB"), std::string::npos) << resumed.err;
   EXPECT_LE(std::count(resumed.err.begin(), resumed.err.end(), '\n'), 12) << resumed.err;
   camera.withState([&](sim::CameraState &s) { EXPECT_EQ(s.uploads.firmware.received, file); });
+}
+
+// A camera that holds the whole file already is sent no data, and the result
+// says so: the raw upload and the V1 update alike.
+TEST_F(CliTest, AnUploadTheCameraHoldsAlreadySendsNothing) {
+  startSim("pell");
+  startSim("dxdt", sim::Model::dongxiaoDynamic);
+  testsupport::writeFile("fw.bin", testsupport::testFile(30000, 4));
+  testsupport::writeFile("app.bin", testsupport::testFile(5000, 8));
+  struct Case {
+    const char *portName, *model, *kind, *file;
+    uint64_t size;
+  };
+  const Case cases[] = {{"pell", "pell", "firmware", "fw.bin", 30000}, {"dxdt", "dx-dt", "app", "app.bin", 5000}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.portName);
+    const std::vector<std::string> args{"-m", c.model, "-p", port(c.portName), "--json", "upload", c.kind, c.file};
+    const Result first = run(args);
+    EXPECT_EQ(first.code, 0) << first.err;
+    ASSERT_EQ(first.lines().size(), 1u) << first.out;
+    EXPECT_EQ(first.lines()[0]["result"]["resumedAt"], 0);
+    EXPECT_EQ(first.lines()[0]["result"]["reached"], c.size);
+    const size_t received = sims[c.portName]->bytesReceived();
+    const Result again = run(args);
+    EXPECT_EQ(again.code, 0) << again.err;
+    ASSERT_EQ(again.lines().size(), 1u) << again.out;
+    const json result = again.lines()[0]["result"];
+    EXPECT_EQ(result["resumedAt"], c.size) << result;
+    EXPECT_EQ(result["reached"], c.size) << result;
+    // The queries and the end, no file data.
+    EXPECT_LT(sims[c.portName]->bytesReceived() - received, 1000u);
+    const Result text = run({"-q", "-m", c.model, "-p", port(c.portName), "upload", c.kind, c.file});
+    EXPECT_NE(text.out.find("成功  摄像头已有此文件，未发送数据"), std::string::npos) << text.out;
+  }
+}
+
+// The same failure gives the same exit code whatever named the port: the
+// kind's (a silent camera 1, a lost link 3).
+TEST_F(CliTest, TheExitCodeIsTheFailuresWhateverNamedThePort) {
+  sim::CameraSim &camera = startSim("a");
+  struct Case {
+    const char *name;
+    std::function<void()> fault;
+    int code;
+  };
+  const Case cases[] = {
+      {"silent", [&] { camera.injectFault(sim::Fault::silence, -1); }, 1},
+      {"refused", [&] { camera.withState([](sim::CameraState &s) { s.refusedCommands.insert(camera::command::kReadItem); }); }, 1},
+  };
+  for (const Case &c : cases) {
+    for (const std::vector<std::string> &named : {std::vector<std::string>{"-p", port("a")}, {"--all-ports"}, {}}) {
+      SCOPED_TRACE(std::string(c.name) + (named.empty() ? " picked" : " " + named[0]));
+      c.fault();
+      std::vector<std::string> args = named;
+      for (const char *a : {"--json", "get", "picrate"}) args.push_back(a);
+      const Result r = run(args);
+      camera.clearFaults();
+      camera.withState([](sim::CameraState &s) { s.refusedCommands.clear(); });
+      EXPECT_EQ(r.code, c.code) << r.err;
+      ASSERT_EQ(r.lines().size(), 1u) << r.out << r.err;
+      EXPECT_EQ(r.lines()[0]["ok"], false);
+    }
+  }
 }
 
 // Ctrl-C during uploads to two cameras: both stop, each line says how far it
@@ -693,6 +784,52 @@ TEST_F(CliTest, HangUpStopsLikeAnInterrupt) {
   const std::vector<json> lines = jsonLines(process.out());
   ASSERT_EQ(lines.size(), 1u) << process.out();
   EXPECT_EQ(lines[0]["error"].get<std::string>().rfind("已中断，已完成上传 ", 0), 0u) << lines[0];
+}
+
+// A run killed inside its upload leaves the camera taking the line's bytes
+// as file data for its raw-receive idle time. The next run, started at once,
+// waits that out before its query (the killed run left the time of its last
+// data), says so, and resumes: the camera holds the exact file. A run that
+// finds no such mark (another user's runtime folder) has its query unanswered:
+// it waits the idle time, says so, and asks once more.
+TEST_F(CliTest, AnUploadRightAfterAKilledOneWaitsForTheCamera) {
+  sim::CameraSim &a = startSim("a");
+  const Bytes file = testsupport::testFile(256 * 1024, 8);
+  testsupport::writeFile("fw.bin", file);
+  const std::string runtime = fs::absolute("runtime").string();
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  std::map<std::string, std::string> env = environment();
+  env["XDG_RUNTIME_DIR"] = runtime;
+  auto killedUpload = [&](const std::map<std::string, std::string> &killedEnv) {
+    CliProcess killed({"-p", port("a"), "--no-sn", "-q", "upload", "firmware", "fw.bin"}, killedEnv);
+    const size_t before = a.bytesReceived();
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (a.bytesReceived() < before + 60000 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(5ms);
+    killed.signal(SIGKILL);
+    killed.wait(10s);
+  };
+  killedUpload(env);
+  CliProcess next({"-p", port("a"), "--no-sn", "--json", "-q", "upload", "firmware", "fw.bin"}, env);
+  EXPECT_EQ(next.wait(), 0) << next.err();
+  EXPECT_NE(next.err().find(port("a") + ": 上次上传刚被中断，摄像头可能仍在接收数据；等待 "), std::string::npos)
+      << next.err();
+  const std::vector<json> lines = jsonLines(next.out());
+  ASSERT_EQ(lines.size(), 1u) << next.out();
+  EXPECT_GT(lines[0]["result"]["resumedAt"].get<uint64_t>(), 0u) << lines[0];
+  a.withState([&](sim::CameraState &s) { EXPECT_EQ(s.uploads.firmware.received, file); });
+
+  a.withState([](sim::CameraState &s) { s.uploads.firmware.received.clear(); });
+  std::map<std::string, std::string> elsewhere = env;
+  elsewhere["XDG_RUNTIME_DIR"] = fs::absolute("sim-runtime-other").string();
+  fs::create_directories(elsewhere["XDG_RUNTIME_DIR"]);
+  killedUpload(elsewhere);
+  CliProcess unmarked({"-p", port("a"), "--no-sn", "--json", "-q", "upload", "firmware", "fw.bin"}, env);
+  EXPECT_EQ(unmarked.wait(), 0) << unmarked.err();
+  EXPECT_NE(unmarked.err().find(port("a") + ": 摄像头未应答上传查询，可能仍把线路上的字节当作上次中断的上传数据；等待 2.5 秒后再问一次…"),
+            std::string::npos)
+      << unmarked.err();
 }
 
 // A second interrupt ends the run at once, not after the quiet time, and
@@ -749,6 +886,243 @@ TEST_F(CliTest, AFileChangedDuringItsUploadFailsIt) {
   ASSERT_EQ(lines.size(), 1u) << process.out();
   EXPECT_EQ(lines[0]["errorKind"], "fileError") << lines[0];
   EXPECT_EQ(lines[0]["error"].get<std::string>().rfind("上传失败：文件在升级过程中被修改", 0), 0u) << lines[0];
+}
+
+// Each line names its camera by serial number, read once before the command
+// (info and sn read it themselves); --no-sn and a model without one give none.
+TEST_F(CliTest, EachLineNamesItsCamera) {
+  startSim("a").withState([](sim::CameraState &s) { s.serialNumber = std::string("SN-A\0", 5); });
+  startSim("b").withState([](sim::CameraState &s) { s.serialNumber = std::string("SN-B\0", 5); });
+  startSim("kolva", sim::Model::kolva);
+  auto snReads = [&](const std::string &name) {
+    size_t reads = 0;
+    for (const sim::Request &r : sims[name]->requests())
+      reads += r.command == camera::command::kReadItem && !r.data.empty() && r.data[0] == camera::property::kSerialNumber;
+    return reads;
+  };
+  struct Case {
+    std::vector<std::string> args;
+    std::map<std::string, std::string> sn;  // by port name; missing: no sn
+    size_t readsOfA;
+  };
+  const std::vector<Case> cases = {
+      {{"-p", port("a"), "-p", port("b"), "heartbeat"}, {{port("a"), "SN-A"}, {port("b"), "SN-B"}}, 1},
+      {{"-p", port("a"), "info"}, {{port("a"), "SN-A"}}, 1},
+      {{"-p", port("a"), "sn"}, {{port("a"), "SN-A"}}, 1},
+      {{"-p", port("a"), "--no-sn", "heartbeat"}, {}, 0},
+      {{"-m", "kolva", "-p", port("kolva"), "info"}, {}, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.args[c.args.size() - 1]);
+    for (auto &[name, sim] : sims) sim->clearRequests();
+    std::vector<std::string> args{"--json", "-q"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Result r = run(args);
+    EXPECT_EQ(r.code, 0) << r.err;
+    for (const json &line : r.lines()) {
+      expectShape(line);
+      const auto named = c.sn.find(line["port"]);
+      if (named == c.sn.end())
+        EXPECT_FALSE(line.contains("sn")) << line;
+      else
+        EXPECT_EQ(line["sn"], named->second) << line;
+    }
+    EXPECT_EQ(snReads("a"), c.readsOfA);
+    // Before the command: the first request.
+    if (c.readsOfA == 1 && c.args.back() == "heartbeat") {
+      ASSERT_FALSE(sims["a"]->requests().empty());
+      EXPECT_EQ(sims["a"]->requests()[0].command, camera::command::kReadItem);
+    }
+  }
+  // People read it beside the port.
+  const Result text = run({"-p", port("a"), "heartbeat"});
+  EXPECT_NE(text.out.find(port("a") + " (SN-A)  heartbeat  成功"), std::string::npos) << text.out;
+}
+
+// Two ports of one basename in different folders never share a picture folder.
+TEST_F(CliTest, PortsOfOneNameHaveFoldersOfTheirOwn) {
+  startSim("cam");
+  fs::create_directories("other");
+  sim::CameraSim::Options options = simOptions("cam");
+  options.publishFolder = "other";
+  sim::CameraSim other(options);
+  const std::string otherPort = fs::absolute("other").string() + "/cam";
+  const Result r = run({"-p", port("cam"), "-p", otherPort, "-o", "out", "--json", "-q", "take"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  ASSERT_EQ(r.lines().size(), 2u) << r.out;
+  std::set<std::string> files;
+  for (const json &line : r.lines()) files.insert(line["result"]["file"].get<std::string>());
+  ASSERT_EQ(files.size(), 2u) << r.out;
+  for (const std::string &file : files) EXPECT_GT(fs::file_size(file), 0u) << file;
+}
+
+// Under --watch each plug's pictures go to a folder of their own: the
+// camera's serial number, or, without one, the port and the time.
+TEST_F(CliTest, WatchGivesEachPlugItsOwnFolder) {
+  std::map<std::string, std::string> env = environment();
+  env["CAMERA_CLI_WATCH_POLL_MS"] = "100";
+  CliProcess process({"--watch", "--json", "-q", "-o", "out", "take"}, env);
+  const std::vector<std::string> serials = {"CAM-1", "CAM-2", "", ""};
+  for (size_t i = 0; i < serials.size(); ++i) {
+    SCOPED_TRACE(i);
+    sim::CameraSim &camera = startSim("plug");
+    camera.withState([&](sim::CameraState &s) {
+      s.serialNumber = serials[i] + std::string(1, '\0');
+      if (serials[i].empty()) s.refusedItems.insert(camera::property::kSerialNumber);
+    });
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (jsonLines(process.out()).size() < i + 1 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(20ms);
+    sims.erase("plug");
+    std::this_thread::sleep_for(400ms);  // unplugged for a few polls
+    if (i == 2) std::this_thread::sleep_for(1s);  // the next plug in another second
+  }
+  process.signal(SIGINT);
+  process.wait(10s);
+  const std::vector<json> lines = jsonLines(process.out());
+  ASSERT_EQ(lines.size(), serials.size()) << process.out() << process.err();
+  std::set<std::string> folders;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    ASSERT_EQ(lines[i]["ok"], true) << lines[i];
+    const fs::path file = lines[i]["result"]["file"].get<std::string>();
+    EXPECT_TRUE(fs::exists(file)) << file;
+    const std::string folder = file.parent_path().filename().string();
+    if (serials[i].empty()) {
+      EXPECT_FALSE(lines[i].contains("sn")) << lines[i];
+      EXPECT_EQ(folder.rfind("plug-", 0), 0u) << folder;
+    } else {
+      EXPECT_EQ(lines[i]["sn"], serials[i]);
+      EXPECT_EQ(folder, serials[i]);
+    }
+    folders.insert(folder);
+  }
+  EXPECT_EQ(folders.size(), serials.size());
+}
+
+// get and set by the property's name, as the camera layer's table has it: a
+// value in its range (decimal or 0x hex), read back after the write; raw ids
+// and bytes only with --raw.
+TEST_F(CliTest, PropertiesByName) {
+  sim::CameraSim &camera = startSim("a");
+  struct Case {
+    std::vector<std::string> command;
+    int code;
+    std::function<void(const json &line)> check;
+  };
+  auto heater = [&] {
+    uint8_t duty = 0;
+    camera.withState([&](sim::CameraState &s) { duty = s.heaterDuty; });
+    return duty;
+  };
+  const std::vector<Case> cases = {
+      {{"get", "heater"}, 0,
+       [](const json &l) {
+         EXPECT_EQ(l["result"], json({{"property", "heater"}, {"id", 0x0F}, {"value", 40}, {"unit", "%"}}));
+       }},
+      {{"set", "heater", "0x32"}, 0,
+       [&](const json &l) {
+         EXPECT_EQ(l["result"]["value"], 50);
+         EXPECT_EQ(heater(), 50);
+       }},
+      {{"get", "angles"}, 0, [](const json &l) { EXPECT_EQ(l["result"]["value"], json({30, 60})); }},
+      {{"get", "sysversion"}, 0, [](const json &l) { EXPECT_EQ(l["result"]["value"], "SYS_V1.4.2_20231102"); }},
+      {{"get", "attitude"}, 0, [](const json &l) { EXPECT_EQ(l["result"]["value"], 12); }},
+      // The camera acknowledges the write but keeps its value: the read-back tells.
+      {{"set", "picrate", "70"}, 1,
+       [&](const json &l) {
+         EXPECT_EQ(l["errorKind"], "refused");
+         EXPECT_EQ(l["result"]["value"], 80);
+         EXPECT_NE(l["error"].get<std::string>().find("读回的值是 80"), std::string::npos) << l;
+       }},
+      {{"get", "--raw", "0x0f"}, 0, [](const json &l) { EXPECT_EQ(l["result"]["value"], json({50})); }},
+      // --raw writes what it is given, past the table's checks.
+      {{"set", "--raw", "15", "45"}, 0, [&](const json &) { EXPECT_EQ(heater(), 45); }},
+  };
+  camera.withState([](sim::CameraState &s) { s.unstoredItems.insert(camera::property::kCompressionRate); });
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.command[0] + " " + c.command[1]);
+    std::vector<std::string> args{"-p", port("a"), "--json", "--no-sn"};
+    args.insert(args.end(), c.command.begin(), c.command.end());
+    const Result r = run(args);
+    EXPECT_EQ(r.code, c.code) << r.err;
+    ASSERT_EQ(r.lines().size(), 1u) << r.out << r.err;
+    c.check(r.lines()[0]);
+  }
+  // The read-back is a read after the write.
+  camera.clearRequests();
+  const Result text = run({"-p", port("a"), "--no-sn", "set", "heater", "30"});
+  EXPECT_EQ(text.code, 0) << text.err;
+  EXPECT_NE(text.out.find("加热丝占空比 (heater) 已设为 30 %（已读回）"), std::string::npos) << text.out;
+  const std::vector<sim::Request> requests = camera.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].command, camera::command::kWriteItem);
+  EXPECT_EQ(requests[1].command, camera::command::kReadItem);
+  EXPECT_EQ(requests[1].data, Bytes{camera::property::kHeaterDuty});
+}
+
+// A station's profile names its ports (each with its model and address), the
+// picture folder, the trace and the station; options on the command line win.
+TEST_F(CliTest, AStationProfile) {
+  startSim("a");
+  startSim("o", sim::Model::orlo).withState([](sim::CameraState &s) { s.address = 0x21; });
+  std::ofstream("station.toml") << "# 烧录位\n"
+                                   "station = \"SMT-3 烧录位 2\"\n"
+                                   "output = \"pictures\"\n"
+                                   "trace = \"station-trace.txt\"\n"
+                                   "[[port]]\n"
+                                   "name = \"" << port("a") << "\"\n"
+                                   "[[port]]\n"
+                                   "name = \"" << port("o") << "\"\n"
+                                   "model = \"orlo\"\n"
+                                   "address = \"0x21\"\n";
+  const Result r = run({"--profile", "station.toml", "--json", "-q", "take"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  ASSERT_EQ(r.lines().size(), 2u) << r.out << r.err;
+  for (const json &line : r.lines()) {
+    EXPECT_EQ(line["ok"], true) << line;
+    EXPECT_EQ(line["result"]["file"].get<std::string>().rfind("pictures/", 0), 0u) << line;
+  }
+  EXPECT_NE(readText("station-trace.txt").find(port("o") + " 发  "), std::string::npos);
+  EXPECT_NE(r.err.find("工位 SMT-3 烧录位 2"), std::string::npos) << r.err;
+
+  // The command line wins: its port, its folder.
+  const Result own = run({"--profile", "station.toml", "-p", port("a"), "-o", "mine", "--json", "-q", "take"});
+  EXPECT_EQ(own.code, 0) << own.err;
+  ASSERT_EQ(own.lines().size(), 1u) << own.out;
+  EXPECT_EQ(own.lines()[0]["port"], port("a"));
+  EXPECT_EQ(own.lines()[0]["result"]["file"].get<std::string>().rfind("mine/", 0), 0u) << own.lines()[0];
+}
+
+// A bad profile is a usage error naming its line, before any port opens.
+TEST_F(CliTest, ABadProfileNamesItsLine) {
+  startSim("a");
+  const std::string a = port("a");
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"station = \"x\"\nbaud = = 3\n", "第 2 行：不是有效的 TOML"},
+      {"station = \"x\"\n\nmodle = \"pell\"\n", "第 3 行：未知的键 \"modle\""},
+      {"model = \"nikon\"\n", "第 1 行：未知的摄像头型号 \"nikon\""},
+      {"baud = 0\n", "第 1 行：波特率 \"0\" 无效"},
+      {"address = 300\n", "第 1 行：从机地址 \"300\" 超出范围"},
+      {"station = 7\n", "第 1 行：station 应为文字"},
+      {"usb = [\"12345678\"]\n", "第 1 行：USB 标识 \"12345678\" 无效"},
+      {"[[port]]\nname = \"" + a + "\"\nmodel = \"pel\"\n", "第 3 行：端口 " + a + " 的摄像头型号 \"pel\" 未知"},
+      {"[[port]]\nname = \"" + a + "\"\naddress = \"0x1ff\"\n", "第 3 行："},
+      {"[[port]]\nmodel = \"pell\"\n", "第 1 行：[[port]] 需要 name"},
+      {"usb = [\"1a86:7523\"]\n[[port]]\nname = \"" + a + "\"\n", "第 3 行：usb 限定自动找到的端口"},
+  };
+  for (const auto &[profile, message] : rows) {
+    SCOPED_TRACE(profile);
+    std::ofstream("bad.toml", std::ios::trunc) << profile;
+    const Result r = run({"--profile", "bad.toml", "--json", "heartbeat"});
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_NE(r.err.find("配置文件 bad.toml " + message), std::string::npos) << r.err;
+    ASSERT_EQ(r.lines().size(), 1u) << r.out;
+    EXPECT_EQ(r.lines()[0]["errorKind"], "usage");
+  }
+  const Result missing = run({"--profile", "none.toml", "heartbeat"});
+  EXPECT_EQ(missing.code, 2);
+  EXPECT_NE(missing.err.find("无法读取配置文件 none.toml"), std::string::npos) << missing.err;
+  EXPECT_EQ(requestsSeen(), 0u);
 }
 
 // --watch serves each camera once per appearance: one already listed, one
@@ -923,7 +1297,7 @@ TEST_F(CliTest, RebootAndResetWaitForTheCamera) {
   for (const auto &[command, code] : rows) {
     SCOPED_TRACE(command.front());
     camera.clearRequests();
-    std::vector<std::string> args = {"-p", port("a"), "--json"};
+    std::vector<std::string> args = {"-p", port("a"), "--json", "--no-sn"};
     args.insert(args.end(), command.begin(), command.end());
     const Result r = run(args);
     EXPECT_EQ(r.code, 0) << r.err;
@@ -936,7 +1310,7 @@ TEST_F(CliTest, RebootAndResetWaitForTheCamera) {
     EXPECT_EQ(requests.back().command, camera::command::kHeartbeat);
   }
   camera.clearRequests();
-  const Result once = run({"-p", port("a"), "--json", "reboot"});
+  const Result once = run({"-p", port("a"), "--json", "--no-sn", "reboot"});
   EXPECT_EQ(once.code, 0) << once.err;
   EXPECT_EQ(once.lines()[0]["result"], true);
   EXPECT_EQ(camera.requests().size(), 1u);
@@ -996,6 +1370,12 @@ TEST_F(CliTest, UsbIdsNameTheAdapters) {
   EXPECT_EQ(portsOf({"--all-ports", "--usb", "1A86:7523", "--usb", "0403:6001", "--json", "heartbeat"}),
             (std::vector<std::string>{"ttyFIXTUREUSB0", "ttyFIXTUREUSB1"}));
   EXPECT_EQ(portsOf({"--usb", "0483:5740", "--json", "heartbeat"}), (std::vector<std::string>{"ttyFIXTUREACM0"}));
+  // A station's profile names its adapters the same way; --usb on the command line wins.
+  std::ofstream("usb.toml") << "usb = [\"1a86:7523\", \"0403:6001\"]\n";
+  EXPECT_EQ(portsOf({"--profile", "usb.toml", "--all-ports", "--json", "heartbeat"}),
+            (std::vector<std::string>{"ttyFIXTUREUSB0", "ttyFIXTUREUSB1"}));
+  EXPECT_EQ(portsOf({"--profile", "usb.toml", "--usb", "0483:5740", "--json", "heartbeat"}),
+            (std::vector<std::string>{"ttyFIXTUREACM0"}));
   CliProcess listed({"--usb", "1a86:7523", "--json", "ports"}, env);
   EXPECT_EQ(listed.wait(), 0);
   std::map<std::string, bool> camera;
@@ -1112,12 +1492,23 @@ TEST_F(CliTest, BadEntries) {
       {{"-p", a, "-a", "0x100", "heartbeat"}, "从机地址 \"0x100\" 过长"},
       {{"-p", a, "-a", "-1", "heartbeat"}, "从机地址 \"-1\" 不能为负数"},
       {{"-p", a, "-a", "", "heartbeat"}, "从机地址 \"\" 不能为空"},
-      {{"-p", a, "get", "300"}, "属性 ID \"300\" 超出范围"},
-      {{"-p", a, "get", "abc"}, "属性 ID \"abc\" 请输入 0–255 的整数"},
-      {{"-p", a, "get"}, "需要属性 ID"},
-      {{"-p", a, "set", "6", "256"}, "字节值 \"256\" 超出范围"},
-      {{"-p", a, "set", "6", "-1"}, "字节值 \"-1\" 不能为负数"},
-      {{"-p", a, "set", "6"}, "至少一个字节值"},
+      {{"-p", a, "get", "--raw", "300"}, "属性 ID \"300\" 超出范围"},
+      {{"-p", a, "get", "--raw", "abc"}, "属性 ID \"abc\" 请输入"},
+      {{"-p", a, "get", "--raw"}, "需要属性 ID"},
+      {{"-p", a, "set", "--raw", "6", "256"}, "字节值 \"256\" 超出范围"},
+      {{"-p", a, "set", "--raw", "6", "-1"}, "字节值 \"-1\" 不能为负数"},
+      {{"-p", a, "set", "--raw", "6"}, "至少一个字节值"},
+      {{"-p", a, "get", "6"}, "未知的属性 \"6\"（appversion、sn、picrate"},
+      {{"-p", a, "get", "6"}, "按 ID 读写请加 --raw"},
+      {{"-p", a, "get", "heat"}, "未知的属性 \"heat\""},
+      {{"-p", a, "get"}, "需要属性名称"},
+      {{"-p", a, "set", "heater", "45"}, "加热丝占空比只能是 30、40、50 或 60 (%)"},
+      {{"-p", a, "set", "heater", "300"}, "加热丝占空比 \"300\" 超出范围"},
+      {{"-p", a, "set", "heater"}, "加热丝占空比 需要 1 个值"},
+      {{"-p", a, "set", "angles", "10"}, "需要 2 个值"},
+      {{"-p", a, "set", "direction", "2"}, "陀螺仪拍照方向只能是 0–1"},
+      {{"-p", a, "set", "sn", "65"}, "序列号 不能用 set 写入，请用 sn --set SN"},
+      {{"-p", a, "set", "attitude", "1"}, "安装姿态读数 不能用 set 写入"},
       {{"-p", a, "-b", "0", "heartbeat"}, "波特率 \"0\" 无效"},
       {{"-p", a, "-b", "fast", "heartbeat"}, "波特率 \"fast\" 无效"},
       {{"-p", a, "-p", a, "heartbeat"}, "给了两次"},

@@ -88,7 +88,10 @@ TEST(CliDocs, BashCompletesOptionsCommandsAndTheirWords) {
       {"camera-cli delete a", "all"},
       {"camera-cli sn --s", "--set"},
       {"camera-cli upload --na", "--name"},
-      {"camera-cli -p /dev/ttyUSB0 ", "ports heartbeat info get set sn door reboot reset take pictures fetch delete upload"},
+      {"camera-cli results ", "sync"},
+      {"camera-cli results --f", "--failed"},
+      {"camera-cli -p /dev/ttyUSB0 ", "ports heartbeat info get set sn door reboot reset take pictures fetch delete upload test results"},
+      {"camera-cli test --pl", "--plan"},
   };
   for (const auto &[typed, expected] : rows) EXPECT_EQ(offered(script, typed), expected) << typed;
 }

@@ -2,6 +2,9 @@
 // which are named after ports and so must never be one of them.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "cli/cameraports.h"
 #include "cli/devicenames.h"
 
@@ -40,6 +43,16 @@ TEST(DeviceNames, PortFoldersAreNeverDeviceNames) {
       {"/dev/ttyUSB0", "ttyUSB0"}, {"/tmp/ports/camera-sim", "camera-sim"}, {"/dev/lpt1", "lpt1_"},
   };
   for (const auto &[port, folder] : kPorts) EXPECT_EQ(cli::portFolderName(port), folder) << port;
+}
+
+// The ports of one run never share a folder: two of one basename take their
+// whole names, and names that still meet are numbered.
+TEST(DeviceNames, PortsOfOneRunHaveFoldersOfTheirOwn) {
+  EXPECT_EQ(cli::portFolderNames({"/dev/ttyUSB0", "/dev/ttyUSB1"}), (std::vector<std::string>{"ttyUSB0", "ttyUSB1"}));
+  EXPECT_EQ(cli::portFolderNames({"/a/x/cam", "/b/x/cam", "COM7"}),
+            (std::vector<std::string>{"a_x_cam", "b_x_cam", "COM7_"}));
+  EXPECT_EQ(cli::portFolderNames({"/a_b/cam", "/a/b_cam", "/a/b/cam"}),
+            (std::vector<std::string>{"a_b_cam", "b_cam", "a_b_cam-2"}));
 }
 
 }  // namespace

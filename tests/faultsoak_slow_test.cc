@@ -289,9 +289,9 @@ struct Session {
     cam = std::make_unique<CameraSp>(sim->portPath(), baud);
     cam->setSlaveAddress(address);
     cam->setOriginPicCmdExtraAdd(extraAdd);
-    CameraSp::LineTimes times;
+    camera::OperationLimits times = cam->getLimits();
     times.transfer.firstByte = milliseconds(kFirstByteWaitMs);
-    cam->setLineTimes(times);
+    cam->setLimits(times);
     doorSequence = 0;
   }
   // After a hang-up: the camera is plugged in again and the port opened anew.
@@ -491,7 +491,7 @@ Kind kindOf(const char *name, std::vector<sim::Model> models, int weight) {
 
 // An item read that returns text: the versions and the serial number.
 Kind textRead(const char *name, int pauseMs, Reply reply, uint8_t refusedItem, bool refusedByCommand,
-              std::string (CameraSp::*read)(), std::function<std::string(const sim::CameraState &)> truth) {
+              camera::Result<std::string> (CameraSp::*read)(), std::function<std::string(const sim::CameraState &)> truth) {
   Kind k = kindOf(name, kFramed, 2);
   k.pauseMs = pauseMs;
   k.quick = pauseMs == 0;
@@ -503,9 +503,11 @@ Kind textRead(const char *name, int pauseMs, Reply reply, uint8_t refusedItem, b
       s.refusedItems.insert(refusedItem);
   };
   k.run = [read, truth, name](Session &s, const Draw &, const Plan &) {
-    std::string text = ((*s.cam).*read)();
+    const camera::Result<std::string> got = ((*s.cam).*read)();
+    const std::string text = got.valueOr({});
     std::string held = s.state([&](sim::CameraState &st) { return truth(st); });
-    return judged(!text.empty(), text == held, std::string(name) + " \"" + text + "\" is not \"" + held + "\"");
+    // An empty text is no reading: the VT version takes a refusal without a value as one.
+    return judged(got.ok() && !text.empty(), text == held, std::string(name) + " \"" + text + "\" is not \"" + held + "\"");
   };
   return k;
 }
@@ -567,7 +569,7 @@ bool runUpload(Session &s, Upload kind) {
     case Upload::model:
       s.cam->setModelNameAndPath(kModelName, kUploadPath);
       return s.cam->modelUpdate().ok();
-    case Upload::appV1: return s.cam->appUpdateV1(kV1FileName, kUploadPath);
+    case Upload::appV1: return s.cam->appUpdateV1(kV1FileName, kUploadPath).ok();
   }
   return false;
 }
@@ -579,11 +581,8 @@ void waitUntilAwake(Session &s) { std::this_thread::sleep_until(s.silentUntil() 
 std::string settleUpload(Session &s, const Draw &d, Upload kind, bool done) {
   for (int attempt = 0; attempt < 3 && !done; ++attempt) {
     waitUntilAwake(s);
-    try {
-      done = runUpload(s, kind);
-    } catch (const serial::IOException &) {
-      s.reconnect();
-    }
+    done = runUpload(s, kind);
+    if (!done && s.cam->isLinkLost()) s.reconnect();
   }
   if (!done) return "the upload never succeeded when repeated";
   // A write returns once the bytes are in the pty (the firmware upload reads
@@ -609,7 +608,7 @@ std::vector<Kind> itemKinds() {
   Kind heartbeat = kindOf("heartbeat", kFramed, 4);
   heartbeat.quick = true;
   heartbeat.prepare = [](Session &, Draw &, Rng &) { return one(heartbeatReply()); };
-  heartbeat.run = [](Session &s, const Draw &, const Plan &) { return judged(s.cam->testHeartBeat(), true, ""); };
+  heartbeat.run = [](Session &s, const Draw &, const Plan &) { return judged(s.cam->testHeartBeat().ok(), true, ""); };
   kinds.push_back(heartbeat);
 
   kinds.push_back(textRead("app version", 0, collected(4, 50), 0x02, false, &CameraSp::getAppVersion,
@@ -632,7 +631,7 @@ std::vector<Kind> itemKinds() {
   };
   setSn.refuse = [](sim::CameraState &s, const Draw &, size_t) { s.refusedCommands.insert(0x03); };
   setSn.run = [](Session &s, const Draw &d, const Plan &) {
-    bool ok = s.cam->setSn(d.text);
+    bool ok = s.cam->setSn(d.text).ok();
     std::string held = s.state([](sim::CameraState &st) { return st.serialNumber; });
     return judged(ok, held == d.text + std::string(1, '\0'), "the camera holds SN " + upToZero(held));
   };
@@ -647,8 +646,9 @@ std::vector<Kind> itemKinds() {
   };
   getProperty.refuse = [](sim::CameraState &s, const Draw &d, size_t) { s.refusedItems.insert(uint8_t(d.id)); };
   getProperty.run = [](Session &s, const Draw &d, const Plan &) {
-    Bytes v = s.cam->getCommonProperty(uint8_t(d.id), 0x02);
-    return judged(!v.empty(), v == d.expected,
+    const camera::Result<Bytes> read = s.cam->getCommonProperty(uint8_t(d.id), 0x02);
+    const Bytes v = read.valueOr({});
+    return judged(read.ok(), v == d.expected,
                   "property " + std::to_string(d.id) + " read " + hexOf(v) + ", camera " + hexOf(d.expected));
   };
   kinds.push_back(getProperty);
@@ -666,7 +666,7 @@ std::vector<Kind> itemKinds() {
   };
   setProperty.refuse = getProperty.refuse;
   setProperty.run = [](Session &s, const Draw &d, const Plan &) {
-    bool ok = s.cam->setCommonProperty(uint8_t(d.id), d.value, 0x03);
+    bool ok = s.cam->setCommonProperty(uint8_t(d.id), d.value, 0x03).ok();
     Bytes held = s.state([&](sim::CameraState &st) { return propertyValue(st, uint8_t(d.id)); });
     return judged(ok, held == d.value, "property " + std::to_string(d.id) + " holds " + hexOf(held));
   };
@@ -704,7 +704,7 @@ std::vector<Kind> itemKinds() {
     };
     restart.run = [reset](Session &s, const Draw &, const Plan &) {
       const auto asked = Clock::now();
-      bool ok = reset ? s.cam->resetToFactory() : s.cam->rebootCamera();
+      bool ok = reset ? s.cam->resetToFactory().ok() : s.cam->rebootCamera().ok();
       bool restarting = s.silentUntil() > asked;
       if (reset && ok)
         restarting = restarting && s.state([](sim::CameraState &st) {
@@ -737,7 +737,7 @@ std::vector<Kind> originPictureKinds() {
   };
   capture.refuse = refusePicture;
   capture.run = [](Session &s, const Draw &d, const Plan &) {
-    bool ok = s.cam->originCapture();
+    bool ok = s.cam->originCapture().ok();
     auto after = s.state([](sim::CameraState &st) { return idsOf(st.originPictures); });
     return judged(ok, newPictureAdded(d.before, after), "no new picture on the camera");
   };
@@ -785,7 +785,7 @@ std::vector<Kind> originPictureKinds() {
   };
   remove.refuse = refusePicture;
   remove.run = [](Session &s, const Draw &d, const Plan &) {
-    bool ok = s.cam->delOriginPic(uint8_t(d.id));
+    bool ok = s.cam->delOriginPic(uint8_t(d.id)).ok();
     auto ids = s.state([](sim::CameraState &st) { return idsOf(st.originPictures); });
     bool gone = d.id == 255 ? ids.empty() : std::find(ids.begin(), ids.end(), d.id) == ids.end();
     return judged(ok, gone, "picture " + std::to_string(d.id) + " is still on the camera");
@@ -803,7 +803,7 @@ std::vector<Kind> originPictureKinds() {
   };
   takePic.run = [](Session &s, const Draw &d, const Plan &plan) {
     Outcome o;
-    o.success = s.cam->takePic();
+    o.success = s.cam->takePic().ok();
     if (fileExists(d.file) && !(plan.reply == 3 && plan.verdict == Verdict::open)) {
       // The camera deleted the picture at the end: its size is in the request.
       uint32_t asked = 0;
@@ -834,7 +834,7 @@ std::vector<Kind> v1PictureKinds() {
   };
   capture.refuse = refusePicture;
   capture.run = [](Session &s, const Draw &d, const Plan &) {
-    bool ok = s.cam->captureV1();
+    bool ok = s.cam->captureV1().ok();
     auto after = s.state([](sim::CameraState &st) { return idsOf(st.v1Pictures); });
     return judged(ok, newPictureAdded(d.before, after), "no new picture on the camera");
   };
@@ -889,7 +889,7 @@ std::vector<Kind> v1PictureKinds() {
   };
   remove.refuse = refusePicture;
   remove.run = [](Session &s, const Draw &d, const Plan &) {
-    bool ok = s.cam->delPicV1(uint16_t(d.id), d.date, d.gid);
+    bool ok = s.cam->delPicV1(uint16_t(d.id), d.date, d.gid).ok();
     bool gone = s.state([&](sim::CameraState &st) {
       if (d.id == 0xFFFF) return st.v1Pictures.empty();
       return std::none_of(st.v1Pictures.begin(), st.v1Pictures.end(), [&](const sim::V1Picture &p) {
@@ -909,9 +909,10 @@ std::vector<Kind> kolvaKinds() {
   Kind property = kindOf("Kolva property", kKolva, 3);
   property.prepare = [](Session &, Draw &, Rng &) { return one(collected(10, 50)); };
   property.run = [](Session &s, const Draw &, const Plan &) {
-    std::string answer = s.cam->getKolvaModbusProperty({});
+    const camera::Result<std::string> asked = s.cam->getKolvaModbusProperty({});
+    const std::string answer = asked.valueOr({});
     std::string version = s.state([](sim::CameraState &st) { return st.kolva.version; });
-    return judged(!answer.empty(), answer.find("\"version\":\"" + version + "\"") != std::string::npos,
+    return judged(asked.ok(), answer.find("\"version\":\"" + version + "\"") != std::string::npos,
                   "answer " + answer + " lacks the version");
   };
   kinds.push_back(property);

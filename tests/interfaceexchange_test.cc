@@ -15,13 +15,13 @@
 #include "support/simcamera.h"
 #include "windowlayer/interfaceexchange.h"
 #include "windowlayer/outcomereport.h"
-#include "windowlayer/workstop.h"
+#include "camera/runstop.h"
 
 namespace {
 
 // An exchange that nothing stops.
 ExchangeOutcome runExchange(CameraSp &camera, const std::function<void()> &steps) {
-  WorkStop stop;
+  camera::RunStop stop;
   return runWindowExchange(camera, stop, steps);
 }
 
@@ -32,7 +32,7 @@ TEST_F(InterfaceExchangeTest, RunsTheStepsHoldingTheCamera) {
   ExchangeOutcome outcome = runExchange(*cam, [&] {
     // Held by this thread: another thread could not take it now.
     std::async(std::launch::async, [&] { EXPECT_FALSE(cam->tryLockOperation().owns_lock()); }).wait();
-    answered = cam->testHeartBeat();
+    answered = cam->testHeartBeat().ok();
   });
   EXPECT_EQ(outcome.kind, ExchangeOutcome::done);
   EXPECT_TRUE(answered);
@@ -53,7 +53,7 @@ TEST_F(InterfaceExchangeTest, RefusedAtOnceWhileAnotherThreadHoldsTheCamera) {
   held.get_future().wait();
 
   bool ran = false;
-  ExchangeOutcome outcome = runExchange(*cam, [&] { ran = cam->testHeartBeat(); });
+  ExchangeOutcome outcome = runExchange(*cam, [&] { ran = cam->testHeartBeat().ok(); });
   release.set_value();
   holder.join();
   EXPECT_EQ(outcome.kind, ExchangeOutcome::busy);
@@ -63,27 +63,22 @@ TEST_F(InterfaceExchangeTest, RefusedAtOnceWhileAnotherThreadHoldsTheCamera) {
 
 TEST_F(InterfaceExchangeTest, ADeviceThatWentAwayIsALostLink) {
   sim->hangUp();
-  ExchangeOutcome outcome = runExchange(*cam, [&] { cam->testHeartBeat(); });
+  ExchangeOutcome outcome = runExchange(*cam, [&] { cam->testHeartBeat().ok(); });
   EXPECT_EQ(outcome.kind, ExchangeOutcome::linkLost);
-  EXPECT_NE(outcome.error.find("serial port"), std::string::npos) << outcome.error;
 }
 
-TEST(InterfaceExchange, OtherFailuresKeepTheirText) {
+TEST(InterfaceExchange, StepsThatRaiseEndTheExchangeAsFailed) {
   CameraSp unopened(std::string{});  // an empty name opens no device
-  const std::pair<std::function<void()>, std::string> raisers[] = {
-      {[] { throw "camera text"; }, "camera text"},
-      {[] { throw std::string("string object"); }, "string object"},
-      {[] { throw std::runtime_error("standard"); }, "standard"},
+  const std::function<void()> raisers[] = {
+      [] { throw std::runtime_error("standard"); },
+      [] { throw 42; },
   };
-  for (const auto &[raise, text] : raisers) {
-    ExchangeOutcome outcome = runExchange(unopened, raise);
-    EXPECT_EQ(outcome.kind, ExchangeOutcome::failed) << text;
-    EXPECT_EQ(outcome.error, text);
-  }
-  // A port that is not open is no lost link.
-  ExchangeOutcome outcome = runExchange(unopened, [&] { unopened.testHeartBeat(); });
-  EXPECT_EQ(outcome.kind, ExchangeOutcome::failed);
-  EXPECT_NE(outcome.error.find("PortNotOpened"), std::string::npos) << outcome.error;
+  for (const auto &raise : raisers) EXPECT_EQ(runExchange(unopened, raise).kind, ExchangeOutcome::failed);
+  // A port that is not open is a port error of the operation, no lost link.
+  camera::ResultKind kind = camera::ResultKind::ok;
+  ExchangeOutcome outcome = runExchange(unopened, [&] { kind = unopened.testHeartBeat().kind(); });
+  EXPECT_EQ(outcome.kind, ExchangeOutcome::done);
+  EXPECT_EQ(kind, camera::ResultKind::portError);
 }
 
 // Every outcome as each kind of exchange reports it: what the window is told,

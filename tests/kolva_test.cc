@@ -19,6 +19,7 @@
 #include "camera/kolva.h"
 #include "camera/replycollector.h"
 #include "sim/kolvacommands.h"
+#include "support/resultof.h"
 #include "support/simcamera.h"
 
 namespace {
@@ -210,8 +211,7 @@ Bytes patternPicture(size_t size) {
 
 TEST_F(KolvaTest, DefaultPropertyRequestAndTheVersionReply) {
   sim->withState([](sim::CameraState &s) { s.kolva.version = "KV-9.8.7"; });
-  std::string answer = cam->getKolvaModbusProperty({});
-  EXPECT_EQ(answer, R"({"timestamp":1,"seqNum":1,"cmdType":145,"result":{"version":"KV-9.8.7"}})");
+  EXPECT_EQ(outcomeOf(cam->getKolvaModbusProperty({})), R"({"timestamp":1,"seqNum":1,"cmdType":145,"result":{"version":"KV-9.8.7"}})");
 
   auto sent = sim->requests();
   ASSERT_EQ(sent.size(), 1u);
@@ -226,7 +226,7 @@ TEST_F(KolvaTest, DefaultPropertyRequestAndTheVersionReply) {
 
 TEST_F(KolvaTest, GivenBodyIsSentAsItIs) {
   const Bytes body = testsupport::bytesOf(R"({"timestamp":5,"seqNum":2,"cmdType":145,"info":"x"})");
-  EXPECT_NE(cam->getKolvaModbusProperty(body).find(R"("version":"KV-2.3.1")"), std::string::npos);
+  EXPECT_NE(outcomeOf(cam->getKolvaModbusProperty(body)).find(R"("version":"KV-2.3.1")"), std::string::npos);
   auto sent = sim->requests();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].data, body);
@@ -249,22 +249,22 @@ TEST_F(KolvaTest, PropertyReplyShapes) {
       {"garbage before 01 17", testsupport::joined({0x00, 0x13, 0x01, 0x00, 0x17}, good), {}, body, false, 5},
       {"split across reads", {}, sim::Fault::split, R"({"timestamp":1,"seqNum":1,"cmdType":145,"result":{"version":"KV-2.3.1"}})", false, 0},
       {"checksum not checked", {}, sim::Fault::badChecksum, R"({"timestamp":1,"seqNum":1,"cmdType":145,"result":{"version":"KV-2.3.1"}})", false, 0},
-      {"trailing bytes", {}, sim::Fault::trailing, "", true, 0},
-      {"length field below 8", {0x01, 0x17, 0x00, 0x05, 0, 0, 0, 0, 0, 0, 0}, {}, "", true, 0},
+      {"trailing bytes", {}, sim::Fault::trailing, "<noAnswer>", true, 0},
+      {"length field below 8", {0x01, 0x17, 0x00, 0x05, 0, 0, 0, 0, 0, 0, 0}, {}, "<noAnswer>", true, 0},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     log.clear();
     if (!c.scripted.empty()) sim->scriptReply(c.scripted);
     if (c.fault) sim->injectFault(*c.fault);
-    EXPECT_EQ(cam->getKolvaModbusProperty({}), c.expected);
+    EXPECT_EQ(outcomeOf(cam->getKolvaModbusProperty({})), c.expected);
     EXPECT_EQ(log.has("error"), c.errorLine);
     EXPECT_EQ(checkDataLines(log), c.checkDataLines);
   }
 }
 
 TEST_F(KolvaTest, TheKolvaCameraAnswersNoCameraFrame) {
-  EXPECT_FALSE(cam->testHeartBeat());
+  EXPECT_FALSE(cam->testHeartBeat().ok());
 }
 
 TEST_F(KolvaTest, PiecePlanAndFileForPictureSizes) {
@@ -427,12 +427,12 @@ TEST_F(KolvaTest, AFileThatCannotBeWrittenFailsTheTransfer) {
   EXPECT_TRUE(log.has("write failed"));
 }
 
-TEST_F(KolvaTest, LinkLostMidTransferPropagatesAndWritesNoFile) {
+TEST_F(KolvaTest, LinkLostMidTransferIsTheResultAndWritesNoFile) {
   writeFile("1.jpg", testsupport::bytesOf("older picture"));
   setPicture(patternPicture(500 + 2 * 6500 + 1));
   // The head request (133 bytes) and the first piece request (136 bytes).
   sim->hangUpAfterReceiving(133 + 136);
-  EXPECT_THROW(cam->getKolvaModbusPic(1), serial::IOException);
+  EXPECT_EQ(cam->getKolvaModbusPic(1).kind(), camera::ResultKind::linkLost);
   EXPECT_EQ(readFile("1.jpg"), testsupport::bytesOf("older picture"));
 }
 

@@ -89,7 +89,7 @@ const MenuWindow kMenuWindows[] = {
     {"actionCaptureDegree", sim::Model::pell},    {"actionactionPicRateSet", sim::Model::pell},
     {"actionOpenCloseDoor", sim::Model::pell},    {"actionPicInfo", sim::Model::pell},
     {"actionPicInfoV1", sim::Model::dongxiaoDynamic}, {"actionTrafficMonitor", sim::Model::pell},
-    {"actionAbout", sim::Model::pell},
+    {"actionAbout", sim::Model::pell},         {"actionProductionTest", sim::Model::pell},
 };
 
 // The menu that names the languages in their own: Chinese on purpose.
@@ -143,7 +143,7 @@ void LanguageTest::everyWindowTextHasItsEnglish() {
   lupdate.setWorkingDirectory(QStringLiteral(CAMERA_SOURCE_DIR));
   lupdate.start(QStringLiteral(CAMERA_LUPDATE),
                 {"-silent", "-I", ".", "-locations", "none", "-no-obsolete", "app", "dialogs", "pictures", "monitor",
-                 "windowlayer", "-ts", QFileInfo(catalogue).absoluteFilePath()});
+                 "windowlayer", "production", "-ts", QFileInfo(catalogue).absoluteFilePath()});
   QVERIFY(lupdate.waitForFinished(120000));
   QCOMPARE(lupdate.exitCode(), 0);
 

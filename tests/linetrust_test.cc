@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "camera/camerasp.h"
+#include "camera/runstop.h"
 #include "sim/testcard.h"
 #include "support/simcamera.h"
 #include "support/testfiles.h"
@@ -83,7 +84,7 @@ TEST_F(LineTrustTest, StaleBytesNeverAnswerTheNextRequest) {
       sim->sendRaw(c.waiting);
       waitForLine(*sim, sent, c.waiting.size());
       sim->scriptReply(c.answer);
-      EXPECT_EQ(cam->setCommonProperty(0x0F, {50}, 0x03), c.accepted);
+      EXPECT_EQ(cam->setCommonProperty(0x0F, {50}, 0x03).ok(), c.accepted);
     }
   }
 }
@@ -127,7 +128,7 @@ TEST_F(LineTrustUploadTest, V1UpdateKeepsAnAnswerThatIsAlreadyThere) {
     }
   });
   observer->mark();
-  const bool ok = run(Kind::appV1, path);
+  const bool ok = run(Kind::appV1, path).ok();
   done = true;
   marker.join();
   cam->setTrafficObserver(nullptr);
@@ -143,9 +144,9 @@ TEST_F(LineTrustTest, APictureWhoseFirstByteComesLateArrivesWhole) {
   auto options = testsupport::fastOptions();
   options.latencyMs = 1500;
   useOptions(options);
-  CameraSp::LineTimes times;
+  camera::OperationLimits times = cam->getLimits();
   times.transfer.silence = milliseconds(1000);
-  cam->setLineTimes(times);
+  cam->setLimits(times);
   const Bytes jpeg = sim::makeTestCard(3, 4);
   sim->withState([&](sim::CameraState &s) {
     sim::OriginPicture p;
@@ -216,11 +217,36 @@ TEST_F(LineTrustTest, AStopEndsTheRunningOperationAndTheNextStartsAfresh) {
     if (c.file) { EXPECT_EQ(fileBytes(c.file), (Bytes{'o', 'l', 'd'})); }
     EXPECT_FALSE(log.has("read over"));
     // The tail never reaches the next exchange: it is drained first.
-    EXPECT_TRUE(cam->testHeartBeat());
+    EXPECT_TRUE(cam->testHeartBeat().ok());
     bool drained = false;
     for (const std::string &line : log.lines()) drained |= line.rfind("drained ", 0) == 0;
     EXPECT_TRUE(drained);
   }
+}
+
+// The stop of a run that holds the camera is never lost between two steps:
+// asked while no operation runs, every later operation of the run ends at
+// once as stopped and sends nothing; the camera's own request is dropped
+// there. Once the run lets the camera go, operations run again.
+TEST_F(LineTrustTest, ARunsStopAskedBetweenStepsEndsEveryLaterStep) {
+  sim->clearRequests();
+  cam->requestStop();  // between two operations, not through a run: dropped
+  EXPECT_TRUE(cam->testHeartBeat().ok());
+  EXPECT_EQ(sim->requests().size(), 1u);
+
+  const CameraSp::OperationGuard held = cam->tryLockOperation();
+  camera::RunStop stop;
+  stop.hold(*cam);
+  EXPECT_TRUE(cam->testHeartBeat().ok());
+  stop.request();
+  for (const auto &step : std::vector<std::function<camera::ResultKind()>>{
+           [&] { return cam->testHeartBeat().kind(); },
+           [&] { return cam->getOriginPicInfos().kind(); },
+           [&] { return cam->getCommonProperty(0x0F, 0x02).kind(); }})
+    EXPECT_EQ(step(), camera::ResultKind::stopped);
+  EXPECT_EQ(sim->requests().size(), 2u);
+  stop.letGo();
+  EXPECT_TRUE(cam->testHeartBeat().ok());
 }
 
 TEST_F(LineTrustTest, AStopEndsAKolvaTransfer) {
@@ -243,9 +269,9 @@ TEST_F(LineTrustUploadTest, AStoppedUploadRetriedAtOnceResumes) {
   startFor(Kind::app, options);
   // Longer than the pause the tool makes between the query and the data.
   answers([](sim::UploadState &u) { u.rawIdleMs = 1000; });
-  CameraSp::LineTimes times;
+  camera::OperationLimits times = cam->getLimits();
   times.rawReceiveIdle = milliseconds(1000);
-  cam->setLineTimes(times);
+  cam->setLimits(times);
   const Bytes file = testsupport::testFile(100 * 1024, 7);
   const std::string path = testsupport::writeFile("app.bin", file);
 

@@ -1,6 +1,7 @@
 // The main window's camera actions against the simulated camera: the version
 // query, the model information, taking a picture with each flow, reboot and
 // factory reset, and what a lost link or a worker that raised does to them.
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPixmap>
@@ -97,10 +98,11 @@ class MainActionsTest : public QObject {
   void aRefusedFetchKeepsTheOlderFileAndSaysWhy();
   void receivedBytesThatAreNoImageAreSaid();
   void aPictureThatCannotBeWrittenIsShownAndSaidSo();
+  void aFullDiskKeepsTheOlderFileAndLeavesNoTemporaryOne();
   void aFailedClearEndsTheRunSilently();
   void aFailedCaptureKeepsTheRunBusyUntilTheList_data();
   void aFailedCaptureKeepsTheRunBusyUntilTheList();
-  void aWorkerThatRaisesLeavesTheBusyStateAndTellsTheOperator();
+  void aPortThatFailsLeavesTheBusyStateAndTellsTheOperator();
   void aLinkLostDuringATakeClosesThePortAndItOpensAgain();
   void aSecondV1TakeShowsTheNewPicture();
   void rebootAndResetAskFirst_data();
@@ -384,6 +386,31 @@ void MainActionsTest::aPictureThatCannotBeWrittenIsShownAndSaidSo() {
   QCOMPARE(fileBytes("1.jpg"), older);
 }
 
+// The same on a disk that is really full (a tmpfs of 8 KB holding the older
+// file), where the operating system refuses the bytes (ENOSPC).
+void MainActionsTest::aFullDiskKeepsTheOlderFileAndLeavesNoTemporaryOne() {
+  const std::string disk = testsupport::SmallDisk::folder();
+  if (disk.empty()) QSKIP("no small disk: only a process that may mount gets one (a file-size limit tries the write above)");
+  drive.startSim(sim::Model::kolva);
+  QVERIFY(drive.startWindowAndOpen());
+  const QString before = QDir::currentPath();
+  QVERIFY(QDir::setCurrent(QString::fromStdString(disk)));
+  const QByteArray older("old");
+  writeFile("1.jpg", older);
+  const Bytes jpeg = sim::makeTestCard(1, 1700000000, 640, 480);
+  QVERIFY(jpeg.size() > 8 * 1024);
+  drive.sim->withState([&](sim::CameraState &s) { s.kolva.fixedPicture = jpeg; });
+
+  drive.click("btn_takepic");
+  QTRY_VERIFY_WITH_TIMEOUT(drive.idle(), 10000);
+
+  QVERIFY(showsPicture(QImage::fromData(asQBytes(jpeg))));
+  QCOMPARE(drive.window->statusBar()->currentMessage(), QString("写入 1.jpg 失败：文件无法读写"));
+  QCOMPARE(fileBytes("1.jpg"), older);
+  QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), QStringList{"1.jpg"});
+  QVERIFY(QDir::setCurrent(before));
+}
+
 void MainActionsTest::aFailedClearEndsTheRunSilently() {
   drive.startSim(sim::Model::pell);
   drive.sim->withState([](sim::CameraState &s) { s.pictureRefusals[kOrigin.clear] = 1; });
@@ -445,18 +472,17 @@ void MainActionsTest::aFailedCaptureKeepsTheRunBusyUntilTheList() {
   QVERIFY(boxes->texts().isEmpty());
 }
 
-void MainActionsTest::aWorkerThatRaisesLeavesTheBusyStateAndTellsTheOperator() {
+void MainActionsTest::aPortThatFailsLeavesTheBusyStateAndTellsTheOperator() {
   // No port listed: the port opens with an empty name and every exchange
-  // raises (the port is not open).
+  // fails with a port error (the port is not open).
   QVERIFY(drive.startWindow(sim::Model::kolva));
   drive.click("btn_open");
   QVERIFY(drive.enabled("btn_takepic"));
 
   drive.click("btn_takepic");
-  QTRY_COMPARE(boxes->texts().size(), 1);
-  QVERIFY2(boxes->texts().front().contains("PortNotOpenedException"), qPrintable(boxes->texts().front()));
   QTRY_VERIFY(drive.idle());
-  QCOMPARE(pictureArea()->text(), QString("图片显示区"));
+  QVERIFY(testsupport::shownInFull(pictureArea(), QStringLiteral("获取图片失败：串口错误")));
+  QVERIFY(boxes->texts().isEmpty());
 }
 
 void MainActionsTest::aLinkLostDuringATakeClosesThePortAndItOpensAgain() {

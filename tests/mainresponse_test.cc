@@ -9,13 +9,18 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStatusBar>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QTableView>
 #include <QtTest>
 #include <chrono>
 #include <memory>
 
 #include "camera/camerasp.h"
 #include "camera/heartbeatwait.h"
+#include "monitor/trafficmonitor.h"
 #include "sim/camerasim.h"
 #include "sim/testcard.h"
 #include "support/filedialoganswerer.h"
@@ -25,6 +30,7 @@
 #include "support/qtestmain.h"
 #include "support/shortlimits.h"
 #include "support/testfiles.h"
+#include "support/visibletext.h"
 
 namespace {
 
@@ -39,7 +45,12 @@ constexpr qint64 kMaxStopMs = 2000;
 // The camera ends a raw receive after this idle time (longer than the tool's
 // pause after its query); the tool waits a little longer.
 constexpr int kCameraRawIdleMs = 1000;
-const CameraSp::LineTimes kShortLineTimes{{}, 1300ms};
+constexpr std::chrono::milliseconds kShortRawReceiveIdle{1300};
+camera::OperationLimits shortRawReceiveIdle() {
+  camera::OperationLimits limits = camera::operationLimits();
+  limits.rawReceiveIdle = kShortRawReceiveIdle;
+  return limits;
+}
 // Room for the bytes still on the line when the upload's last write returned.
 constexpr HeartbeatWait kQuickWait{40, 100ms};
 
@@ -89,6 +100,7 @@ class MainResponseTest : public QObject {
   void pacedOperationsLeaveTheInterfaceResponsive();
   void aStoppedUploadResumesNextTime_data();
   void aStoppedUploadResumesNextTime();
+  void aResumedUploadSaysWhereAndCountsOnlyThisRun();
   void theWaitForTheCameraToRestartEnds_data();
   void theWaitForTheCameraToRestartEnds();
 
@@ -112,7 +124,7 @@ class MainResponseTest : public QObject {
   bool reopenWindow() {
     return drive.startWindowAndOpen(drive.sim->options().model, [this] {
       drive.widget<QComboBox>("sel_baund")->setCurrentText(QString::number(drive.sim->options().baud));
-      drive.window->setLineTimes(kShortLineTimes);
+      drive.window->setLimits(shortRawReceiveIdle());
       drive.window->setHeartbeatWaits(kQuickWait, kQuickWait);
     });
   }
@@ -247,18 +259,23 @@ void MainResponseTest::aStoppedUploadResumesNextTime() {
   stopping.start();
   if (ending == Ending::cancel) {
     drive.click("btn_cancel");
-    QVERIFY(drive.settled(int(kMaxStopMs + kShortLineTimes.rawReceiveIdle.count())));
+    QVERIFY(drive.settled(int(kMaxStopMs + kShortRawReceiveIdle.count())));
     QCOMPARE(status(), QString("升级已取消，下次升级从已传部分继续"));
     QVERIFY(boxes->texts().isEmpty());
     QVERIFY2(gaps.longestMs() < kMaxGapMs, QByteArray::number(gaps.longestMs()));
   } else {
-    // The window that goes waits for the stopped upload, as closing the port does.
+    // The window stays up and says so until the stopped upload has left the
+    // line quiet; then it closes by itself.
+    QVERIFY(!drive.window->close());
+    QCOMPARE(boxes->texts(), QStringList{"停止升级并关闭？"});
+    QVERIFY(drive.window->isVisible());
+    QVERIFY(testsupport::shownInFull(drive.widget<QLabel>("label_status"), QStringLiteral("正在停止升级，请稍候…")));
+    QTRY_VERIFY_WITH_TIMEOUT(!drive.window->isVisible(), int(kMaxStopMs + kShortRawReceiveIdle.count()));
     QVERIFY2(gaps.longestMs() < kMaxGapMs, QByteArray::number(gaps.longestMs()));
-    QVERIFY(drive.window->close());
     drive.window.reset();
     QCOMPARE(boxes->texts(), QStringList{"停止升级并关闭？"});
   }
-  QVERIFY2(stopping.elapsed() < kMaxStopMs + kShortLineTimes.rawReceiveIdle.count(),
+  QVERIFY2(stopping.elapsed() < kMaxStopMs + kShortRawReceiveIdle.count(),
            QByteArray::number(stopping.elapsed()));
   QVERIFY(cameraLineIdle());
   const size_t heldAtStop = held(upload).size();
@@ -276,6 +293,50 @@ void MainResponseTest::aStoppedUploadResumesNextTime() {
   QCOMPARE(held(upload), file);
   // Frames aside, only the rest was sent.
   QVERIFY(drive.sim->bytesReceived() - receivedBefore < file.size() - heldAtStop + 500);
+}
+
+// The camera already holds most of the file: the window says where the
+// upload resumes, and its speed counts only the bytes this run sends.
+void MainResponseTest::aResumedUploadSaysWhereAndCountsOnlyThisRun() {
+  constexpr uint32_t kBaud = 115200;
+  QVERIFY(openPaced(sim::Model::pell, kBaud));
+  const Bytes file = testsupport::testFile(320 * 1024);
+  drive.sim->withState([&](sim::CameraState &s) { s.uploads.firmware = sim::storeHolding(file, 256 * 1024); });
+  testsupport::writeFile("update.bin", file);
+  choose(Upload::firmware, QDir::current().absoluteFilePath("update.bin"));
+  auto *bar = drive.widget<QProgressBar>("pb_transfer");
+  QStringList texts;
+  connect(bar, &QProgressBar::valueChanged, this, [&] { texts << bar->text(); });
+  drive.trigger("actionTrafficMonitor");
+  auto *monitor = drive.window->findChild<TrafficMonitor *>();
+  QVERIFY(monitor);
+  const QAbstractItemModel *rows = monitor->findChild<QTableView *>("tv_traffic")->model();
+  drive.click("btn_firewareupdate");
+  const QString resumed = QStringLiteral("升级中… 从 256.0 KB / 320.0 KB 处续传");
+  QTRY_VERIFY_WITH_TIMEOUT(status() == resumed, 5000);
+  QVERIFY(testsupport::shownInFull(drive.widget<QLabel>("label_status"), resumed));
+  QVERIFY(drive.settled(60000));
+  QTRY_COMPARE(boxes->texts(), QStringList{kDone});
+  QCOMPARE(held(Upload::firmware), file);
+  // The monitor's line of the file data says where it began.
+  QStringList runs;
+  for (int row = 0; row < rows->rowCount(); ++row)
+    if (const QString reading = rows->index(row, rows->columnCount() - 1).data().toString();
+        reading.startsWith(QStringLiteral("原始数据")))
+      runs << reading;
+  QVERIFY2(runs.size() == 1 && runs.front().contains(QStringLiteral(" · 偏移 262144 · 长度 65536 字节")),
+           qPrintable(runs.join('|')));
+
+  // Ten bits a byte: the line moves at most this many bytes a second. The
+  // bytes a pseudo-terminal buffers make the first moments faster, so the
+  // bound is generous; counting the bytes sent before would give about four
+  // times the line's rate.
+  const double lineKBps = kBaud / 10.0 / 1024;
+  QVERIFY2(!texts.isEmpty() && texts.last().startsWith(QStringLiteral("上传 327680/327680 字节")),
+           qPrintable(texts.join('|')));
+  const QRegularExpressionMatch speed = QRegularExpression(QStringLiteral("([0-9.]+) KB/s")).match(texts.last());
+  QVERIFY2(speed.hasMatch(), qPrintable(texts.last()));
+  QVERIFY2(speed.captured(1).toDouble() < 2.5 * lineKBps, qPrintable(texts.last()));
 }
 
 void MainResponseTest::theWaitForTheCameraToRestartEnds_data() {

@@ -69,6 +69,16 @@ TEST(Md5, DigestTextToBytes) {
   EXPECT_TRUE(camera::hexToBytes("").empty());
 }
 
+TEST(Md5, DigestOfItsText) {
+  const camera::Md5Digest abc{0x90, 0x01, 0x50, 0x98, 0x3c, 0xd2, 0x4f, 0xb0,
+                              0xd6, 0x96, 0x3f, 0x7d, 0x28, 0xe1, 0x7f, 0x72};
+  EXPECT_EQ(camera::digestFromHex("900150983cd24fb0d6963f7d28e17f72"), abc);
+  EXPECT_EQ(camera::digestFromHex("900150983CD24FB0D6963F7D28E17F72"), abc);
+  for (const char *text : {"", "900150983cd24fb0d6963f7d28e17f7", "900150983cd24fb0d6963f7d28e17f72aa",
+                           "900150983cd24fb0d6963f7d28e17fz2"})
+    EXPECT_EQ(camera::digestFromHex(text), std::nullopt) << text;
+}
+
 TEST(Md5, AFileThatCannotBeReadHasNoDigest) {
   EXPECT_EQ(camera::md5HexOfFile("no-such-file.bin"), std::nullopt);
 }

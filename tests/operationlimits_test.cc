@@ -56,6 +56,8 @@ TEST(OperationLimitsTest, TheDefaultsAreTheCamerasOwn) {
       {"picture portion", {l.picturePortion, milliseconds(50)}},
       {"capture after the clear", {l.captureAfterClear, milliseconds(100)}},
       {"list after the clear", {l.listAfterClear, milliseconds(800)}},
+      {"fetch pass", {l.fetchPass, milliseconds(500)}},
+      {"fetch into its pass", {l.fetchAfterPass, milliseconds(100)}},
       {"Kolva piece pause", {l.kolvaPiecePause, milliseconds(30)}},
       {"upload prepare", {l.uploadPrepare, milliseconds(2000)}},
       {"raw chunk pause", {l.rawChunkPause, milliseconds(1)}},
@@ -98,7 +100,7 @@ TEST_F(OperationLimitsCameraTest, ACameraStartsWithTheTableOfItsTime) {
 
   sim->injectFault(sim::Fault::silence);
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(cam->getCommonProperty(0x0F, 0x02).empty());
+  EXPECT_EQ(cam->getCommonProperty(0x0F, 0x02).kind(), camera::ResultKind::noAnswer);
   EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(400));  // ten attempts of 50 ms would be 500
 
   cam.reset();

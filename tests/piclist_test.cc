@@ -12,6 +12,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QtTest>
 #include <chrono>
@@ -135,6 +137,7 @@ class PicListTest : public QObject {
   FAMILY_TEST(closingWithinTheSecondCancelsTheReload)
   FAMILY_TEST(viewFetchesThePictureIntoAViewer)
   FAMILY_TEST(aFailedFetchSaysWhyAndKeepsTheOlderFile)
+  FAMILY_TEST(doubleClickViewsTheDeleteKeyDeletesAndTheFetchShowsItsBytes)
   FAMILY_TEST(bytesThatAreNoImageAreSaidInTheViewer)
   FAMILY_TEST(aBusyCameraIsRefusedAtOnce)
   FAMILY_TEST(withoutACameraTheWindowIsEmptyAndInert)
@@ -681,6 +684,58 @@ void PicListTest::viewFetchesThePictureIntoAViewer() {
   QVERIFY(!list.isNull());
 }
 
+// The keys a technician reaches for: a double-click views a line, with the
+// fetch's bytes, speed and time left in its bar; the Delete key deletes the
+// current line, asked first with 否 as the default.
+void PicListTest::doubleClickViewsTheDeleteKeyDeletesAndTheFetchShowsItsBytes() {
+  QFETCH(QString, family);
+  const Family &f = familyNamed(family);
+  startSim(f);
+  const Lines expected = preload(f);
+  openCamera();
+  openList(f, cam.get());
+  auto *bar = list->findChild<QProgressBar *>("pb_fetch");
+  QStringList barTexts;
+  connect(bar, &QProgressBar::valueChanged, this, [&] {
+    if (bar->value() > 0) barTexts << bar->text();
+  });
+
+  const QRect first = view()->visualRect(view()->model()->index(0, 0));
+  QVERIFY(first.isValid());
+  // A double-click follows a press on the same line.
+  QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, first.center());
+  QTest::mouseDClick(view()->viewport(), Qt::LeftButton, {}, first.center());
+  QTRY_VERIFY(list->findChild<ImgDialog *>());
+  QVERIFY(awaitIdle());
+  QCOMPARE(requestCount(f.data), size_t{1});
+  QVERIFY2(!barTexts.isEmpty() && QRegularExpression(QStringLiteral("^接收图片 ([0-9]+)/\\1 字节  [0-9.]+ KB/s$"))
+                                       .match(barTexts.last())
+                                       .hasMatch(),
+           qPrintable(barTexts.join('|')));
+
+  QList<QString> defaults;
+  QTimer answer;
+  connect(&answer, &QTimer::timeout, this, [&] {
+    if (QMessageBox *box = shownBox(); box && box->isVisible()) {
+      defaults << box->text() + (box->defaultButton() == box->button(QMessageBox::No) ? "|否" : "|not 否");
+      box->button(QMessageBox::Yes)->click();
+    }
+  });
+  answer.start(20);
+  // The keys go to the list once its window is the active one again.
+  list->findChild<ImgDialog *>()->close();
+  list->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(list));
+  view()->setCurrentIndex(view()->model()->index(1, 0));
+  view()->setFocus();
+  QTest::keyClick(view(), Qt::Key_Delete);
+  QTRY_COMPARE(defaults.size(), qsizetype{1});
+  QCOMPARE(defaults.front(), QStringLiteral("确定删除图片 %1？|否").arg(expected[1][0]));
+  QVERIFY(awaitIdle());
+  QCOMPARE(requestCount(f.remove), size_t{1});
+  QCOMPARE(lines(), Lines{expected.front()});
+}
+
 void PicListTest::aFailedFetchSaysWhyAndKeepsTheOlderFile() {
   QFETCH(QString, family);
   const Family &f = familyNamed(family);
@@ -716,6 +771,15 @@ void PicListTest::aFailedFetchSaysWhyAndKeepsTheOlderFile() {
   QVERIFY(!list->findChild<ImgDialog *>());
   QVERIFY2(status->text().startsWith("获取图片失败：") && testsupport::shownInFull(status, status->text()),
            qPrintable(status->text()));
+  QCOMPARE(fileBytes(file), olderBytes);
+
+  // Nor do bytes whose digest is not the line's.
+  sim->withState([&](sim::CameraState &s) { s.flipPictureByte = true; });
+  viewPic(f, 0);
+  QVERIFY(awaitIdle());
+  QCOMPARE(requestCount(f.data), size_t{3});
+  QVERIFY(!list->findChild<ImgDialog *>());
+  QVERIFY2(testsupport::shownInFull(status, "获取图片失败：图片校验失败"), qPrintable(status->text()));
   QCOMPARE(fileBytes(file), olderBytes);
 }
 

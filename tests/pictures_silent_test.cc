@@ -35,7 +35,7 @@ TEST_F(SilentPictureTest, SilentCameraFailsEachOperationWithItsLine) {
     const char *line;
   };
   const Case cases[] = {
-      {"origin capture", sim::Model::pell, [](CameraSp &c) { return c.originCapture(); }, "error in originCapture"},
+      {"origin capture", sim::Model::pell, [](CameraSp &c) { return c.originCapture().ok(); }, "error in originCapture"},
       {"origin list", sim::Model::pell, [](CameraSp &c) { return c.getOriginPicInfos().ok(); },
        "error in getOriginPicInfos cmd 0x07  0"},
       {"V1 list", sim::Model::dongxiaoDynamic, [](CameraSp &c) { return c.getPicInfosV1().ok(); },
@@ -83,7 +83,7 @@ TEST_F(SilentPictureTest, TakePicStopsAtTheSilentStep) {
     sim->clearFaults();
     for (size_t i = 0; i < c.answered; ++i) sim->scriptReply(steps[i]);
     sim->injectFault(sim::Fault::silence, -1);
-    EXPECT_FALSE(cam->takePic());
+    EXPECT_FALSE(cam->takePic().ok());
     EXPECT_TRUE(log.has(c.line));
     EXPECT_EQ(std::ifstream("a.jpg").good(), c.answered == 4);
   }
@@ -97,7 +97,7 @@ TEST_F(SilentPictureTest, TakePicFindsNoAnswerFromOrlo) {
   startSim(testsupport::fastOptions(sim::Model::orlo));
   openCamera();
   cam->setOriginPicCmdExtraAdd(16);
-  EXPECT_FALSE(cam->takePic());
+  EXPECT_FALSE(cam->takePic().ok());
   EXPECT_TRUE(log.has("error in takepic deletepic"));
 }
 
@@ -108,16 +108,16 @@ TEST_F(SilentPictureTest, PictureTransferLeavesTheTimeoutsItFound) {
   camera::OperationLimits limits = testsupport::shortLimits();
   limits.originCapture.readMs = limits.pictureDelete.readMs = 4 * uint32_t(limits.picturePortion.count());
   cam->setLimits(limits);
-  ASSERT_TRUE(cam->originCapture());
+  ASSERT_TRUE(cam->originCapture().ok());
   OriginPicList list = cam->getOriginPicInfos().value();
   ASSERT_EQ(list.size(), 1u);
-  ASSERT_TRUE(cam->originCapture());
+  ASSERT_TRUE(cam->originCapture().ok());
   cam->getOriginTargetPic((*list[0])[0], uint32_t((*list[0])[7]) | uint32_t((*list[0])[8]) << 8 |
                                              uint32_t((*list[0])[9]) << 16 | uint32_t((*list[0])[10]) << 24);
   ASSERT_TRUE(log.has("read over"));
   sim->injectFault(sim::Fault::silence);
   const auto start = Clock::now();
-  EXPECT_FALSE(cam->delOriginPic(255));
+  EXPECT_FALSE(cam->delOriginPic(255).ok());
   // Every attempt at the portion's limit would take a quarter of this.
   EXPECT_GE(Clock::now() - start,
             std::chrono::milliseconds(limits.pictureDelete.attempts * limits.pictureDelete.readMs / 2));

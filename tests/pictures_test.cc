@@ -11,6 +11,8 @@
 
 #include "camera/camerasp.h"
 #include "camera/picturerecords.h"
+#include "camera/picturerun.h"
+#include "camera/runstop.h"
 #include "sim/simmd5.h"
 #include "sim/testcard.h"
 #include "support/shortlimits.h"
@@ -190,10 +192,10 @@ TEST_F(PictureTest, OriginRequestBytesShiftedByTheExtraAdd) {
     Bytes answer;  // reply data
   };
   const Case cases[] = {
-      {"capture", [](CameraSp &c) { c.originCapture(); }, 0x06, {}, {0, 1}},
+      {"capture", [](CameraSp &c) { c.originCapture().ok(); }, 0x06, {}, {0, 1}},
       {"list", [](CameraSp &c) { c.getOriginPicInfos(); }, 0x07, {}, {0}},
-      {"delete one", [](CameraSp &c) { c.delOriginPic(7); }, 0x08, {0x07}, {0}},
-      {"delete all", [](CameraSp &c) { c.delOriginPic(255); }, 0x08, {0xFF}, {0}},
+      {"delete one", [](CameraSp &c) { c.delOriginPic(7).ok(); }, 0x08, {0x07}, {0}},
+      {"delete all", [](CameraSp &c) { c.delOriginPic(255).ok(); }, 0x08, {0xFF}, {0}},
       {"picture 200", [](CameraSp &c) { c.getOriginTargetPic(200, kSize); }, 0x09,
        {200, 0, 0, 0, 0, 0x03, 0x02, 0x01, 0x00}, joined({{0}, Bytes(kSize, 0x5A)})},
   };
@@ -255,31 +257,31 @@ TEST_F(PictureTest, CaptureAndDeleteResults) {
     const char *errorLine;  // nullptr: no error line
   };
   const Case cases[] = {
-      {Family::origin, "delete done", [](CameraSp &c) { return c.delOriginPic(3); }, {}, 0, true, nullptr},
-      {Family::origin, "delete all done", [](CameraSp &c) { return c.delOriginPic(255); }, {}, 0, true, nullptr},
-      {Family::origin, "delete refused", [](CameraSp &c) { return c.delOriginPic(3); }, {}, 2, false, nullptr},
+      {Family::origin, "delete done", [](CameraSp &c) { return c.delOriginPic(3).ok(); }, {}, 0, true, nullptr},
+      {Family::origin, "delete all done", [](CameraSp &c) { return c.delOriginPic(255).ok(); }, {}, 0, true, nullptr},
+      {Family::origin, "delete refused", [](CameraSp &c) { return c.delOriginPic(3).ok(); }, {}, 2, false, nullptr},
       // Never a whole frame: the size differs from the announced one.
-      {Family::origin, "delete reply with trailing bytes", [](CameraSp &c) { return c.delOriginPic(3); },
+      {Family::origin, "delete reply with trailing bytes", [](CameraSp &c) { return c.delOriginPic(3).ok(); },
        joined({cameraReply(0x08, {0}), {0x00, 0x01}}), 0, false, "error in delOriginPic deletepic"},
-      {Family::origin, "capture taken", [](CameraSp &c) { return c.originCapture(); }, {}, 0, true, nullptr},
-      {Family::origin, "capture refused", [](CameraSp &c) { return c.originCapture(); }, {}, 1, false, nullptr},
+      {Family::origin, "capture taken", [](CameraSp &c) { return c.originCapture().ok(); }, {}, 0, true, nullptr},
+      {Family::origin, "capture refused", [](CameraSp &c) { return c.originCapture().ok(); }, {}, 1, false, nullptr},
       // A whole frame without data has no result code: its checksum byte 00
       // must not pass for one.
-      {Family::origin, "capture reply without data", [](CameraSp &c) { return c.originCapture(); },
+      {Family::origin, "capture reply without data", [](CameraSp &c) { return c.originCapture().ok(); },
        noDataReply(0x06), 0, false, nullptr},
-      {Family::origin, "delete reply without data", [](CameraSp &c) { return c.delOriginPic(3); },
+      {Family::origin, "delete reply without data", [](CameraSp &c) { return c.delOriginPic(3).ok(); },
        noDataReply(0x08), 0, false, nullptr},
-      {Family::v1, "capture taken", [](CameraSp &c) { return c.captureV1(); }, {}, 0, true, nullptr},
-      {Family::v1, "capture refused", [](CameraSp &c) { return c.captureV1(); }, {}, 1, false, nullptr},
-      {Family::v1, "capture reply with trailing bytes", [](CameraSp &c) { return c.captureV1(); },
+      {Family::v1, "capture taken", [](CameraSp &c) { return c.captureV1().ok(); }, {}, 0, true, nullptr},
+      {Family::v1, "capture refused", [](CameraSp &c) { return c.captureV1().ok(); }, {}, 1, false, nullptr},
+      {Family::v1, "capture reply with trailing bytes", [](CameraSp &c) { return c.captureV1().ok(); },
        joined({cameraReply(0xC6, {0}), {0x00}}), 0, false, "error in captureV1"},
-      {Family::v1, "delete done", [](CameraSp &c) { return c.delPicV1(1, 2, 3); }, {}, 0, true, nullptr},
-      {Family::v1, "delete refused", [](CameraSp &c) { return c.delPicV1(1, 2, 3); }, {}, 4, false, nullptr},
-      {Family::v1, "delete reply with trailing bytes", [](CameraSp &c) { return c.delPicV1(0xFFFF, 0, 0); },
+      {Family::v1, "delete done", [](CameraSp &c) { return c.delPicV1(1, 2, 3).ok(); }, {}, 0, true, nullptr},
+      {Family::v1, "delete refused", [](CameraSp &c) { return c.delPicV1(1, 2, 3).ok(); }, {}, 4, false, nullptr},
+      {Family::v1, "delete reply with trailing bytes", [](CameraSp &c) { return c.delPicV1(0xFFFF, 0, 0).ok(); },
        joined({cameraReply(0xC8, {0}), {0x00}}), 0, false, "error in delPicV1 deletepic"},
-      {Family::v1, "capture reply without data", [](CameraSp &c) { return c.captureV1(); }, noDataReply(0xC6), 0,
+      {Family::v1, "capture reply without data", [](CameraSp &c) { return c.captureV1().ok(); }, noDataReply(0xC6), 0,
        false, nullptr},
-      {Family::v1, "delete reply without data", [](CameraSp &c) { return c.delPicV1(1, 2, 3); }, noDataReply(0xC8),
+      {Family::v1, "delete reply without data", [](CameraSp &c) { return c.delPicV1(1, 2, 3).ok(); }, noDataReply(0xC8),
        0, false, nullptr},
   };
   // A reply that never completes takes every attempt: 100 ms each here.
@@ -320,9 +322,9 @@ TEST_F(PictureTest, DeleteAndV1CaptureWaitWithTheirOwnReadLimit) {
     std::function<bool(CameraSp &)> run;
   };
   const Case cases[] = {
-      {sim::Model::pell, "origin delete", [](CameraSp &c) { return c.delOriginPic(3); }},
-      {sim::Model::dongxiaoDynamic, "V1 capture", [](CameraSp &c) { return c.captureV1(); }},
-      {sim::Model::dongxiaoDynamic, "V1 delete", [](CameraSp &c) { return c.delPicV1(1, 2, 3); }},
+      {sim::Model::pell, "origin delete", [](CameraSp &c) { return c.delOriginPic(3).ok(); }},
+      {sim::Model::dongxiaoDynamic, "V1 capture", [](CameraSp &c) { return c.captureV1().ok(); }},
+      {sim::Model::dongxiaoDynamic, "V1 delete", [](CameraSp &c) { return c.delPicV1(1, 2, 3).ok(); }},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -332,9 +334,49 @@ TEST_F(PictureTest, DeleteAndV1CaptureWaitWithTheirOwnReadLimit) {
     options.lateReplyMs = 1200;
     startSim(options);
     openCamera();
-    ASSERT_FALSE(cam->getCommonProperty(0x0F, 0x02).empty());
+    ASSERT_TRUE(cam->getCommonProperty(0x0F, 0x02));
     sim->injectFault(sim::Fault::lateReply);
     EXPECT_TRUE(c.run(*cam));
+  }
+}
+
+// A list that comes after its read window, or never ends, is a failure,
+// never "no pictures": the camera holds one here. The windows are short
+// (1 s; a read limit of 50 ms for V1), as the camera's ten seconds are.
+TEST_F(PictureTest, AListLateOrEndlessIsNoAnswerNotAnEmptyList) {
+  struct Case {
+    const char *name;
+    sim::Model model;
+    std::function<void(sim::CameraSim &)> fault;
+    std::function<camera::ResultKind(CameraSp &)> list;
+  };
+  // Records header and far more record bytes than the reads may take.
+  const Bytes endless = testsupport::joined({0xAA, 0x5A, 0x01, 0xC7, 0xFF, 0xFF, 0x00, 0x00}, Bytes(40000, 0x11));
+  const Case cases[] = {
+      {"origin list 1.2 s late", sim::Model::pell, [](sim::CameraSim &camera) { camera.injectFault(sim::Fault::lateReply); },
+       [](CameraSp &c) { return c.getOriginPicInfos().kind(); }},
+      {"V1 list 1.2 s late", sim::Model::dongxiaoDynamic,
+       [](sim::CameraSim &camera) { camera.injectFault(sim::Fault::lateReply); },
+       [](CameraSp &c) { return c.getPicInfosV1().kind(); }},
+      {"endless V1 list", sim::Model::dongxiaoDynamic, [&](sim::CameraSim &camera) { camera.scriptReply(endless); },
+       [](CameraSp &c) { return c.getPicInfosV1().kind(); }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    cam.reset();
+    sim.reset();
+    sim::CameraSim::Options options = fastOptions(c.model);
+    options.lateReplyMs = 1200;
+    startSim(options);
+    openCamera();
+    camera::OperationLimits limits = cam->getLimits();
+    limits.originList = {50, 50, 1024, 20};
+    limits.v1List = {50, 50, 1024, 20};
+    cam->setLimits(limits);
+    addOrigin(1, 1);
+    addV1(1, 1, 0);
+    c.fault(*sim);
+    EXPECT_EQ(c.list(*cam), camera::ResultKind::noAnswer);
   }
 }
 
@@ -342,9 +384,9 @@ TEST_F(PictureTest, OriginDeleteRemovesOneOrAll) {
   addOrigin(3, 1);
   addOrigin(4, 2);
   addOrigin(5, 3);
-  ASSERT_TRUE(cam->delOriginPic(4));
+  ASSERT_TRUE(cam->delOriginPic(4).ok());
   EXPECT_EQ(cam->getOriginPicInfos().value().size(), 2u);
-  ASSERT_TRUE(cam->delOriginPic(255));
+  ASSERT_TRUE(cam->delOriginPic(255).ok());
   EXPECT_TRUE(cam->getOriginPicInfos().value().empty());
   EXPECT_EQ(requestsFor(0x08).back().data, Bytes{0xFF});
 }
@@ -352,7 +394,7 @@ TEST_F(PictureTest, OriginDeleteRemovesOneOrAll) {
 // Capture, list, fetch: the file holds exactly the JPEG the camera took, and
 // its size and MD5 are those of the record.
 TEST_F(PictureTest, OriginCaptureListFetchGivesTheCamerasJpeg) {
-  ASSERT_TRUE(cam->originCapture());
+  ASSERT_TRUE(cam->originCapture().ok());
   OriginPicList list = cam->getOriginPicInfos().value();
   ASSERT_EQ(list.size(), 1u);
   const uint8_t id = (*list[0])[0];
@@ -475,10 +517,10 @@ TEST_F(PictureTest, PictureWaitGivesUpOnACameraThatStops) {
   };
   useModel(sim::Model::dongxiaoStatic);  // speaks both sets
   // A first byte may take longer than the silence that ends a transfer later.
-  CameraSp::LineTimes times;
+  camera::OperationLimits times = cam->getLimits();
   times.transfer.firstByte = std::chrono::milliseconds(600);
   times.transfer.silence = std::chrono::milliseconds(300);
-  cam->setLineTimes(times);
+  cam->setLimits(times);
   const std::string noFirstByte = "picture transfer stopped: no first byte within 600 ms";
   const std::string noByte = "picture transfer stopped: no byte for 300 ms";
   const Bytes jpeg = sim::makeTestCard(513, 5);
@@ -493,7 +535,7 @@ TEST_F(PictureTest, PictureWaitGivesUpOnACameraThatStops) {
     writeFile(file, old);
     // Operations that leave long read timeouts behind.
     if (origin) {
-      ASSERT_TRUE(cam->originCapture());
+      ASSERT_TRUE(cam->originCapture().ok());
     } else {
       ASSERT_FALSE(cam->getPicInfosV1().value().empty());
     }
@@ -517,7 +559,7 @@ TEST_F(PictureTest, PictureWaitGivesUpOnACameraThatStops) {
     EXPECT_FALSE(log.has("read result error"));
     EXPECT_EQ(linesStartingWith("readResult:"), 0u);
     // The line is usable again afterwards.
-    EXPECT_TRUE(cam->testHeartBeat());
+    EXPECT_TRUE(cam->testHeartBeat().ok());
   }
 }
 
@@ -624,11 +666,50 @@ TEST_F(PictureTest, AFailedListIsNoEmptyList) {
   EXPECT_TRUE(cam->getOriginPicInfos().value().empty());
 }
 
-TEST_F(PictureTest, LostLinkDuringAPicturePropagates) {
+TEST_F(PictureTest, LostLinkDuringAPictureIsTheResult) {
   Bytes jpeg = addOrigin(5, 1);
   sim->hangUpAfterReceiving(10);  // mid-request: the camera goes away
-  EXPECT_THROW(cam->getOriginTargetPic(5, static_cast<uint32_t>(jpeg.size())), serial::IOException);
+  EXPECT_EQ(cam->getOriginTargetPic(5, static_cast<uint32_t>(jpeg.size())).kind(), camera::ResultKind::linkLost);
   EXPECT_FALSE(fileExists("5.jpg"));
+}
+
+// ---------------------------------------------------------------- the picture run
+
+// The one runner every front end uses: its steps at their pace (lower bounds
+// only, from the clear's request), the picture the capture made, and a stop
+// asked between two steps that ends the run before the next one.
+TEST_F(PictureTest, ThePictureRunPacesItsStepsAndEndsAtAStopBetweenThem) {
+  const camera::OperationLimits limits = cam->getLimits();
+  const CameraSp::OperationGuard held = cam->tryLockOperation();
+  camera::RunStop stop;
+  stop.hold(*cam);
+  sim->clearRequests();
+  const camera::PictureRunResult run =
+      camera::runPictureRun(*cam, camera::kOriginPictureRun, stop, camera::PictureWrite::byCaller);
+  ASSERT_TRUE(run.picture) << run.picture.detail();
+  ASSERT_TRUE(run.fetched);
+  const Bytes stored = sim->withState([&](sim::CameraState &s) { return s.originPictures.front().jpeg; });
+  EXPECT_EQ(*run.picture, stored);
+  const auto sent = sim->requests();
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_EQ(sent[0].command, 0x08);
+  EXPECT_EQ(sent[1].command, 0x06);
+  EXPECT_EQ(sent[2].command, 0x07);
+  EXPECT_EQ(sent[3].command, 0x09);
+  EXPECT_GE(sent[1].at - sent[0].at, limits.captureAfterClear);
+  EXPECT_GE(sent[2].at - sent[0].at, limits.listAfterClear);
+  EXPECT_GE(sent[3].at - sent[0].at, limits.listAfterClear + limits.fetchAfterPass);
+
+  sim->clearRequests();
+  const camera::PictureRunResult stopped = camera::runPictureRun(
+      *cam, camera::kOriginPictureRun, stop, camera::PictureWrite::byCaller,
+      [&](camera::PictureRunStep step, const camera::PictureRunResult &) {
+        if (step == camera::PictureRunStep::list) stop.request();
+      });
+  EXPECT_EQ(stopped.picture.kind(), camera::ResultKind::stopped);
+  EXPECT_FALSE(stopped.fetched);
+  for (const auto &request : sim->requests()) EXPECT_NE(request.command, 0x09);
+  stop.letGo();
 }
 
 // ---------------------------------------------------------------- takePic
@@ -638,7 +719,7 @@ TEST_F(PictureTest, LostLinkDuringAPicturePropagates) {
 TEST_F(PictureTest, TakePicRunsTheWholeSequenceUnshifted) {
   cam->setOriginPicCmdExtraAdd(16);
   refuse(0x08, 1);
-  ASSERT_TRUE(cam->takePic());
+  ASSERT_TRUE(cam->takePic().ok());
 
   std::vector<uint8_t> codes;
   for (const auto &r : sim->requests()) codes.push_back(r.command);
@@ -672,7 +753,7 @@ TEST_F(PictureTest, TakePicStopsWhenTheListLacksTheNewPicture) {
   addOrigin(3, 1);
   sim->scriptReply(cameraReply(0x08, {0}));
   sim->scriptReply(cameraReply(0x06, {0, 77}));
-  EXPECT_FALSE(cam->takePic());
+  EXPECT_FALSE(cam->takePic().ok());
   EXPECT_TRUE(log.has("pic_id:77"));
   EXPECT_TRUE(log.has("error in takepic no record of pic_id:77"));
   EXPECT_TRUE(requestsFor(0x09).empty());
@@ -685,7 +766,7 @@ TEST_F(PictureTest, TakePicStopsWhenTheCaptureNamesNoPicture) {
   addOrigin(0, 1);
   sim->scriptReply(cameraReply(0x08, {0}));
   sim->scriptReply({0xAA, 0x5A, 0x01, 0x06, 1, 0, 0, 0, 0x00, 0x00, 0x00});
-  EXPECT_FALSE(cam->takePic());
+  EXPECT_FALSE(cam->takePic().ok());
   EXPECT_TRUE(log.has("error in takepic cmd 0x06 no pic_id"));
   EXPECT_TRUE(requestsFor(0x07).empty());
   EXPECT_FALSE(fileExists("a.jpg"));
@@ -694,9 +775,9 @@ TEST_F(PictureTest, TakePicStopsWhenTheCaptureNamesNoPicture) {
 // A picture that stops, or that the camera refuses with its result code,
 // writes no file and leaves the older one.
 TEST_F(PictureTest, TakePicWritesNoFileWhenThePictureStopsOrIsRefused) {
-  CameraSp::LineTimes times;
+  camera::OperationLimits times = cam->getLimits();
   times.transfer.silence = std::chrono::milliseconds(300);
-  cam->setLineTimes(times);
+  cam->setLimits(times);
   const Bytes jpeg = sim::makeTestCard(5, 9);
   const uint32_t size = static_cast<uint32_t>(jpeg.size());
   const Bytes whole = cameraReply(0x09, joined({{0}, jpeg}));
@@ -718,7 +799,7 @@ TEST_F(PictureTest, TakePicWritesNoFileWhenThePictureStopsOrIsRefused) {
     sim->scriptReply(cameraReply(0x06, {0, 5}));
     sim->scriptReply(cameraReply(0x07, joined({{1, 5, 0, 0}, littleEndian(9, 4), littleEndian(size, 4), md5Bytes(jpeg)})));
     sim->scriptReply(c.picture);
-    EXPECT_FALSE(cam->takePic());
+    EXPECT_FALSE(cam->takePic().ok());
     EXPECT_EQ(fileBytes("a.jpg"), (Bytes{'o', 'l', 'd'}));
     EXPECT_TRUE(log.has(c.line));
     EXPECT_FALSE(log.has("read over"));
@@ -746,13 +827,13 @@ TEST_F(V1PictureTest, V1RequestBytes) {
   const Case cases[] = {
       {"picture 513", [](CameraSp &c) { c.getTargetPicV1(513, 5000); }, 0xC9,
        {0x01, 0x02, 0, 0, 0, 0, 0x88, 0x13, 0x00, 0x00}},
-      {"capture", [](CameraSp &c) { c.captureV1(); }, 0xC6, {}},
+      {"capture", [](CameraSp &c) { c.captureV1().ok(); }, 0xC6, {}},
       {"list", [](CameraSp &c) { c.getPicInfosV1(); }, 0xC7, {}},
-      {"delete all: two bytes whatever date and gid", [](CameraSp &c) { c.delPicV1(0xFFFF, 3000000000u, 9); },
+      {"delete all: two bytes whatever date and gid", [](CameraSp &c) { c.delPicV1(0xFFFF, 3000000000u, 9).ok(); },
        0xC8, {0xFF, 0xFF}},
-      {"delete 255 is a single picture", [](CameraSp &c) { c.delPicV1(255, 0, 0); }, 0xC8,
+      {"delete 255 is a single picture", [](CameraSp &c) { c.delPicV1(255, 0, 0).ok(); }, 0xC8,
        {0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
-      {"delete 513 of 3000000000-7", [](CameraSp &c) { c.delPicV1(513, 3000000000u, 7); }, 0xC8,
+      {"delete 513 of 3000000000-7", [](CameraSp &c) { c.delPicV1(513, 3000000000u, 7).ok(); }, 0xC8,
        {0x01, 0x02, 0x00, 0x5E, 0xD0, 0xB2, 0x07}},
   };
   cam->setOriginPicCmdExtraAdd(16);  // not for this family
@@ -775,7 +856,7 @@ TEST_F(V1PictureTest, V1RequestBytes) {
 }
 
 TEST_F(V1PictureTest, V1DeleteAllRequestPinned) {
-  ASSERT_TRUE(cam->delPicV1(0xFFFF, 1, 2));
+  ASSERT_TRUE(cam->delPicV1(0xFFFF, 1, 2).ok());
   EXPECT_EQ(onlyRequest().raw, (Bytes{0xAA, 0x5A, 0x01, 0xC8, 0x02, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x63, 0x9E}));
 }
 
@@ -801,26 +882,26 @@ TEST_F(V1PictureTest, V1DeleteNamesThePictureByIdDateAndGroup) {
   addV1(513, 3000000000u, 8);
   addV1(255, 0, 0);
   addV1(256, 0, 0);
-  ASSERT_TRUE(cam->delPicV1(513, 3000000000u, 7));
-  ASSERT_TRUE(cam->delPicV1(255, 0, 0));
+  ASSERT_TRUE(cam->delPicV1(513, 3000000000u, 7).ok());
+  ASSERT_TRUE(cam->delPicV1(255, 0, 0).ok());
   auto left = sim->withState([](sim::CameraState &s) { return s.v1Pictures; });
   ASSERT_EQ(left.size(), 2u);
   EXPECT_EQ(left[0].gid, 8);
   EXPECT_EQ(left[1].id, 256);
-  ASSERT_TRUE(cam->delPicV1(0xFFFF, 0, 0));
+  ASSERT_TRUE(cam->delPicV1(0xFFFF, 0, 0).ok());
   EXPECT_TRUE(cam->getPicInfosV1().value().empty());
 }
 
 // The camera is given 500 ms to take the picture, even when it answers at once.
 TEST_F(V1PictureTest, V1CaptureWaitsBeforeReading) {
   const auto start = Clock::now();
-  ASSERT_TRUE(cam->captureV1());
+  ASSERT_TRUE(cam->captureV1().ok());
   EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(500));
 }
 
 TEST_F(V1PictureTest, V1CaptureListFetchGivesTheCamerasJpeg) {
   sim->withState([](sim::CameraState &s) { s.nextV1PictureId = 513; });
-  ASSERT_TRUE(cam->captureV1());
+  ASSERT_TRUE(cam->captureV1().ok());
   PicInfoV1List list = cam->getPicInfosV1().value();
   ASSERT_EQ(list.size(), 1u);
   const uint16_t id = static_cast<uint16_t>(camera::littleEndian(list[0]->data(), 2));
@@ -859,15 +940,15 @@ TEST_F(PictureTest, EveryPictureOperationWaitsForTheOperationLock) {
   addV1(1, 1, 0, jpeg);
   const uint32_t size = static_cast<uint32_t>(jpeg.size());
   const std::pair<const char *, std::function<void(CameraSp &)>> operations[] = {
-      {"originCapture", [](CameraSp &c) { c.originCapture(); }},
+      {"originCapture", [](CameraSp &c) { c.originCapture().ok(); }},
       {"getOriginPicInfos", [](CameraSp &c) { c.getOriginPicInfos(); }},
       {"getOriginTargetPic", [size](CameraSp &c) { c.getOriginTargetPic(1, size); }},
-      {"delOriginPic", [](CameraSp &c) { c.delOriginPic(9); }},
-      {"captureV1", [](CameraSp &c) { c.captureV1(); }},
+      {"delOriginPic", [](CameraSp &c) { c.delOriginPic(9).ok(); }},
+      {"captureV1", [](CameraSp &c) { c.captureV1().ok(); }},
       {"getPicInfosV1", [](CameraSp &c) { c.getPicInfosV1(); }},
       {"getTargetPicV1", [size](CameraSp &c) { c.getTargetPicV1(1, size); }},
-      {"delPicV1", [](CameraSp &c) { c.delPicV1(9, 1, 0); }},
-      {"takePic", [](CameraSp &c) { c.takePic(); }},
+      {"delPicV1", [](CameraSp &c) { c.delPicV1(9, 1, 0).ok(); }},
+      {"takePic", [](CameraSp &c) { c.takePic().ok(); }},
   };
   for (const auto &op : operations) {
     SCOPED_TRACE(op.first);
@@ -911,20 +992,20 @@ TEST(SimPictures, ModelsAnswerTheirCommandSets) {
 TEST_F(PictureTest, OrloAnswersTheShiftedOriginSet) {
   useModel(sim::Model::orlo);
   cam->setOriginPicCmdExtraAdd(16);
-  ASSERT_TRUE(cam->originCapture());
+  ASSERT_TRUE(cam->originCapture().ok());
   OriginPicList list = cam->getOriginPicInfos().value();
   ASSERT_EQ(list.size(), 1u);
   cam->getOriginTargetPic((*list[0])[0], camera::littleEndian(list[0]->data() + 7, 4));
   EXPECT_TRUE(isJpeg(fileBytes(std::to_string((*list[0])[0]) + ".jpg")));
-  ASSERT_TRUE(cam->delOriginPic(255));
+  ASSERT_TRUE(cam->delOriginPic(255).ok());
   EXPECT_TRUE(sim->withState([](sim::CameraState &s) { return s.originPictures.empty(); }));
 }
 
 TEST_F(PictureTest, SimCapturesTakeFreeIdsAndKeepABoundedStore) {
   sim->withState([](sim::CameraState &s) { s.nextOriginPictureId = 254; });
   addOrigin(1, 1);
-  ASSERT_TRUE(cam->originCapture());
-  ASSERT_TRUE(cam->originCapture());
+  ASSERT_TRUE(cam->originCapture().ok());
+  ASSERT_TRUE(cam->originCapture().ok());
   auto ids = sim->withState([](sim::CameraState &s) {
     std::vector<int> out;
     for (const auto &p : s.originPictures) out.push_back(p.id);

@@ -1,6 +1,9 @@
 // The pieces of the picture windows that need no camera: the line models,
 // the painted columns and the image viewer.
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
@@ -9,15 +12,18 @@
 #include <QSignalSpy>
 #include <QStyleOptionViewItem>
 #include <QVBoxLayout>
+#include <QScrollArea>
 #include <QtTest>
 #include <memory>
 #include <vector>
 
+#include "camera/transferprogress.h"
 #include "pictures/imgdialog.h"
 #include "pictures/piclistmodel.h"
 #include "pictures/piclistmodeldelegate.h"
 #include "pictures/piclistv1model.h"
 #include "pictures/piclistv1modeldelegate.h"
+#include "support/filedialoganswerer.h"
 #include "support/qtestmain.h"
 #include "support/qtlogcapture.h"
 #include "support/visibletext.h"
@@ -76,6 +82,7 @@ class PicViewsTest : public QObject {
   void viewerShowsThePictureOrTheMissingText();
   void viewerShowsTheBytesItIsGiven();
   void viewerIsAPlainDialogThatLogsItsEnd();
+  void viewerIsTitledZoomsAndSavesTheBytes();
 };
 
 void PicViewsTest::modelsGiveTheCellTextsByRole_data() {
@@ -403,17 +410,54 @@ void PicViewsTest::viewerIsAPlainDialogThatLogsItsEnd() {
   QWidget parent;
   auto *dialog = new ImgDialog(&parent);
   QVERIFY(dialog->isWindow());
-  QCOMPARE(dialog->size(), QSize(600, 400));
+  // The picture's room is 600 x 400, the viewer's buttons below it.
+  dialog->show();
+  QCOMPARE(dialog->findChild<QScrollArea *>("area_picture")->viewport()->size(), QSize(600, 400));
   QVERIFY(dialog->windowTitle().isEmpty());
   QVERIFY(!dialog->isModal());
   auto *frame = dialog->findChild<QFrame *>(QString(), Qt::FindDirectChildrenOnly);
   QVERIFY(frame);
   QVERIFY(qobject_cast<QVBoxLayout *>(dialog->layout()));
   QVERIFY(qobject_cast<QVBoxLayout *>(frame->layout()));
-  QCOMPARE(frame->layout()->indexOf(labelOf(*dialog)), 0);
+  QVERIFY(frame->isAncestorOf(labelOf(*dialog)));
   QVERIFY(!log.has("imgDialog destroyed"));
   delete dialog;
   QVERIFY(log.has("imgDialog destroyed"));
+}
+
+// A technician keeps what the viewer shows: its title names the file, its
+// size and resolution; it shows the picture fitted or at 100 %; "另存为…"
+// writes the very bytes received.
+void PicViewsTest::viewerIsTitledZoomsAndSavesTheBytes() {
+  const QByteArray jpeg = jpegOf(640, 480, Qt::darkCyan);
+  ImgDialog dialog;
+  dialog.setPicture("7.jpg", jpeg);
+  dialog.show();
+  QCOMPARE(dialog.windowTitle(), QStringLiteral("7.jpg — %1 — 640×480")
+                                     .arg(QString::fromStdString(camera::sizeText(uint64_t(jpeg.size())))));
+  QLabel *label = labelOf(dialog);
+  QCOMPARE(label->pixmap().size(), QSize(533, 400));
+  for (const char *name : {"btn_fit", "btn_actual", "btn_saveas"})
+    QVERIFY2(testsupport::shownInFull(dialog.findChild<QPushButton *>(name)), name);
+  QTest::mouseClick(dialog.findChild<QPushButton *>("btn_actual"), Qt::LeftButton);
+  QCOMPARE(label->pixmap().size(), QSize(640, 480));
+  QTest::mouseClick(dialog.findChild<QPushButton *>("btn_fit"), Qt::LeftButton);
+  QCOMPARE(label->pixmap().size(), QSize(533, 400));
+  // Fitted again as the window grows.
+  dialog.resize(dialog.width() + 200, dialog.height() + 150);
+  const QSize room = dialog.findChild<QScrollArea *>("area_picture")->viewport()->size();
+  QTRY_COMPARE(label->pixmap().size(), QSize(640, 480).scaled(room, Qt::KeepAspectRatio));
+  QVERIFY(label->pixmap().width() > 533);
+
+  testsupport::FileDialogAnswerer files;
+  const QString path = QDir::current().absoluteFilePath("kept.jpg");
+  QFile::remove(path);
+  files.choose(path);
+  QTest::mouseClick(dialog.findChild<QPushButton *>("btn_saveas"), Qt::LeftButton);
+  QFile saved(path);
+  QVERIFY(saved.open(QIODevice::ReadOnly));
+  QCOMPARE(saved.readAll(), jpeg);
+  QCOMPARE(files.captions(), QStringList{QStringLiteral("图片另存为")});
 }
 
 CAMERA_QTEST_MAIN(PicViewsTest)

@@ -157,7 +157,7 @@ TEST_F(PortListTest, AutoDetectingConstructorsNeedExactlyOnePort) {
   EXPECT_EQ(CameraSp::getPorts(), std::vector<std::string>{(virt / "camera").string()});
   {
     CameraSp cam(uint32_t{115200});
-    EXPECT_TRUE(cam.testHeartBeat());
+    EXPECT_TRUE(cam.testHeartBeat().ok());
   }
 
   fs::create_symlink("/dev/null", virt / "other");
@@ -210,7 +210,7 @@ TEST(PortListDefault, SimulatorPublishesItsPortInTheRuntimeFolder) {
     EXPECT_EQ(ports[0].kind, serial::PortKind::simulatedCamera);
     EXPECT_EQ(serial::describePort(ports[0]), "模拟摄像头");
     CameraSp cam(link, 460800);
-    EXPECT_TRUE(cam.testHeartBeat());
+    EXPECT_TRUE(cam.testHeartBeat().ok());
   }
   EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
 }

@@ -40,6 +40,7 @@ class SessionLogTest : public QObject {
   void diagnosticLinesGoToTheFileAndWhereTheyWentBefore();
   void aNewPartBeginsAtTheSizeBound();
   void onlyTheNewestFilesAreKept();
+  void controlCharactersAreEscaped();
   void aFolderThatCannotBeWrittenIsReportedOnce_data();
   void aFolderThatCannotBeWrittenIsReportedOnce();
 
@@ -115,6 +116,22 @@ void SessionLogTest::onlyTheNewestFilesAreKept() {
   QCOMPARE(files[0], older.last());
   QVERIFY(files[1].endsWith("-001.log") && files[2].endsWith("-002.log"));
   QVERIFY(QFile::exists(QDir(logFolder()).filePath("notes.txt")));
+}
+
+// A NUL or an escape sequence a camera sent stays text in the file.
+void SessionLogTest::controlCharactersAreEscaped() {
+  QString path;
+  {
+    SessionLog log(logFolder());
+    path = log.currentFile();
+    camera::logLine(std::string("sn:AB\0\x1b[2J\r\x7f\xc2\x9b", 14) + "版本");
+    log.write(std::string("line\0two\nthree", 14));
+  }
+  const QByteArray text = contents(path);
+  QVERIFY2(text.contains("  sn:AB\\x00\\x1b[2J\\x0d\\x7f\\xc2\\x9b" "\xe7\x89\x88\xe6\x9c\xac\n"), text.constData());
+  QVERIFY(text.contains("\nline\\x00two\\x0athree\n"));
+  for (char c : text) QVERIFY2(c == '\n' || static_cast<unsigned char>(c) >= 0x20, text.constData());
+  QVERIFY(!text.contains("\x7f"));
 }
 
 void SessionLogTest::aFolderThatCannotBeWrittenIsReportedOnce_data() {

@@ -81,6 +81,13 @@ TEST(TrafficLines, FramesBecomeOneLineEachWithTheirReading) {
       {"Kolva request",
        {{TrafficDirection::written, camera::buildKolvaRequest(Bytes{'{', '}'})}},
        {{LineDirection::sent, "kolva", false, "Kolva · 长度 "}}},
+      // A body's control characters are escaped, so the line stays text.
+      {"Kolva reply with control characters",
+       {{TrafficDirection::read, camera::buildKolvaRequest(Bytes{'{', '"', 'v', '"', ':', '"', 0x00, 0x1B, '[', '2', 'J', '"', '}'})}},
+       {{LineDirection::received, "kolva", false, R"(Kolva · 长度 21 · {"v":"\x00\x1b[2J"} · )"}}},
+      {"Kolva reply that is not text",
+       {{TrafficDirection::read, camera::buildKolvaRequest(Bytes{'{', 0xFF, 0xFE, '}'})}},
+       {{LineDirection::received, "kolva", false, "Kolva · 长度 12 · 二进制 4 字节 · "}}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -198,52 +205,61 @@ TEST(TrafficLines, TextAndCsvForms) {
 }
 
 // A real upload through the camera's own observer: its file data is one
-// summary line, not a line per chunk.
+// summary line, not a line per chunk; a resumed upload's line says the
+// offset it begins at.
 class UploadLinesTest : public testsupport::UploadCameraTest, public ::testing::WithParamInterface<testsupport::Kind> {};
 
 TEST_P(UploadLinesTest, TheFileDataIsOneSummaryLine) {
   const testsupport::Kind kind = GetParam();
-  startFor(kind);
-  auto queue = std::make_shared<serial::TrafficQueue>(1 << 16, size_t(16) << 20);
-  cam->setTrafficObserver(queue);
-  const Bytes file = testsupport::testFile(100'000);
-  ASSERT_TRUE(run(kind, testsupport::writeFile("upload.bin", file)));
-  cam->setTrafficObserver(nullptr);
+  const std::vector<size_t> heldCounts =
+      testsupport::isRaw(kind) ? std::vector<size_t>{0, 60'000} : std::vector<size_t>{0};
+  for (const size_t heldBefore : heldCounts) {
+    SCOPED_TRACE(heldBefore);
+    startFor(kind);
+    auto queue = std::make_shared<serial::TrafficQueue>(1 << 16, size_t(16) << 20);
+    cam->setTrafficObserver(queue);
+    const Bytes file = testsupport::testFile(100'000);
+    if (heldBefore) holdBefore(kind, file, heldBefore);
+    ASSERT_TRUE(run(kind, testsupport::writeFile("upload.bin", file)));
+    cam->setTrafficObserver(nullptr);
 
-  camera::TrafficLineBuilder builder(0);
-  std::vector<TrafficLine> lines = builder.portOpened(0, "opened");
-  serial::TrafficQueue::Batch batch = queue->take();
-  ASSERT_EQ(batch.lost, 0u);
-  for (const auto &e : batch.entries) {
-    std::vector<TrafficLine> more =
-        builder.add(serial::TrafficRun{e.direction, e.timestampUs, e.bytes.data(), e.bytes.size(), e.operation});
-    lines.insert(lines.end(), more.begin(), more.end());
-  }
-  std::vector<TrafficLine> rest = builder.finish();
-  lines.insert(lines.end(), rest.begin(), rest.end());
+    camera::TrafficLineBuilder builder(0);
+    std::vector<TrafficLine> lines = builder.portOpened(0, "opened");
+    serial::TrafficQueue::Batch batch = queue->take();
+    ASSERT_EQ(batch.lost, 0u);
+    for (const auto &e : batch.entries) {
+      std::vector<TrafficLine> more =
+          builder.add(serial::TrafficRun{e.direction, e.timestampUs, e.bytes.data(), e.bytes.size(), e.operation});
+      lines.insert(lines.end(), more.begin(), more.end());
+    }
+    std::vector<TrafficLine> rest = builder.finish();
+    lines.insert(lines.end(), rest.begin(), rest.end());
 
-  std::vector<const TrafficLine *> summaries;
-  for (const TrafficLine &l : lines) {
-    EXPECT_FALSE(l.error) << camera::lineText(l);
-    if (l.summary) summaries.push_back(&l);
-  }
-  EXPECT_LT(lines.size(), 40u);
-  ASSERT_EQ(summaries.size(), 1u);
-  const TrafficLine &data = *summaries.front();
-  EXPECT_EQ(data.direction, LineDirection::sent);
-  if (kind == testsupport::Kind::appV1) {
-    EXPECT_EQ(data.command, "v1AppData");
-    EXPECT_EQ(data.items, (file.size() + 1023) / 1024);
-    EXPECT_NE(data.reading.find("应答 " + std::to_string(data.items)), std::string::npos) << data.reading;
-  } else {
-    EXPECT_EQ(data.command, "raw");
-    EXPECT_EQ(data.length, file.size());
-    EXPECT_EQ(*data.bytes, file);
+    std::vector<const TrafficLine *> summaries;
+    for (const TrafficLine &l : lines) {
+      EXPECT_FALSE(l.error) << camera::lineText(l);
+      if (l.summary) summaries.push_back(&l);
+    }
+    EXPECT_LT(lines.size(), 40u);
+    ASSERT_EQ(summaries.size(), 1u);
+    const TrafficLine &data = *summaries.front();
+    EXPECT_EQ(data.direction, LineDirection::sent);
+    if (kind == testsupport::Kind::appV1) {
+      EXPECT_EQ(data.command, "v1AppData");
+      EXPECT_EQ(data.items, (file.size() + 1023) / 1024);
+      EXPECT_NE(data.reading.find("应答 " + std::to_string(data.items)), std::string::npos) << data.reading;
+    } else {
+      EXPECT_EQ(data.command, "raw");
+      EXPECT_EQ(data.length, file.size() - heldBefore);
+      EXPECT_EQ(*data.bytes, Bytes(file.begin() + std::ptrdiff_t(heldBefore), file.end()));
+      EXPECT_NE(data.reading.find("偏移 " + std::to_string(heldBefore) + " "), std::string::npos) << data.reading;
+    }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Uploads, UploadLinesTest,
-                         ::testing::Values(testsupport::Kind::app, testsupport::Kind::appV1),
+                         ::testing::Values(testsupport::Kind::app, testsupport::Kind::model,
+                                           testsupport::Kind::appV1),
                          [](const auto &info) { return std::string(testsupport::kindName(info.param)); });
 
 }  // namespace

@@ -66,9 +66,14 @@ class TrafficMonitorTest : public QObject {
   void savesTextAndCsv_data();
   void savesTextAndCsv();
   void theMonitorOutlivesThePort();
+  void operationsAreNamedInChineseAndFilteredSo();
+  void savingWritesEveryByteItHoldsAndMarksTheRest();
+  void itsColumnsAreRememberedAndTheReadingShows();
   void theOldestLinesAreDroppedAndSaid();
   void theLogFolderOpens();
   void theSessionLogHoldsTheRunsTraffic();
+  void theSessionLogStaysTextWhateverTheCameraSends();
+  void aLogFolderNoFileManagerOpensIsShownInABox();
 
  private:
   bool openMonitor();
@@ -267,6 +272,81 @@ void TrafficMonitorTest::savesTextAndCsv() {
   QCOMPARE(saved.count('\n'), lines);
 }
 
+// The 操作 column says what ran as a technician knows it, the camera layer's
+// name in the tooltip; the filter finds either.
+void TrafficMonitorTest::operationsAreNamedInChineseAndFilteredSo() {
+  heartbeat();
+  QVERIFY(waitForRows(2));
+  const QAbstractItemModel *model = table()->model();
+  const QModelIndex operation = model->index(model->rowCount() - 1, TrafficModel::kOperationColumn);
+  QCOMPARE(model->headerData(TrafficModel::kOperationColumn, Qt::Horizontal).toString(), QStringLiteral("操作"));
+  QCOMPARE(operation.data().toString(), QStringLiteral("心跳"));
+  QCOMPARE(operation.data(Qt::ToolTipRole).toString(), QStringLiteral("testHeartBeat"));
+  QVERIFY(table()->columnWidth(TrafficModel::kOperationColumn) >=
+          table()->fontMetrics().horizontalAdvance(QStringLiteral("应用固件升级 (V1)")));
+
+  auto *filterText = part<QLineEdit>("et_command");
+  for (const auto &[typed, shown] : {std::pair{"心跳", 2}, std::pair{"testheartbeat", 2}, std::pair{"heartbeat", 2},
+                                     std::pair{"系统固件升级", 0}}) {
+    filterText->setText(QString::fromUtf8(typed));
+    QCOMPARE(int(rows().size()), shown);
+  }
+}
+
+// What is saved holds every byte the monitor still has of each line, not
+// the shown beginning, and says where it no longer has them.
+void TrafficMonitorTest::savingWritesEveryByteItHoldsAndMarksTheRest() {
+  // The system version's reply: 32 bytes, more than a row shows.
+  drive.press("btn_appversion");
+  QVERIFY(waitForRows(6));
+  auto *tap = drive.window->findChild<TrafficTap *>();
+  std::vector<camera::TrafficLine> gone(1);
+  gone[0].direction = camera::LineDirection::received;
+  gone[0].length = 5000;
+  gone[0].hex = "01 02 03 …";
+  gone[0].reading = "older";
+  tap->model().append(gone, nullptr);
+
+  const camera::TrafficLine *longReply = nullptr;
+  for (const camera::TrafficLine *line : tap->model().allLines())
+    if (line->direction == camera::LineDirection::received && line->length == 32) longReply = line;
+  QVERIFY(longReply && longReply->bytes);
+  const QByteArray fullHex =
+      QByteArray::fromStdString(camera::hexText(longReply->bytes->data(), 32, 32));
+  QVERIFY(!QByteArray::fromStdString(longReply->hex).contains(fullHex));
+
+  for (const QString name : {"traffic.txt", "traffic.csv"}) {
+    testsupport::FileDialogAnswerer dialogs;
+    const QString path = QDir::current().absoluteFilePath(name);
+    dialogs.choose(path);
+    QTest::mouseClick(part<QPushButton>("btn_save"), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(path); }));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    QVERIFY2(saved.contains(fullHex), saved.constData());
+    QVERIFY2(saved.contains(QStringLiteral("01 02 03 … [完整字节已不再保留]").toUtf8()), saved.constData());
+  }
+}
+
+// Its column widths come back when it opens again, and at its default size
+// the reading is on screen with room for it.
+void TrafficMonitorTest::itsColumnsAreRememberedAndTheReadingShows() {
+  heartbeat();
+  QVERIFY(waitForRows(2));
+  const int reading = table()->model()->columnCount() - 1;
+  const QString text = table()->model()->index(1, reading).data().toString();
+  QVERIFY(table()->columnViewportPosition(reading) + table()->fontMetrics().horizontalAdvance(text) <=
+          table()->viewport()->width());
+  QVERIFY(table()->columnWidth(reading) >= table()->fontMetrics().horizontalAdvance(text));
+
+  table()->setColumnWidth(5, 333);
+  monitor->close();
+  QTRY_VERIFY(!drive.window->findChild<TrafficMonitor *>());
+  QVERIFY(openMonitor());
+  QCOMPARE(table()->columnWidth(5), 333);
+}
+
 void TrafficMonitorTest::theMonitorOutlivesThePort() {
   heartbeat();
   QVERIFY(waitForRows(2));
@@ -345,6 +425,41 @@ void TrafficMonitorTest::theSessionLogHoldsTheRunsTraffic() {
   QVERIFY(text.contains(QStringLiteral("  true\n")));
   QVERIFY(text.contains(QStringLiteral("  in ~CameraSp\n")));
   QVERIFY(text.contains(QStringLiteral("串口已关闭")));
+}
+
+void TrafficMonitorTest::theSessionLogStaysTextWhateverTheCameraSends() {
+  QTemporaryDir data;
+  qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+  drive.sim->withState([](sim::CameraState &s) { s.appVersion = "V\x1b]0;owned\x07\x7f" "1"; });
+  QString path;
+  {
+    SessionLog log;
+    path = log.currentFile();
+    drive.press("btn_appversion");
+    QTRY_VERIFY(drive.widget<QLabel>("tv_appversion")->text().contains(QStringLiteral("owned")));
+    QVERIFY(waitForRows(6));
+  }
+  qunsetenv("XDG_DATA_HOME");
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QByteArray text = file.readAll();
+  QVERIFY2(text.contains("V\\x1b]0;owned\\x07\\x7f1"), text.constData());
+  for (char c : text) QVERIFY2(c == '\n' || (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F), text.constData());
+}
+
+void TrafficMonitorTest::aLogFolderNoFileManagerOpensIsShownInABox() {
+  QTemporaryDir data, emptyPath;
+  const QByteArray path = qgetenv("PATH");
+  qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+  // No program to start a file manager with.
+  qputenv("PATH", emptyPath.path().toLocal8Bit());
+  drive.trigger("actionOpenLogFolder");
+  qputenv("PATH", path);
+  const QString expected = SessionLog::defaultFolder();
+  qunsetenv("XDG_DATA_HOME");
+  QVERIFY(expected.startsWith(data.path()));
+  QTRY_COMPARE(boxes->texts(), QStringList{QStringLiteral("无法打开文件管理器，文件夹位于：\n") +
+                                           QDir::toNativeSeparators(expected)});
 }
 
 CAMERA_QTEST_MAIN(TrafficMonitorTest)

@@ -77,7 +77,7 @@ class UpdateTasksTest : public QObject {
   void aCancelledDialogKeepsTheEarlierChoice();
   void failedUploadsShowTheMessageOfTheirKind_data();
   void failedUploadsShowTheMessageOfTheirKind();
-  void aTransferThatRaisesIsAFailedUpload();
+  void aTransferOnAFailedPortIsAFailedUpload();
   void aCameraThatNeverComesBackEndsTheWaitWithFalse_data();
   void aCameraThatNeverComesBackEndsTheWaitWithFalse();
   void aLinkLostDuringTheWaitClosesThePortAndItOpensAgain();
@@ -416,9 +416,9 @@ void UpdateTasksTest::failedUploadsShowTheMessageOfTheirKind() {
   QVERIFY(drive.requestsFor(kHeartbeat).empty());
 }
 
-void UpdateTasksTest::aTransferThatRaisesIsAFailedUpload() {
+void UpdateTasksTest::aTransferOnAFailedPortIsAFailedUpload() {
   // No port listed: the port opens with an empty name, and the transfer
-  // raises on its first use of it.
+  // fails with a port error on its first use of it.
   QVERIFY(drive.startWindow());
   drive.click("btn_open");
   choose(Upload::firmware, chosenFile("update.bin", 2000));
@@ -426,9 +426,6 @@ void UpdateTasksTest::aTransferThatRaisesIsAFailedUpload() {
   drive.click("btn_firewareupdate");
   QTRY_COMPARE(boxes->texts(), QStringList{"升级已完成，结果:失败！false"});
   QVERIFY(drive.idle());
-  bool logged = false;
-  for (const QString &line : log->lines()) logged |= line.startsWith("PortNotOpenedException");
-  QVERIFY(logged);
 }
 
 void UpdateTasksTest::aCameraThatNeverComesBackEndsTheWaitWithFalse_data() {

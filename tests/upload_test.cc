@@ -55,7 +55,7 @@ TEST(UploadPlan, ChunksFromTheResumeOffset) {
   EXPECT_EQ(calls, 2);
 }
 
-enum class Outcome { succeeds, fails, raises };
+enum class Outcome { succeeds, fails, cannotOpen };
 
 using Answers = void (*)(sim::UploadState &);
 
@@ -73,7 +73,7 @@ struct UploadCase {
   Answers answers;    // how the camera answers; null: as it is
   Bytes queryReply;   // non-empty: the query is answered with these data bytes
   Outcome outcome;
-  const char *raised;  // text raised, for Outcome::raises
+  const char *raised;  // text raised, for Outcome::cannotOpen
   size_t dataSent;     // file bytes that reached the camera
   size_t heldAfter;    // the camera holds this much of the file afterwards
   const char *line;    // a line the update logs; "" for none
@@ -111,11 +111,11 @@ const UploadCase kCases[] = {
     {"EmptyFile", Kind::appV1, 0, 0, nullptr, {}, Outcome::succeeds, "", 0, 0, "packageResult:0", ""},
 
     // A file that cannot be opened: nothing goes on the line.
-    {"NoFile", Kind::firmware, kNoFile, 0, nullptr, {}, Outcome::raises, "file cant open in firewareUpdate", 0, 0, "", "fsize:0"},
-    {"NoFile", Kind::app, kNoFile, 0, nullptr, {}, Outcome::raises, "file cant open in appUpdate", 0, 0, "", ""},
-    {"NoFile", Kind::model, kNoFile, 0, nullptr, {}, Outcome::raises, "file cant open in appUpdate", 0, 0, "", ""},
+    {"NoFile", Kind::firmware, kNoFile, 0, nullptr, {}, Outcome::cannotOpen, "file cant open in firewareUpdate", 0, 0, "", "fsize:0"},
+    {"NoFile", Kind::app, kNoFile, 0, nullptr, {}, Outcome::cannotOpen, "file cant open in appUpdate", 0, 0, "", ""},
+    {"NoFile", Kind::model, kNoFile, 0, nullptr, {}, Outcome::cannotOpen, "file cant open in appUpdate", 0, 0, "", ""},
     {"NoFile", Kind::appV1, kNoFile, 0, nullptr, {}, Outcome::fails, "", 0, 0, "appupdate2 file cant open", ""},
-    {"Folder", Kind::app, kFolder, 0, nullptr, {}, Outcome::raises, "file cant open in appUpdate", 0, 0, "", "fsize:"},
+    {"Folder", Kind::app, kFolder, 0, nullptr, {}, Outcome::cannotOpen, "file cant open in appUpdate", 0, 0, "", "fsize:"},
     {"Folder", Kind::appV1, kFolder, 0, nullptr, {}, Outcome::fails, "", 0, 0, "appupdate2 file cant open", "fsize:"},
 
     // The camera refuses.
@@ -198,14 +198,12 @@ TEST_P(UploadCaseTest, CameraHoldsWhatWasSent) {
   switch (c.outcome) {
     case Outcome::succeeds: EXPECT_TRUE(run(c.kind, path)); break;
     case Outcome::fails: EXPECT_FALSE(run(c.kind, path)); break;
-    case Outcome::raises:
-      try {
-        run(c.kind, path);
-        ADD_FAILURE() << "nothing raised";
-      } catch (const char *text) {
-        EXPECT_STREQ(text, c.raised);
-      }
+    case Outcome::cannotOpen: {
+      const camera::Result<> sent = run(c.kind, path);
+      EXPECT_EQ(sent.kind(), camera::ResultKind::fileError);
+      EXPECT_EQ(sent.detail(), c.raised);
       break;
+    }
   }
 
   EXPECT_EQ(dataSent(c.kind), c.dataSent);
@@ -261,7 +259,7 @@ TEST_F(QueryFrameTest, QueryFramesAndTheirLogLines) {
   for (const auto &c : cases) {
     SCOPED_TRACE(kindName(c.kind));
     // The application upload before restarts the camera: wait until it answers.
-    for (int i = 0; i < 50 && !cam->testHeartBeat(); ++i) {
+    for (int i = 0; i < 50 && !cam->testHeartBeat().ok(); ++i) {
     }
     sim->clearRequests();
     log.clear();
@@ -302,7 +300,7 @@ TEST_P(HangUpTest, ResumesOnANewPortAndSendsOnlyTheMissingBytes) {
   const size_t cutAt = isRaw(kind) ? queryBytes + 3000 : 5 * queryBytes + 2 * (10 + 8 + 1024) + 300;
   const size_t heldAtCut = isRaw(kind) ? 3000 : 2048;
   sim->hangUpAfterReceiving(cutAt);
-  EXPECT_THROW(run(kind, path), serial::IOException);
+  EXPECT_EQ(run(kind, path).kind(), camera::ResultKind::linkLost);
   EXPECT_EQ(held(kind), prefix(file, heldAtCut));
 
   sim->reopen();
@@ -384,9 +382,9 @@ TEST_P(FileChangeTest, FailsAndTheCameraHoldsOnlyWhatTheFileWas) {
   startFor(c.kind);
   // Longer than the pause the tool makes between the query and the data.
   answers([](sim::UploadState &u) { u.rawIdleMs = 1000; });
-  CameraSp::LineTimes times;
+  camera::OperationLimits times = cam->getLimits();
   times.rawReceiveIdle = std::chrono::milliseconds(1000);
-  cam->setLineTimes(times);
+  cam->setLimits(times);
   const Bytes file = testFile(512 * 1024, 5);
   const std::string path = writeFile("changing.bin", file);
   const Bytes now = c.truncated ? prefix(file, 1000) : joined(file, testFile(100, 6));
@@ -394,7 +392,7 @@ TEST_P(FileChangeTest, FailsAndTheCameraHoldsOnlyWhatTheFileWas) {
   std::atomic<bool> done{false};
   bool result = true;
   std::thread upload([&] {
-    result = run(c.kind, path);
+    result = run(c.kind, path).ok();
     done = true;
   });
   while (!done && heldSize(c.kind) < 32 * 1024) std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -476,7 +474,7 @@ TEST_P(StopsReadingTest, FailsWithinTheWriteLimitsAndTheNextCallResumes) {
   bool result = true;
   Clock::time_point stoppedAt;
   std::thread upload([&] {
-    result = run(kind, path);
+    result = run(kind, path).ok();
     done = true;
   });
   while (!done && heldSize(kind) < 64 * 1024) std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -531,12 +529,12 @@ TEST_P(RestartTest, SilentAfterTheUploadThenAnswers) {
   const std::string path = writeFile("image.bin", testFile(1500));
   ASSERT_TRUE(run(kind, path));
   if (kind == Kind::model) {
-    EXPECT_TRUE(cam->testHeartBeat());
+    EXPECT_TRUE(cam->testHeartBeat().ok());
     return;
   }
-  EXPECT_FALSE(cam->testHeartBeat());
+  EXPECT_FALSE(cam->testHeartBeat().ok());
   bool back = false;
-  for (auto until = Clock::now() + std::chrono::seconds(10); !back && Clock::now() < until;) back = cam->testHeartBeat();
+  for (auto until = Clock::now() + std::chrono::seconds(10); !back && Clock::now() < until;) back = cam->testHeartBeat().ok();
   EXPECT_TRUE(back);
 }
 
@@ -574,7 +572,7 @@ TEST_F(UploadLockTest, AnUploadHoldsTheCameraForItsWholeRun) {
   startFor(Kind::app);
   const std::string path = writeFile("image.bin", testFile(2000));
   bool result = false;
-  std::thread upload([&] { result = run(Kind::app, path); });
+  std::thread upload([&] { result = run(Kind::app, path).ok(); });
   ASSERT_TRUE(sim->waitForRequests(1, std::chrono::seconds(5)));
   EXPECT_FALSE(cam->tryLockOperation().owns_lock());
   upload.join();

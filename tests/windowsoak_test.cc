@@ -76,7 +76,8 @@ const char *const kTexts[] = {"", "80", "0", "-1", "255", "abc", "model_v1", "12
 // What a file dialog is answered with: files made here, or a cancel (empty).
 const char *const kFiles[] = {"fw.bin", "app.bin", "model.bin", "traffic.txt", ""};
 // The controls that open a file dialog: each press queues one answer.
-const char *const kFileDialogControls[] = {"btn_apppath", "btn_firewarepath", "btn_modelpath", "btn_save"};
+const char *const kFileDialogControls[] = {"btn_apppath", "btn_firewarepath", "btn_modelpath", "btn_save",
+                                           "btn_saveas"};
 
 const char *modelName(sim::Model model) {
   switch (model) {
@@ -273,8 +274,10 @@ QString WindowSoakTest::pressIn(QWidget *window) {
     for (QMenu *menu : main->menuBar()->findChildren<QMenu *>(Qt::FindDirectChildrenOnly))
       collectActions(menu, actions);
     for (QAction *action : actions)
-      presses.push_back([action, where] {
+      presses.push_back([this, action, where] {
         const QString text = action->text();
+        // The picture folder's dialog is cancelled: the folder stays the working one.
+        if (action->objectName() == QLatin1String("actionPictureFolder")) files->cancel();
         action->trigger();
         return where + "menu " + text;
       });

@@ -125,6 +125,22 @@ Version:</translation>
         <source>无法显示图片 %1</source>
         <translation>Cannot show picture %1</translation>
     </message>
+    <message>
+        <source>适合窗口</source>
+        <translation>Fit window</translation>
+    </message>
+    <message>
+        <source>另存为…</source>
+        <translation>Save as…</translation>
+    </message>
+    <message>
+        <source>图片另存为</source>
+        <translation>Save picture as</translation>
+    </message>
+    <message>
+        <source>JPEG 图片 (*.jpg)</source>
+        <translation>JPEG pictures (*.jpg)</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -345,14 +361,6 @@ Version:</translation>
         <translation>Model file</translation>
     </message>
     <message>
-        <source>上传</source>
-        <translation>Upload</translation>
-    </message>
-    <message>
-        <source>接收图片</source>
-        <translation>Picture</translation>
-    </message>
-    <message>
         <source>确认重启</source>
         <translation>Confirm reboot</translation>
     </message>
@@ -395,14 +403,6 @@ Version:</translation>
     <message>
         <source>初始化会把摄像头的全部设置（图片压缩率、加热丝占空比、陀螺仪抓图角度、方向与开关）恢复为出厂值，并删除摄像头上存储的全部图片。</source>
         <translation>A factory reset returns every setting of the camera (compression rate, heater duty cycle, gyroscope capture angles, direction and on/off) to its factory value and deletes every picture stored on the camera.</translation>
-    </message>
-    <message>
-        <source> %1/%2 字节  </source>
-        <translation> %1/%2 bytes  </translation>
-    </message>
-    <message>
-        <source>  剩余 %1 s</source>
-        <translation>  %1 s left</translation>
     </message>
     <message>
         <source>心跳测试…</source>
@@ -540,6 +540,149 @@ The serial link was lost: %1/%2 bytes sent; the next upload resumes from there</
         <source>等待摄像头重启… %1/%2</source>
         <translation>Waiting for the camera to restart… %1/%2</translation>
     </message>
+    <message>
+        <source>图片文件夹…</source>
+        <translation>Picture folder…</translation>
+    </message>
+    <message>
+        <source>打开图片文件夹</source>
+        <translation>Open picture folder</translation>
+    </message>
+    <message>
+        <source>生产测试</source>
+        <translation>Production test</translation>
+    </message>
+    <message>
+        <source>选择图片文件夹</source>
+        <translation>Choose the picture folder</translation>
+    </message>
+    <message>
+        <source>设置图片文件夹…</source>
+        <translation>Set picture folder…</translation>
+    </message>
+    <message>
+        <source>图片保存到 %1</source>
+        <translation>Pictures go to %1</translation>
+    </message>
+    <message>
+        <source>拍照会先清除摄像头上存储的全部图片，继续？</source>
+        <translation>Taking a picture first deletes every picture stored on the camera. Go on?</translation>
+    </message>
+    <message>
+        <source>不再提示</source>
+        <translation>Do not ask again</translation>
+    </message>
+    <message>
+        <source>正在停止升级，请稍候…</source>
+        <translation>Stopping the upload, please wait…</translation>
+    </message>
+</context>
+<context>
+    <name>OperationNames</name>
+    <message>
+        <source>心跳</source>
+        <translation>heartbeat</translation>
+    </message>
+    <message>
+        <source>读取应用版本</source>
+        <translation>read app version</translation>
+    </message>
+    <message>
+        <source>读取系统版本</source>
+        <translation>read system version</translation>
+    </message>
+    <message>
+        <source>读取VT版本</source>
+        <translation>read VT version</translation>
+    </message>
+    <message>
+        <source>读取模型信息</source>
+        <translation>read model info</translation>
+    </message>
+    <message>
+        <source>读取序列号</source>
+        <translation>read serial number</translation>
+    </message>
+    <message>
+        <source>写入序列号</source>
+        <translation>write serial number</translation>
+    </message>
+    <message>
+        <source>读取设置</source>
+        <translation>read setting</translation>
+    </message>
+    <message>
+        <source>写入设置</source>
+        <translation>write setting</translation>
+    </message>
+    <message>
+        <source>开关门通知</source>
+        <translation>door notice</translation>
+    </message>
+    <message>
+        <source>重启</source>
+        <translation>reboot</translation>
+    </message>
+    <message>
+        <source>恢复出厂设置</source>
+        <translation>factory reset</translation>
+    </message>
+    <message>
+        <source>拍照</source>
+        <translation>take picture</translation>
+    </message>
+    <message>
+        <source>读取图片列表</source>
+        <translation>read picture list</translation>
+    </message>
+    <message>
+        <source>获取图片</source>
+        <translation>fetch picture</translation>
+    </message>
+    <message>
+        <source>删除图片</source>
+        <translation>delete picture</translation>
+    </message>
+    <message>
+        <source>拍照 (V1)</source>
+        <translation>take picture (V1)</translation>
+    </message>
+    <message>
+        <source>读取图片列表 (V1)</source>
+        <translation>read picture list (V1)</translation>
+    </message>
+    <message>
+        <source>获取图片 (V1)</source>
+        <translation>fetch picture (V1)</translation>
+    </message>
+    <message>
+        <source>删除图片 (V1)</source>
+        <translation>delete picture (V1)</translation>
+    </message>
+    <message>
+        <source>获取图片 (Kolva)</source>
+        <translation>fetch picture (Kolva)</translation>
+    </message>
+    <message>
+        <source>读取属性 (Kolva)</source>
+        <translation>read property (Kolva)</translation>
+    </message>
+    <message>
+        <source>系统固件升级</source>
+        <translation>system firmware upload</translation>
+    </message>
+    <message>
+        <source>应用固件升级</source>
+        <translation>app firmware upload</translation>
+    </message>
+    <message>
+        <source>应用固件升级 (V1)</source>
+        <translation>app firmware upload (V1)</translation>
+    </message>
+    <message>
+        <source>模型文件升级</source>
+        <translation>model file upload</translation>
+    </message>
 </context>
 <context>
     <name>PicList</name>
@@ -668,14 +811,6 @@ The serial link was lost: %1/%2 bytes sent; the next upload resumes from there</
         <translation>Reading picture list…</translation>
     </message>
     <message>
-        <source>删除全部图片…</source>
-        <translation>Deleting all pictures…</translation>
-    </message>
-    <message>
-        <source>拍照中…</source>
-        <translation>Taking picture…</translation>
-    </message>
-    <message>
         <source>拍照</source>
         <translation>Take picture</translation>
     </message>
@@ -688,28 +823,36 @@ The serial link was lost: %1/%2 bytes sent; the next upload resumes from there</
         <translation>Taking the picture failed</translation>
     </message>
     <message>
-        <source>删除</source>
-        <translation>Delete</translation>
+        <source>删除中…</source>
+        <translation>Deleting…</translation>
     </message>
     <message>
-        <source>确定删除图片 %1？</source>
-        <translation>Delete picture %1?</translation>
+        <source>查看排面图片</source>
+        <translation>Shelf pictures</translation>
+    </message>
+    <message>
+        <source>删除全部图片…</source>
+        <translation>Deleting all pictures…</translation>
+    </message>
+    <message>
+        <source>拍照中…</source>
+        <translation>Taking picture…</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
     </message>
     <message>
         <source>查看</source>
         <translation>View</translation>
     </message>
     <message>
-        <source>删除中…</source>
-        <translation>Deleting…</translation>
+        <source>确定删除图片 %1？</source>
+        <translation>Delete picture %1?</translation>
     </message>
     <message>
         <source>获取图片 %1…</source>
         <translation>Fetching picture %1…</translation>
-    </message>
-    <message>
-        <source>查看排面图片</source>
-        <translation>Shelf pictures</translation>
     </message>
 </context>
 <context>
@@ -737,6 +880,113 @@ The serial link was lost: %1/%2 bytes sent; the next upload resumes from there</
     <message>
         <source>拒绝访问，可能被其他程序占用</source>
         <translation>access denied; the port may be in use by another program</translation>
+    </message>
+</context>
+<context>
+    <name>ProductionTest</name>
+    <message>
+        <source>通过</source>
+        <translation>PASS</translation>
+    </message>
+    <message>
+        <source>不通过</source>
+        <translation>FAIL</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>error</translation>
+    </message>
+    <message>
+        <source>跳过</source>
+        <translation>skipped</translation>
+    </message>
+    <message>
+        <source>生产测试</source>
+        <translation>Production test</translation>
+    </message>
+    <message>
+        <source>测试计划文件（TOML）</source>
+        <translation>Test plan file (TOML)</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>步骤 / 测量</source>
+        <translation>Step / measurement</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>值</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>限值</source>
+        <translation>Limit</translation>
+    </message>
+    <message>
+        <source>说明</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>开始 (UTC)</source>
+        <translation>Start (UTC)</translation>
+    </message>
+    <message>
+        <source>计划</source>
+        <translation>Plan</translation>
+    </message>
+    <message>
+        <source>工位</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>操作员</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>计划:</source>
+        <translation>Plan:</translation>
+    </message>
+    <message>
+        <source>操作员:</source>
+        <translation>Operator:</translation>
+    </message>
+    <message>
+        <source>此摄像头的历史记录:</source>
+        <translation>Earlier records of this camera:</translation>
+    </message>
+    <message>
+        <source>串口未打开</source>
+        <translation>The port is not open</translation>
+    </message>
+    <message>
+        <source>计划是为型号 %1 写的，当前型号是 %2</source>
+        <translation>The plan is written for the model %1, the model chosen is %2</translation>
+    </message>
+    <message>
+        <source>无法创建记录目录 </source>
+        <translation>Cannot make the record folder </translation>
+    </message>
+    <message>
+        <source>测试中…</source>
+        <translation>Testing…</translation>
+    </message>
+    <message>
+        <source>进行中…</source>
+        <translation>Running…</translation>
+    </message>
+    <message>
+        <source>无法显示图片</source>
+        <translation>Cannot show the picture</translation>
     </message>
 </context>
 <context>
@@ -1047,10 +1297,6 @@ The serial link was lost: %1/%2 bytes sent; the next upload resumes from there</
         <translation>Traffic monitor</translation>
     </message>
     <message>
-        <source>命令</source>
-        <translation>Command</translation>
-    </message>
-    <message>
         <source>只看错误</source>
         <translation>Errors only</translation>
     </message>
@@ -1110,6 +1356,14 @@ The serial link was lost: %1/%2 bytes sent; the next upload resumes from there</
         <source>会话日志写入失败</source>
         <translation>Writing the session log failed</translation>
     </message>
+    <message>
+        <source>命令或操作</source>
+        <translation>Command or operation</translation>
+    </message>
+    <message>
+        <source> [只保留前 %1 字节]</source>
+        <translation> [only the first %1 bytes kept]</translation>
+    </message>
 </context>
 <context>
     <name>TrafficTap</name>
@@ -1146,6 +1400,26 @@ The serial link was lost: %1/%2 bytes sent; the next upload resumes from there</
     <message>
         <source>摄像头忙，请稍后再试</source>
         <translation>The camera is busy, please try again later</translation>
+    </message>
+    <message>
+        <source>无法打开文件管理器，文件夹位于：</source>
+        <translation>No file manager could be opened; the folder is:</translation>
+    </message>
+    <message>
+        <source>上传</source>
+        <translation>Upload</translation>
+    </message>
+    <message>
+        <source>接收图片</source>
+        <translation>Picture</translation>
+    </message>
+    <message>
+        <source> %1/%2 字节  </source>
+        <translation> %1/%2 bytes  </translation>
+    </message>
+    <message>
+        <source>  剩余 %1 s</source>
+        <translation>  %1 s left</translation>
     </message>
 </context>
 <context>

@@ -30,6 +30,8 @@ class CameraWork : public QObject {
     bool stopped() const { return workers.stopping(); }
     // A pause between steps, cut short by a stop (false then).
     bool pause(std::chrono::milliseconds duration) const { return workers.pauseUnlessStopped(duration); }
+    // The run's stop, for a runner of the camera layer's that takes one.
+    camera::RunStop &runStop() const { return workers.runStop(); }
     // Hands call to the window's thread (progress, say); dropped once the
     // window is gone.
     void post(std::function<void()> call) const { workers.post(std::move(call)); }

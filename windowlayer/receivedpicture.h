@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "camera/camerasp.h"
@@ -20,8 +21,13 @@ struct ReceivedPicture {
   // the camera.
   template <typename Fetch>
   void receive(CameraSp &camera, uint32_t number, Fetch fetch) {
+    accept(camera, number, fetch(camera::PictureWrite::byCaller));
+  }
+  // What a transfer made with camera::PictureWrite::byCaller received, and
+  // its file written from it.
+  void accept(CameraSp &camera, uint32_t number, camera::Result<std::vector<uint8_t>> received) {
     file = camera::pictureFileName(number);
-    picture = fetch(camera::PictureWrite::byCaller);
+    picture = std::move(received);
     if (picture) written = camera.writePicture(file, *picture);
   }
 

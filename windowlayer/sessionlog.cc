@@ -2,14 +2,14 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QStandardPaths>
-#include <QUrl>
 #include <atomic>
 #include <cstdio>
 
 #include "camera/cameralog.h"
+#include "camera/controlescape.h"
+#include "windowlayer/folderopener.h"
 
 namespace {
 
@@ -70,10 +70,10 @@ QString SessionLog::defaultFolder() { return QStandardPaths::writableLocation(QS
 
 SessionLog *SessionLog::active() { return activeLog().load(); }
 
-void SessionLog::openFolder() {
+void SessionLog::openFolder(QWidget *parent) {
   const QString folder = active() ? active()->folder() : defaultFolder();
   QDir().mkpath(folder);
-  QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+  openFolderOrShowPath(parent, folder);
 }
 
 QString SessionLog::currentFile() const {
@@ -98,7 +98,9 @@ void SessionLog::write(const std::string &line) {
   struct Done {
     ~Done() { writing = false; }
   } done;
-  const std::string text = line + '\n';
+  // Whatever the camera sent stays text: a NUL or an escape sequence in a
+  // line would make the file binary to the tools that read it.
+  const std::string text = camera::escapeControls(line) + '\n';
   const qint64 size = static_cast<qint64>(text.size());
   if (written_ > 0 && written_ + size > maxFileBytes_) {
     file_.close();

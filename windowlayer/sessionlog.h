@@ -2,6 +2,7 @@
 // camera layer's and Qt's messages) and its traffic in files of its own in the
 // application data folder, so that a technician can send them to a colleague.
 // The lines still go where they went before (standard output, Qt's handler).
+// In the file, control characters are escaped (\x00), so it stays text.
 //
 // Files are named camera-tool-YYYYMMDD-HHMMSS-PID-NNN.log after the run's
 // start, its process id and a part number: two tools never share a file. A
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QString>
 #include <QtGlobal>
+#include <QWidget>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -36,8 +38,9 @@ class SessionLog {
   static QString defaultFolder();
   // The log of this run; null when none.
   static SessionLog *active();
-  // Opens the folder of the active log (or the default one) in the desktop's file manager.
-  static void openFolder();
+  // Opens the folder of the active log (or the default one) in the desktop's
+  // file manager, or shows its path over parent when none starts.
+  static void openFolder(QWidget *parent);
 
   QString folder() const { return folder_; }
   QString currentFile() const;

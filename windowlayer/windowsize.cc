@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QSettings>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QRect>
 #include <QScreen>
 #include <QSize>
@@ -50,6 +51,12 @@ void rememberWindowPosition(QWidget *window) {
   const QVariant kept = QSettings().value(keyOf(window, "position"));
   if (kept.isValid() && QGuiApplication::screenAt(kept.toPoint())) window->move(kept.toPoint());
   new Keeper(window, "position", [](const QWidget *w) { return QVariant(w->pos()); });
+}
+
+void rememberColumnWidths(QWidget *window, QHeaderView *header) {
+  const QByteArray kept = QSettings().value(keyOf(window, "columns")).toByteArray();
+  if (!kept.isEmpty()) header->restoreState(kept);
+  new Keeper(window, "columns", [header](const QWidget *) { return QVariant(header->saveState()); });
 }
 
 void centreOn(QWidget *window, const QWidget *over) {

@@ -5,7 +5,6 @@
 #include <QRunnable>
 #include <QString>
 #include <QThreadPool>
-#include <QTimer>
 #include <atomic>
 
 #include "windowlayer/camerahost.h"
@@ -36,25 +35,16 @@ class WindowWorkers::Task : public QRunnable {
 };
 
 // Lives on the window's thread as its child; a queued call of deliverAll
-// wakes the holder there, and its timer repeats a stop request. Knows the
-// holder weakly: it never keeps it alive.
+// wakes the holder there. Knows the holder weakly: it never keeps it alive.
 class WindowWorkers::Mailbox : public QObject {
   Q_OBJECT
 
  public:
-  Mailbox(QObject *window, std::weak_ptr<WindowWorkers> holder) : QObject(window), holder(std::move(holder)) {
-    stopRepeat.setInterval(WorkStop::kStopRepeat);
-    connect(&stopRepeat, &QTimer::timeout, this, [this] {
-      std::shared_ptr<WindowWorkers> workers = this->holder.lock();
-      if (!workers || !workers->repeatStop()) stopRepeat.stop();
-    });
-  }
+  Mailbox(QObject *window, std::weak_ptr<WindowWorkers> holder) : QObject(window), holder(std::move(holder)) {}
 
   Q_INVOKABLE void deliverAll() {
     if (std::shared_ptr<WindowWorkers> workers = holder.lock()) workers->deliverAll();
   }
-
-  QTimer stopRepeat;
 
  private:
   std::weak_ptr<WindowWorkers> holder;
@@ -97,7 +87,7 @@ void WindowWorkers::runJob() {
   try {
     job();
   } catch (...) {
-    qDebug().noquote() << "worker failed:" << QString::fromStdString(raisedText());
+    qDebug().noquote() << "worker failed: the job raised";
   }
   {
     std::lock_guard<std::mutex> lock(mutex);
@@ -112,15 +102,6 @@ void WindowWorkers::stop() {
   std::lock_guard<std::mutex> lock(mutex);
   if (running == 0) return;
   workStop.request();
-  if (mailbox) mailbox->stopRepeat.start();
-}
-
-bool WindowWorkers::repeatStop() {
-  std::lock_guard<std::mutex> lock(mutex);
-  // The stopped work has ended (and what runs now was started afterwards).
-  if (running == 0 || !workStop.requested()) return false;
-  workStop.request();
-  return true;
 }
 
 void WindowWorkers::post(std::function<void()> call) {
@@ -158,10 +139,8 @@ void WindowWorkers::waitForAll() {
 
 void WindowWorkers::stopAndWaitForAll() {
   std::unique_lock<std::mutex> lock(mutex);
-  while (running > 0) {
-    workStop.request();
-    allEnded.wait_for(lock, WorkStop::kStopRepeat, [this] { return running == 0; });
-  }
+  if (running > 0) workStop.request();
+  allEnded.wait(lock, [this] { return running == 0; });
 }
 
 #include "windowworkers.moc"

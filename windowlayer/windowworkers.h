@@ -29,7 +29,7 @@
 #include <utility>
 #include <vector>
 
-#include "windowlayer/workstop.h"
+#include "camera/runstop.h"
 
 class CameraSp;
 class QThreadPool;
@@ -63,13 +63,15 @@ class WindowWorkers : public std::enable_shared_from_this<WindowWorkers> {
   void startExchange(CameraSp &camera, std::function<void(CameraSp &)> steps,
                      std::function<void(const ExchangeOutcome &)> ended);
 
-  // Asks the running work to stop (the camera's stop request, repeated until
-  // the work has ended); never waits. Interface thread only.
+  // Asks the running work to stop (its run stop, camera/runstop.h); never
+  // waits. Interface thread only.
   void stop();
   // On a worker: the work was asked to stop; its remaining steps should not run.
   bool stopping() const { return workStop.requested(); }
   // On a worker: a pause between steps, cut short by a stop (false then).
   bool pauseUnlessStopped(std::chrono::milliseconds duration) { return workStop.pause(duration); }
+  // On a worker: the stop of the running work, for a runner of the camera layer.
+  camera::RunStop &runStop() { return workStop; }
 
   // Hands call to the window's thread, from any thread (a task thread's
   // progress, say); dropped once the window is gone.
@@ -95,11 +97,9 @@ class WindowWorkers : public std::enable_shared_from_this<WindowWorkers> {
   void runJob();
   // Runs on the window's thread, woken by the mailbox.
   void deliverAll();
-  // The mailbox's timer: repeats the stop request while work runs.
-  bool repeatStop();
 
   QThreadPool &pool;
-  WorkStop workStop;
+  camera::RunStop workStop;
   mutable std::mutex mutex;
   std::condition_variable allEnded;
   Mailbox *mailbox = nullptr;  // a child of the window; null once the window is gone

@@ -26,7 +26,7 @@ package_check() {
     grep -qxF "$path" <<<"$contents" || { echo "$deb lacks $path" >&2; return 1; }
   done
   depends=$(dpkg-deb -f "$deb" Depends)
-  for pkg in libqt6widgets6 libqt6network6 libqt6gui6 libqt6core6 fonts-wqy-microhei; do
+  for pkg in libqt6widgets6 libqt6network6 libqt6gui6 libqt6core6 libsqlite3-0 libpq5 fonts-wqy-microhei; do
     grep -qE "(^|, )$pkg( |,|$)" <<<"$depends" || { echo "$deb does not depend on $pkg: $depends" >&2; return 1; }
   done
   entry=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/applications/camera-tool.desktop)

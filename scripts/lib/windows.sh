@@ -11,13 +11,20 @@ WINDOWS_FILES=(camera-tool.exe camera-cli.exe qt.conf Qt6Core.dll Qt6Gui.dll Qt6
                styles/qwindowsvistastyle.dll imageformats/qjpeg.dll translations/qtbase_zh_CN.qm
                translations/camera-tool_en.qm)
 
+. scripts/lib/windowssqlite.sh
+
 # windows_build DIR QT [cmake options...]: configures DIR through Qt's
-# qt-cmake, which chain-loads the project's toolchain file, and builds it.
+# qt-cmake, which chain-loads the project's toolchain file, and builds it,
+# with TurboJPEG for Windows (scripts/lib/windowsjpeg.sh, built first when
+# the cache has none).
 windows_build() {
-  local dir=$1 qt=$2
+  local dir=$1 qt=$2 jpeg sqlite
   shift 2
+  jpeg=$(windows_jpeg) || return 1
+  sqlite=$(windows_sqlite)
   "$qt/bin/qt-cmake" -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" "$@" >/dev/null
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DCAMERA_WINDOWS_TURBOJPEG="$jpeg" \
+    -DCAMERA_WINDOWS_SQLITE="$sqlite" "$@" >/dev/null
   cmake --build "$dir" -j "$(parallel_jobs)"
 }
 

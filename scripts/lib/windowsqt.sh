@@ -70,27 +70,31 @@ windows_qt_apt_sources() {
       END { flush() }' "$file" >"$dir/sources.list.d/${file##*/}"
   done
   if ! grep -q . "$dir/sources.list" "$dir"/sources.list.d/* 2>/dev/null; then
-    echo "no Debian $codename entry in the machine's apt sources to take Qt's source from" >&2
+    echo "no Debian $codename entry in the machine's apt sources to take a source package from" >&2
     return 1
   fi
 }
 
-# windows_qt_fetch DIR: Debian's qt6-base source of the installed version,
-# unpacked with its patches into DIR/src.
-windows_qt_fetch() {
-  local dir=$1 version apt
-  version=$(windows_qt_version)
+# windows_debian_source DIR PACKAGE VERSION: Debian's source package of that
+# version, unpacked with its patches into DIR/src (downloads in DIR). Also
+# used for the other libraries built for Windows (scripts/lib/windowsjpeg.sh).
+windows_debian_source() {
+  local dir=$1 package=$2 version=$3 apt
   windows_qt_apt_sources "$dir/apt"
   apt=(-o Dir::Etc::SourceList="$dir/apt/sources.list" -o Dir::Etc::SourceParts="$dir/apt/sources.list.d"
        -o Dir::State::Lists="$dir/apt/lists" -o Dir::Cache::Archives="$dir/apt/archives"
        -o Dir::Cache::pkgcache= -o Dir::Cache::srcpkgcache= -o APT::Sandbox::User="$(id -un)")
   apt-get "${apt[@]}" update -qq
-  (cd "$dir" && apt-get "${apt[@]}" source -qq --download-only "qt6-base=$version")
+  (cd "$dir" && apt-get "${apt[@]}" source -qq --download-only "$package=$version")
   rm -rf "$dir/src"
   # apt checked the files against the release's signed index; the uploader's
   # own signature of the .dsc needs Debian's keyring, which is not required.
-  dpkg-source -x "$dir"/qt6-base_"${version#*:}".dsc "$dir/src" >"$dir/unpack.log" 2>&1 || { cat "$dir/unpack.log"; return 1; }
+  dpkg-source -x "$dir/${package}_${version#*:}.dsc" "$dir/src" >"$dir/unpack.log" 2>&1 || { cat "$dir/unpack.log"; return 1; }
 }
+
+# windows_qt_fetch DIR: Debian's qt6-base source of the installed version,
+# unpacked with its patches into DIR/src.
+windows_qt_fetch() { windows_debian_source "$1" qt6-base "$(windows_qt_version)"; }
 
 # windows_qt_build DIR TOOLCHAIN: configures, builds and installs DIR/prefix.
 windows_qt_build() {

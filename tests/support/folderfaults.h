@@ -43,6 +43,40 @@ inline bool makeFolderReadOnly(const std::string &folder) {
 
 inline void restoreFolder(const std::string &folder) { chmod(folder.c_str(), 0755); }
 
+// A disk that is full almost at once: a tmpfs of 8 KB at folder, in a mount
+// namespace of this process's own, for as long as the object lives. Only a
+// process that may mount (root) gets it, and only when made before the
+// process starts threads: the namespace is the one of the calling thread and
+// of the threads it starts afterwards. folder() is empty without it.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const std::string &folder) {
+    std::filesystem::create_directories(folder);
+    if (unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+        mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=8k") == 0) {
+      mounted = folder;
+      current() = this;
+    }
+  }
+  ~SmallDisk() {
+    if (mounted.empty()) return;
+    current() = nullptr;
+    umount2(mounted.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk &) = delete;
+  SmallDisk &operator=(const SmallDisk &) = delete;
+
+  // The folder of the process's small disk; empty when it has none.
+  static std::string folder() { return current() ? current()->mounted : std::string(); }
+
+ private:
+  static SmallDisk *&current() {
+    static SmallDisk *disk = nullptr;
+    return disk;
+  }
+  std::string mounted;
+};
+
 // Runs check in a child process and gives its exit code (-1 when it did not
 // exit normally).
 inline int inChild(const std::function<int()> &check) {

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "app/mainwindow.h"
+#include "app/picturesettings.h"
 #include "app/portchoice.h"
 #include "dialogs/setcameraprotocol.h"
 #include "serial/serial.h"
@@ -67,7 +68,11 @@ class MainWindowDriver {
   // 100 ms after start-up.
   // keepRemembered: what an earlier window of the case remembered stays.
   void openWindow(bool keepRemembered = false) {
-    if (!keepRemembered) QSettings().clear();
+    if (!keepRemembered) {
+      QSettings().clear();
+      // Only the cases about it meet the question before a picture run clears the camera.
+      setAskBeforeClearing(false);
+    }
     window = std::make_unique<MainWindow>();
     window->show();
     const bool listed = QTest::qWaitFor([this] {

@@ -11,10 +11,18 @@
 
 #include "serial/serial.h"
 #include "support/testdirs.h"
+#ifdef __linux__
+#include "support/folderfaults.h"
+// Made before the application starts any thread (see SmallDisk).
+#define CAMERA_QTEST_SMALL_DISK testsupport::SmallDisk smallDisk(dirs.root() + "/small-disk");
+#else
+#define CAMERA_QTEST_SMALL_DISK
+#endif
 
 #define CAMERA_QTEST_MAIN(TestObject)                                           \
   int main(int argc, char **argv) {                                             \
     testsupport::TestDirs dirs;                                                 \
+    CAMERA_QTEST_SMALL_DISK                                                     \
     const std::string noDevices = dirs.root() + "/sys-class-tty";               \
     std::filesystem::create_directories(noDevices);                             \
     serial::setListingRoots(noDevices, serial::virtualPortDir());               \

@@ -71,9 +71,9 @@ class UploadCameraTest : public SimCameraTest {
     openCamera();
   }
 
-  bool run(Kind kind, const std::string &path) {
+  camera::Result<> run(Kind kind, const std::string &path) {
     if (kind == Kind::appV1) return cam->appUpdateV1(kV1FileName, path);
-    return runRaw(kind, path).ok();
+    return runRaw(kind, path);
   }
   // One of the raw uploads, with its result.
   camera::Result<> runRaw(Kind kind, const std::string &path) {

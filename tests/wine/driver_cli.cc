@@ -42,10 +42,11 @@ void PrintTo(const CliCase &c, std::ostream *out) { *out << c.label; }
 constexpr int kRawIdleMs = 2500;
 
 
-// The seven fields of every line, for the mapped port.
+// The seven fields of every line, for the mapped port, and the camera's serial
+// number when it has one.
 void expectLine(const json &line, const std::string &command, bool ok) {
   ASSERT_TRUE(line.is_object()) << line;
-  EXPECT_EQ(line.size(), 7u) << line;
+  EXPECT_EQ(line.size(), 7u + line.contains("sn")) << line;
   ASSERT_TRUE(line.contains("errorKind")) << line;
   if (ok) {
     EXPECT_TRUE(line["errorKind"].is_null()) << line;
@@ -110,6 +111,7 @@ const CliCase kCliCases[] = {
        oneLine("heartbeat", true,
                [](const CaseRun &run, const json &line) {
                  EXPECT_EQ(line["result"], true);
+                 EXPECT_EQ(line["sn"], "5be0c13a9d27f468") << line;
                  auto sent = run.requestsFor(0x01);
                  ASSERT_EQ(sent.size(), 1u);
                  EXPECT_EQ(hex(sent[0].raw), hex(kHeartbeatRequest));
@@ -118,7 +120,8 @@ const CliCase kCliCases[] = {
       {{"heartbeat"}, 0, nullptr,
        [](const CaseRun &run, const std::vector<json> &) {
          ASSERT_EQ(run.lines.size(), 1u) << run.output;
-         EXPECT_EQ(run.lines[0].rfind(wineSettings().com + "  heartbeat  成功  心跳正常  (", 0), 0u) << run.output;
+         EXPECT_EQ(run.lines[0].rfind(wineSettings().com + " (5be0c13a9d27f468)  heartbeat  成功  心跳正常  (", 0), 0u)
+             << run.output;
        }}}},
     // The texts travel as UTF-8 from the camera to the JSON line.
     {"Info", camera(),
@@ -137,7 +140,8 @@ const CliCase kCliCases[] = {
     // The camera hangs up inside the upload; the next run resumes at the
     // camera's offset, the camera comes back, and it holds the exact file.
     {"UploadCutByAHangUpResumes", camera(), writeFirmware,
-     {{{"--json", "upload", "firmware", kFirmware}, 3,
+     // No serial number read first: the camera counts only the upload's bytes.
+     {{{"--json", "--no-sn", "upload", "firmware", kFirmware}, 3,
        [](CaseRun &run) { run.sim->hangUpAfterReceiving(30 + kCutAt); },
        oneLine("upload", false,
                [](const CaseRun &run, const json &) {

@@ -1,7 +1,11 @@
 // Both picture families under Wine (Windows side: wincases_pictures.cc): the
 // records the Windows side listed, the picture files it wrote compared byte
-// for byte with what the camera holds, and the requests on the wire.
+// for byte with what the camera holds, the requests on the wire, and the
+// Windows build's measurement of a picture against this side's.
+#include <cmath>
+
 #include "sim/simmd5.h"
+#include "station/picturemeasure.h"
 #include "winedriver.h"
 
 namespace winedriver {
@@ -123,6 +127,23 @@ std::function<void(const CaseRun &)> fetchFailed(const char *line) {
   };
 }
 
+// The Windows build's TurboJPEG (built without SIMD) gives the figures this
+// side's gives, to a thousandth, for a good and a dark picture.
+std::function<void(const CaseRun &)> sameFigures() {
+  return [](const CaseRun &run) {
+    EXPECT_EQ(run.result("taken"), "1");
+    auto held = run.sim->withState([](sim::CameraState &s) { return s.originPictures; });
+    ASSERT_EQ(held.size(), 1u);
+    const station::PictureFigures f = station::measurePicture(held[0].jpeg.data(), held[0].jpeg.size());
+    ASSERT_TRUE(f.decoded) << f.error;
+    EXPECT_EQ(run.result("decoded"), "1") << run.result("error");
+    EXPECT_EQ(run.result("size"), std::to_string(f.width) + "x" + std::to_string(f.height));
+    EXPECT_NEAR(double(run.number("brightness")), f.meanBrightness * 1000, 1);
+    EXPECT_NEAR(double(run.number("contrast")), f.contrast * 1000, 1);
+    EXPECT_NEAR(double(run.number("sharpness")), f.sharpness * 1000, std::max(1.0, f.sharpness));
+  };
+}
+
 const std::vector<std::string> kFetchArgs = {std::to_string(kOriginId), std::to_string(kOriginSize)};
 
 const WineCase kPictureCases[] = {
@@ -163,6 +184,14 @@ const WineCase kPictureCases[] = {
                             {0x09, joined({{id, 0, 0, 0, 0}, littleEndian(static_cast<uint32_t>(held[0].jpeg.size()), 4)})},
                             {0x08, {0xFF}}});
      }},
+    // The deletes refused, so that the picture taken stays for the comparison.
+    {"TakenPictureMeasuredAlike", "MeasureTakenPicture", {}, camera(),
+     changeState([](sim::CameraState &s) { s.pictureRefusals[0x08] = 3; }), sameFigures()},
+    {"DarkPictureMeasuredAlike", "MeasureTakenPicture", {}, camera(), changeState([](sim::CameraState &s) {
+       s.pictureRefusals[0x08] = 3;
+       s.captureFault = sim::PictureFault::dark;
+     }),
+     sameFigures()},
     {"V1CaptureListFetchDelete", "V1Pictures", {std::to_string(kV1Id), std::to_string(kV1Date), std::to_string(kV1Group)},
      camera(sim::Model::dongxiaoDynamic), holdV1Picture,
      [](const CaseRun &run) {

@@ -25,7 +25,7 @@ TEST(Wine, DeviceReads) {
 // Arg 0: the serial number to write; it is read back afterwards.
 TEST(Wine, SetSn) {
   CameraSp cam(wincase::port(), 460800);
-  result("set", cam.setSn(wincase::arg(0)) ? 1 : 0);
+  result("set", cam.setSn(wincase::arg(0)).ok() ? 1 : 0);
   result("sn", cam.getSn());
 }
 
@@ -41,7 +41,7 @@ TEST(Wine, Door) {
 // Arg 0: "reset" for the factory reset, else the reboot.
 TEST(Wine, Restart) {
   CameraSp cam(wincase::port(), 460800);
-  bool done = wincase::arg(0) == "reset" ? cam.resetToFactory() : cam.rebootCamera();
+  bool done = wincase::arg(0) == "reset" ? cam.resetToFactory().ok() : cam.rebootCamera().ok();
   result("done", done ? 1 : 0);
 }
 
@@ -58,7 +58,7 @@ TEST(Wine, ReadProperty) {
 TEST(Wine, WriteProperty) {
   CameraSp cam(wincase::port(), 460800);
   const uint8_t id = static_cast<uint8_t>(wincase::intArg(0, 0));
-  result("written", cam.setCommonProperty(id, wincase::bytesArg(1), 0x03) ? 1 : 0);
+  result("written", cam.setCommonProperty(id, wincase::bytesArg(1), 0x03).ok() ? 1 : 0);
 }
 
 }  // namespace

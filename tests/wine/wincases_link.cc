@@ -16,7 +16,7 @@ TEST(Wine, Heartbeat) {
   int address = wincase::intArg(0, -1);
   if (address >= 0) cam.setSlaveAddress(address);
   int count = wincase::intArg(1, 1);
-  for (int i = 1; i <= count; ++i) result("heartbeat" + std::to_string(i), cam.testHeartBeat() ? 1 : 0);
+  for (int i = 1; i <= count; ++i) result("heartbeat" + std::to_string(i), cam.testHeartBeat().ok() ? 1 : 0);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ TEST(Wine, Upload) {
       done = cam.modelUpdate().ok();
     } else {
       ASSERT_EQ(kind, "appV1");
-      done = cam.appUpdateV1(name, path);
+      done = cam.appUpdateV1(name, path).ok();
     }
     result("updated", done ? 1 : 0);
   } catch (const char *text) {

@@ -107,6 +107,17 @@ struct OperationLimits {
   milliseconds drainMargin{2000};
 };
 
+// The test suite's profile, for tests that are not about the camera's own
+// values (and for camera-cli under CAMERA_CLI_LIMITS=short, which its process
+// tests set). In shortPauses the fixed pauses between steps are short;
+// shortLimits adds read limits of tens of milliseconds to every exchange,
+// while every attempt and pass count stays the camera's own, so a silent
+// camera still takes every attempt, only sooner.
+inline constexpr uint32_t kShortReadMs = 20;
+inline constexpr milliseconds kShortPause{100};
+OperationLimits shortPauses();
+OperationLimits shortLimits();
+
 // The table every camera made from now on starts with: the defaults unless a
 // test changed them. Safe from any thread.
 OperationLimits operationLimits();

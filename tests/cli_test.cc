@@ -39,9 +39,11 @@ namespace {
 using namespace std::chrono_literals;
 using json = nlohmann::json;
 using Bytes = std::vector<uint8_t>;
+
 namespace fs = std::filesystem;
 using testsupport::CliProcess;
 using testsupport::CliTest;
+using testsupport::kWatchPoll;
 using testsupport::jsonLines;
 using testsupport::readText;
 using testsupport::Result;
@@ -857,7 +859,6 @@ TEST_F(CliTest, ASecondInterruptEndsAtOnce) {
 TEST_F(CliTest, AClosedOutputEndsTheRunLikeAnInterrupt) {
   startSim("a");
   std::map<std::string, std::string> env = environment();
-  env["CAMERA_CLI_WATCH_POLL_MS"] = "100";
   CliProcess process({"--watch", "--json", "heartbeat"}, env, {}, true);
   EXPECT_EQ(process.wait(20s), 130) << process.err();
   EXPECT_NE(process.err().find("1 次接入"), std::string::npos) << process.err();
@@ -1133,7 +1134,7 @@ TEST_F(CliTest, WatchServesNewCameras) {
   ASSERT_TRUE(process.outHas(port("a"))) << process.err();
   startSim("b");
   ASSERT_TRUE(process.outHas(port("b"))) << process.err();
-  std::this_thread::sleep_for(2500ms);  // two more polls
+  std::this_thread::sleep_for(5 * kWatchPoll);  // more polls: nothing served twice
   process.signal(SIGINT);
   EXPECT_EQ(process.wait(10s), 130) << process.err();
   const std::vector<json> lines = jsonLines(process.out());
@@ -1145,7 +1146,7 @@ TEST_F(CliTest, WatchServesNewCameras) {
   ASSERT_TRUE(again.outHas(port("a"))) << again.err();
   sims["a"]->withState([](sim::CameraState &s) { s.refusedCommands.insert(camera::command::kReboot); });
   sims.erase("a");
-  std::this_thread::sleep_for(1500ms);
+  std::this_thread::sleep_for(5 * kWatchPoll);  // seen gone
   startSim("a").withState([](sim::CameraState &s) { s.refusedCommands.insert(camera::command::kReboot); });
   const auto until = std::chrono::steady_clock::now() + 20s;
   while (jsonLines(again.out()).size() < 3 && std::chrono::steady_clock::now() < until)
@@ -1186,7 +1187,6 @@ bool settlesAtMost(pid_t pid, const std::string &field, long bound, std::chrono:
 // address space stay flat: a finished port thread is joined and forgotten.
 TEST_F(CliTest, WatchSoakPlugsAndUnplugs) {
   std::map<std::string, std::string> env = environment();
-  env["CAMERA_CLI_WATCH_POLL_MS"] = "100";
   CliProcess process({"--watch", "--json", "-q", "heartbeat"}, env);
   ASSERT_TRUE(process.errHas("等待摄像头接入"));
   const long idleThreads = procStatus(process.pid(), "Threads");
@@ -1211,7 +1211,7 @@ TEST_F(CliTest, WatchSoakPlugsAndUnplugs) {
       cameras.emplace_back([&, i] {
         do {
           cycle(names[i], ++plugs[i]);
-          std::this_thread::sleep_for(300ms);
+          std::this_thread::sleep_for(3 * kWatchPoll);
         } while (!stalled && std::chrono::steady_clock::now() < end);
       });
     for (std::thread &t : cameras) t.join();
@@ -1259,7 +1259,7 @@ TEST_F(CliTest, WatchAsksASlowCameraAgain) {
   EXPECT_EQ(process.out(), "");
   camera.clearFaults();
   ASSERT_TRUE(process.outHas(port("a"), 10s)) << process.err();
-  std::this_thread::sleep_for(1500ms);
+  std::this_thread::sleep_for(5 * kWatchPoll);  // more polls: served once
   process.signal(SIGINT);
   EXPECT_EQ(process.wait(10s), 130) << process.err();
   const std::vector<json> lines = jsonLines(process.out());
@@ -1272,12 +1272,11 @@ TEST_F(CliTest, WatchAsksASlowCameraAgain) {
 TEST_F(CliTest, WatchServesAReplugAtOnce) {
   std::map<std::string, std::string> env = environment();
   env["CAMERA_CLI_BOOT_ALLOWANCE_MS"] = "30000";
-  env["CAMERA_CLI_WATCH_POLL_MS"] = "100";
   startSim("a").setReading(false);  // a camera that hangs
   CliProcess process({"--watch", "--json", "heartbeat"}, env);
   std::this_thread::sleep_for(1s);  // its run has opened the port and waits for an answer
   sims.erase("a");
-  std::this_thread::sleep_for(500ms);
+  std::this_thread::sleep_for(5 * kWatchPoll);  // seen gone
   startSim("a");
   const auto replugged = std::chrono::steady_clock::now();
   ASSERT_TRUE(process.outHas("\"ok\":true", 20s)) << process.err();
@@ -1564,6 +1563,15 @@ TEST_F(CliTest, BadEntries) {
     EXPECT_EQ(lines[0]["errorKind"], "usage");
     EXPECT_NE(lines[0]["error"].get<std::string>().find(message), std::string::npos) << lines[0];
   }
+  // The suite's limits profile misspelt: refused before any port is opened.
+  const size_t asked = requestsSeen();
+  std::map<std::string, std::string> env = environment();
+  env["CAMERA_CLI_LIMITS"] = "shrot";
+  CliProcess misspelt({"-p", a, "heartbeat"}, env);
+  EXPECT_EQ(misspelt.wait(), 2);
+  EXPECT_NE(misspelt.err().find("CAMERA_CLI_LIMITS=shrot"), std::string::npos) << misspelt.err();
+  EXPECT_EQ(misspelt.out(), "");
+  EXPECT_EQ(requestsSeen(), asked);
   EXPECT_EQ(requestsSeen(), 0u);
 }
 

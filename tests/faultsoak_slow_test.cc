@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "camera/cameralog.h"
+#include "camera/cameramodel.h"
 #include "camera/camerasp.h"
 #include "camera/picturerecords.h"
 #include "sim/camerasim.h"
@@ -259,12 +260,16 @@ Verdict judge(Fault f, const Reply &r, bool plain) {
 
 // ---- the cameras ------------------------------------------------------------
 
+// A camera of one model, at the address and baud rate the model table gives
+// it, its origin picture commands shifted by the model's extra-add value.
 struct Session {
-  Session(const char *name, sim::Model model, int address, uint8_t extraAdd, uint32_t baud)
-      : name(name), model(model), address(address), extraAdd(extraAdd), baud(baud) {}
+  explicit Session(sim::Model model)
+      : model(model), row(camera::cameraModelFor(static_cast<int>(model))), name(row.label),
+        address(row.proposedAddress), extraAdd(row.extraAdd.value_or(0)), baud(row.baudRate) {}
 
-  const char *name;
   sim::Model model;
+  const camera::CameraModel &row;
+  const char *name;
   int address;
   uint8_t extraAdd;
   uint32_t baud;
@@ -288,7 +293,7 @@ struct Session {
   void connect() {
     cam = std::make_unique<CameraSp>(sim->portPath(), baud);
     cam->setSlaveAddress(address);
-    cam->setOriginPicCmdExtraAdd(extraAdd);
+    if (row.extraAdd) cam->setOriginPicCmdExtraAdd(*row.extraAdd);
     camera::OperationLimits times = cam->getLimits();
     times.transfer.firstByte = milliseconds(kFirstByteWaitMs);
     cam->setLimits(times);
@@ -1059,10 +1064,8 @@ struct Tally {
 class FaultSoak : public ::testing::Test {
  protected:
   void SetUp() override {
-    sessions_.emplace_back("Pell", sim::Model::pell, 1, 0, 460800);
-    sessions_.emplace_back("Orlo", sim::Model::orlo, 0xEE, 16, 460800);
-    sessions_.emplace_back("动销-动态", sim::Model::dongxiaoDynamic, 2, 0, 460800);
-    sessions_.emplace_back("Kolva", sim::Model::kolva, 3, 0, 230400);
+    for (sim::Model model : {sim::Model::pell, sim::Model::orlo, sim::Model::dongxiaoDynamic, sim::Model::kolva})
+      sessions_.emplace_back(model);
     for (Session &s : sessions_) s.start();
     kinds_ = buildKinds();
   }

@@ -20,13 +20,25 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbe
                 libcli11-dev libturbojpeg0-dev libtomlplusplus-dev dpkg-dev  # dpkg-dev: dpkg-shlibdeps, for the Debian package
                 libsqlite3-dev libpq-dev postgresql)  # the results stores; postgresql: their test server
 
-# How many builds or tests to run at once: CAMERA_JOBS, else one per core.
+# How many builds to run at once: CAMERA_JOBS, else one per core.
 parallel_jobs() { echo "${CAMERA_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }
 
-# configure_and_build DIR [cmake options...]
+# How many tests ctest runs at once: CAMERA_TEST_JOBS, else four per build
+# job, at most 32. The tests mostly wait for the line and the clock, not the
+# CPU (a whole plain or ASan ctest takes about a minute of CPU in 600 s of
+# test time).
+test_jobs() {
+  local jobs=$((4 * $(parallel_jobs)))
+  echo "${CAMERA_TEST_JOBS:-$((jobs < 32 ? jobs : 32))}"
+}
+
+# configure_and_build DIR [cmake options...]: configures DIR (Ninja,
+# RelWithDebInfo) and builds everything, or only the targets BUILD_TARGETS
+# names.
 configure_and_build() {
   local dir=$1
   shift
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$dir" -j "$(parallel_jobs)"
+  # shellcheck disable=SC2086 # BUILD_TARGETS is a list of names
+  cmake --build "$dir" -j "$(parallel_jobs)" ${BUILD_TARGETS:+--target $BUILD_TARGETS}
 }

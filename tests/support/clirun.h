@@ -139,6 +139,10 @@ struct Result {
   std::vector<json> lines() const { return jsonLines(out); }
 };
 
+// How often camera-cli --watch lists the ports here; waits that show that
+// nothing more happens last a few of these.
+constexpr std::chrono::milliseconds kWatchPoll{100};
+
 class CliTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -174,7 +178,10 @@ class CliTest : public ::testing::Test {
             {"CAMERA_CLI_PORT_FOLDER", fs::absolute(portFolder).string()},
             {"CAMERA_CLI_RESTART_INTERVAL_MS", "100"},
             {"CAMERA_CLI_BOOT_ALLOWANCE_MS", "3000"},
-            {"CAMERA_CLI_RAW_RECEIVE_IDLE_MS", "2500"}};
+            {"CAMERA_CLI_RAW_RECEIVE_IDLE_MS", "2500"},
+            {"CAMERA_CLI_WATCH_POLL_MS", std::to_string(kWatchPoll.count())},
+            // The camera's read limits and pauses short, as in the tests' own process.
+            {"CAMERA_CLI_LIMITS", "short"}};
   }
   // extra: variables set over environment()'s (the locale's, say).
   Result run(const std::vector<std::string> &args, const std::function<void()> &prepare = {},

@@ -16,6 +16,7 @@
 #include "app/mainwindow.h"
 #include "app/picturesettings.h"
 #include "app/portchoice.h"
+#include "camera/cameramodel.h"
 #include "dialogs/setcameraprotocol.h"
 #include "serial/serial.h"
 #include "sim/camerasim.h"
@@ -32,14 +33,8 @@ struct ModelChoice {
 };
 
 inline ModelChoice choiceFor(sim::Model model) {
-  switch (model) {
-    case sim::Model::pell: return {"rb_pell", 0x01};
-    case sim::Model::orlo: return {"rb_orlo", 0xEE};
-    case sim::Model::dongxiaoStatic: return {"rb_dx", 0x01};
-    case sim::Model::kolva: return {"rb_kolva", 0x01};
-    case sim::Model::dongxiaoDynamic: return {"rb_dx_dt", 0x02};
-  }
-  return {"rb_pell", 0x01};
+  const camera::CameraModel &row = camera::cameraModelFor(static_cast<int>(model));
+  return {row.button, row.proposedAddress};
 }
 
 // How a test ends the work that runs: "取消", or closing the window.

@@ -47,7 +47,7 @@ camera::TrafficLine savedLine(const camera::TrafficLine &line) {
   if (held) saved.hex = camera::hexText(line.bytes->data(), held, held);
   if (line.direction != camera::LineDirection::note && held < line.length)
     saved.hex += held ? QCoreApplication::translate("TrafficMonitor", " [只保留前 %1 字节]").arg(held).toStdString()
-                      : std::string(" [完整字节已不再保留]");
+                      : QCoreApplication::translate("TrafficMonitor", " [完整字节已不再保留]").toStdString();
   return saved;
 }
 

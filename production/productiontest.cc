@@ -223,12 +223,12 @@ void ProductionTest::start() {
         run->record = station::runPlan(camera, *plan, ours, control.runStop(), observer);
         const station::Record &record = run->record;
         if (!station::writeTextFile(setting.folder + "/record.json", station::recordJsonText(record) + "\n"))
-          run->note = "无法写入 " + setting.folder + "/record.json";
+          run->note = tr("无法写入 %1").arg(QString::fromStdString(setting.folder + "/record.json")).toStdString();
         const camera::Result<station::KeptRecord> kept = station::keepRecord(record, place);
         if (!kept)
-          run->note = "记录未能写入结果数据库：" + kept.detail();
+          run->note = tr("记录未能写入结果数据库：%1").arg(QString::fromStdString(kept.detail())).toStdString();
         else if (kept->kept == station::Kept::spooled)
-          run->note = "结果数据库无法写入，记录已暂存：" + kept->why;
+          run->note = tr("结果数据库无法写入，记录已暂存：%1").arg(QString::fromStdString(kept->why)).toStdString();
         if (!record.serialNumber.empty()) {
           station::RecordQuery query;
           query.serialNumber = record.serialNumber;

@@ -988,6 +988,18 @@ The serial link was lost: %1/%2 bytes sent; the next upload resumes from there</
         <source>无法显示图片</source>
         <translation>Cannot show the picture</translation>
     </message>
+    <message>
+        <source>无法写入 %1</source>
+        <translation>Cannot write %1</translation>
+    </message>
+    <message>
+        <source>记录未能写入结果数据库：%1</source>
+        <translation>The record did not reach the results database: %1</translation>
+    </message>
+    <message>
+        <source>结果数据库无法写入，记录已暂存：%1</source>
+        <translation>The results database cannot be written; the record is spooled: %1</translation>
+    </message>
 </context>
 <context>
     <name>SetCameraLocation</name>
@@ -1363,6 +1375,10 @@ The serial link was lost: %1/%2 bytes sent; the next upload resumes from there</
     <message>
         <source> [只保留前 %1 字节]</source>
         <translation> [only the first %1 bytes kept]</translation>
+    </message>
+    <message>
+        <source> [完整字节已不再保留]</source>
+        <translation> [the full bytes are no longer kept]</translation>
     </message>
 </context>
 <context>

@@ -166,6 +166,10 @@ const char *text(TextId id) { return text(id, textLanguage()); }
 
 std::string text(TextId id, std::initializer_list<std::string> args) { return substitute(text(id), args); }
 
+std::string bilingual(const char *zh, const char *en, std::initializer_list<std::string> args) {
+  return substitute(textLanguage() == Language::zh ? zh : en, args);
+}
+
 std::string substitute(std::string_view pattern, std::initializer_list<std::string> args) {
   std::string out;
   for (size_t i = 0; i < pattern.size(); ++i) {

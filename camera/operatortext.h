@@ -146,6 +146,11 @@ enum class TextId {
 // argument stays as it is).
 std::string substitute(std::string_view pattern, std::initializer_list<std::string> args);
 
+// zh or en, whichever textLanguage() is, with %1, %2, ... replaced by args:
+// for the texts of the layers on this one that sit beside their Chinese
+// (camera-cli's, the production-test plan's refusals).
+std::string bilingual(const char *zh, const char *en, std::initializer_list<std::string> args = {});
+
 // The text of id in the language given, or in textLanguage().
 const char *text(TextId id, Language language);
 const char *text(TextId id);

@@ -3,7 +3,7 @@
 namespace cli {
 
 std::string say(const char *zh, const char *en, std::initializer_list<std::string> args) {
-  return camera::substitute(camera::textLanguage() == camera::Language::zh ? zh : en, args);
+  return camera::bilingual(zh, en, args);
 }
 
 void chooseLanguage(const std::vector<std::string> &args) {

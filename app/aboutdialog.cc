@@ -5,7 +5,7 @@
 
 AboutDialog::AboutDialog(QWidget *parent) : QDialog(parent), ui(new Ui::AboutDialog) {
   ui->setupUi(this);
-  ui->label_notice->setText(QStringLiteral("Vontrel 版权所有，保留所有权利\nVersion:") + APP_VERSION);
+  ui->label_notice->setText(tr("Vontrel 版权所有，保留所有权利\nVersion:") + APP_VERSION);
 }
 
 AboutDialog::~AboutDialog() { delete ui; }

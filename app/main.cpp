@@ -3,7 +3,7 @@
 #include <QTimer>
 
 #include "app/mainwindow.h"
-#include "app/qttranslations.h"
+#include "app/uilanguage.h"
 #include "app/workingfolder.h"
 #include "windowlayer/sessionlog.h"
 
@@ -12,7 +12,7 @@ int main(int argc, char *argv[]) {
   // Where QSettings keeps what the operator chose last time.
   QCoreApplication::setOrganizationName(QStringLiteral("Vontrel"));
   QCoreApplication::setApplicationName(QStringLiteral("camera-tool"));
-  loadQtTranslations(app);
+  installLanguage(app, runLanguage(app.arguments()));
   // Diagnostic lines and traffic of this run, kept in the application data folder.
   SessionLog sessionLog;
   int code = 0;
@@ -21,7 +21,9 @@ int main(int argc, char *argv[]) {
     window.show();
     const QString notice = unwritableWorkingFolderNotice();
     if (!notice.isEmpty())
-      QTimer::singleShot(0, &window, [&window, notice] { QMessageBox::warning(&window, QStringLiteral("工作目录"), notice); });
+      QTimer::singleShot(0, &window, [&window, notice] {
+        QMessageBox::warning(&window, QCoreApplication::translate("MainWindow", "工作目录"), notice);
+      });
     code = app.exec();
   }
   return code;

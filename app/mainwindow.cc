@@ -1,11 +1,14 @@
 #include "app/mainwindow.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDebug>
-#include <QAction>
 #include <QEvent>
 #include <QKeySequence>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
@@ -13,12 +16,14 @@
 #include <QTimer>
 #include <algorithm>
 #include <initializer_list>
+#include <tuple>
 #include <utility>
 
 #include "app/aboutdialog.h"
 #include "app/picturesettings.h"
 #include "app/appversion.h"
 #include "app/portchoice.h"
+#include "app/uilanguage.h"
 #include "camera/cameramodel.h"
 #include "camera/camerasp.h"
 #include "dialogs/doorop.h"
@@ -55,8 +60,8 @@ const char *const kModelNameKey = "camera/modelName";
 
 // "当前从机地址:3 · Kolva静态".
 QString slaveInfo(int32_t address, int32_t model) {
-  const QString text = QStringLiteral("当前从机地址:") + QString::number(address);
-  const char *label = camera::cameraModelFor(model).label;
+  const QString text = QCoreApplication::translate("MainWindow", "当前从机地址:") + QString::number(address);
+  const char *label = camera::modelLabel(camera::cameraModelFor(model));
   return label ? text + QStringLiteral(" · ") + QString::fromUtf8(label) : text;
 }
 
@@ -66,7 +71,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
   ui->setupUi(this);
   workers = WindowWorkers::create(this);
   trafficTap = new TrafficTap(this);
-  setWindowTitle(QStringLiteral("摄像头测试-Vontrel v(") + APP_VERSION + ")");
+  setWindowTitle(tr("摄像头测试-Vontrel v(") + APP_VERSION + ")");
 
   ui->rb_heartbeat->installEventFilter(this);
   showHeartbeat(Heartbeat::untested);
@@ -131,6 +136,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
           [this] { openSettingsWindow(new SetCaptureDegree(this, camera.get())); });
   ui->btn_test->setVisible(true);
   setUpKeyboard();
+  setUpLanguageMenu();
   // The menus tell why an entry the camera model does not speak is disabled.
   ui->menu_2->setToolTipsVisible(true);
   ui->menu_sn->setToolTipsVisible(true);
@@ -171,7 +177,7 @@ void MainWindow::keepLayoutSteady() {
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     label->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto *copy = new QAction(QStringLiteral("复制"), label);
+    auto *copy = new QAction(tr("复制"), label);
     copy->setObjectName(QLatin1String(copyName));
     connect(copy, &QAction::triggered, label, [label = label] { QApplication::clipboard()->setText(label->text()); });
     label->addAction(copy);
@@ -213,11 +219,40 @@ void MainWindow::updatePortControls() {
   applyModelLimits();
 }
 
+void MainWindow::setUpLanguageMenu() {
+  // Named in both languages, and each language in its own: whoever cannot
+  // read the one shown finds the other.
+  QMenu *menu = ui->menu_3->addMenu(QStringLiteral("语言 / Language"));
+  menu->setObjectName(QStringLiteral("menuLanguage"));
+  auto *group = new QActionGroup(menu);
+  const std::tuple<camera::Language, const char *, const char *> languages[] = {
+      {camera::Language::zh, "中文", "actionLanguageZh"}, {camera::Language::en, "English", "actionLanguageEn"}};
+  for (const auto &[language, name, objectName] : languages) {
+    QAction *action = menu->addAction(QString::fromUtf8(name));
+    action->setObjectName(QLatin1String(objectName));
+    action->setCheckable(true);
+    action->setChecked(language == camera::textLanguage());
+    group->addAction(action);
+    connect(action, &QAction::triggered, this, [this, language = language] { chooseLanguage(language); });
+  }
+}
+
+void MainWindow::chooseLanguage(camera::Language language) {
+  rememberInterfaceLanguage(language);
+  if (language == camera::textLanguage()) return;
+  // Every window's texts are set as it is made: the change waits for the
+  // next start, said in the language chosen (which the operator reads).
+  QMessageBox::information(this, QString(),
+                           language == camera::Language::zh
+                               ? QStringLiteral("界面语言将在下次启动时切换为中文。")
+                               : QStringLiteral("The interface will be in English from the next start."));
+}
+
 void MainWindow::setUpKeyboard() {
   // Alt and the letter open a menu; Chinese titles show the letter in brackets.
-  ui->menu->setTitle(QStringLiteral("设置(&S)"));
-  ui->menu_2->setTitle(QStringLiteral("功能(&F)"));
-  ui->menu_3->setTitle(QStringLiteral("帮助(&H)"));
+  ui->menu->setTitle(tr("设置(&S)"));
+  ui->menu_2->setTitle(tr("功能(&F)"));
+  ui->menu_3->setTitle(tr("帮助(&H)"));
   const std::pair<QPushButton *, QKeySequence> buttons[] = {
       {ui->btn_open, QKeySequence(Qt::CTRL | Qt::Key_O)},
       {ui->btn_heartbeat, QKeySequence(Qt::CTRL | Qt::Key_H)},
@@ -240,7 +275,7 @@ void MainWindow::setUpKeyboard() {
 
 QString MainWindow::keyTip(const QPushButton *button) const {
   if (button->shortcut().isEmpty()) return {};
-  const QString what = button == ui->btn_open ? QStringLiteral("打开或关闭串口") : button->text();
+  const QString what = button == ui->btn_open ? tr("打开或关闭串口") : button->text();
   return what + QStringLiteral(" (") + button->shortcut().toString(QKeySequence::NativeText) + ')';
 }
 
@@ -248,8 +283,8 @@ void MainWindow::applyModelLimits() {
   const camera::CameraModel &model = camera::cameraModelFor(cameraModel);
   const bool spoken = camera::speaksDeviceCommands(model);
   const QString why = spoken ? QString()
-                             : QStringLiteral("%1 摄像头不支持此操作（它只支持获取版本号、拍照和升级）")
-                                   .arg(QString::fromUtf8(model.label));
+                             : tr("%1 摄像头不支持此操作（它只支持获取版本号、拍照和升级）")
+                                   .arg(QString::fromUtf8(camera::modelLabel(model)));
   // What the model does not speak stays disabled whatever else is enabled.
   const bool idle = !workRunning;
   for (QPushButton *button : {ui->btn_heartbeat, ui->btn_modelinfo}) {
@@ -323,7 +358,7 @@ bool MainWindow::mayCloseNow() {
   const QList<SetWithCountdown *> settings = findChildren<SetWithCountdown *>();
   if (std::none_of(settings.begin(), settings.end(), [](const SetWithCountdown *s) { return s->counting(); }))
     return true;
-  return QMessageBox::question(this, QString(), QStringLiteral("正在设置，确定关闭串口？"),
+  return QMessageBox::question(this, QString(), tr("正在设置，确定关闭串口？"),
                                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes &&
          camera;
 }
@@ -340,7 +375,7 @@ void MainWindow::openPort() {
   }
   if (!camera) {
     // Still closed; the operator may try again.
-    QMessageBox::warning(this, QStringLiteral("打开串口失败"), error);
+    QMessageBox::warning(this, tr("打开串口失败"), error);
     return;
   }
   portChoice->remember(QString::fromStdString(portName));
@@ -352,13 +387,13 @@ void MainWindow::openPort() {
   clearingConfirmed = false;
   applyCameraModel();
   showHeartbeat(Heartbeat::untested);
-  ui->btn_open->setText(QStringLiteral("关闭串口"));
+  ui->btn_open->setText(tr("关闭串口"));
 }
 
 void MainWindow::closePort() {
   clearCameraReadings();
   showHeartbeat(Heartbeat::untested);
-  ui->btn_open->setText(QStringLiteral("打开串口"));
+  ui->btn_open->setText(tr("打开串口"));
   endCamera();
   trafficTap->portClosed();
 }
@@ -376,7 +411,7 @@ void MainWindow::showHeartbeat(Heartbeat state) {
 
 QString MainWindow::heartbeatText(Heartbeat state, const QTime &at) {
   if (state == Heartbeat::untested) return {};
-  return (state == Heartbeat::answered ? QStringLiteral("应答 ") : QStringLiteral("无应答 ")) +
+  return (state == Heartbeat::answered ? tr("应答 ") : tr("无应答 ")) +
          at.toString(QStringLiteral("HH:mm:ss"));
 }
 
@@ -387,7 +422,7 @@ void MainWindow::clearCameraReadings() {
 }
 
 QString MainWindow::noAnswerText() const {
-  return QStringLiteral("摄像头(地址 %1)未应答或拒绝").arg(slaveAddress);
+  return tr("摄像头(地址 %1)未应答或拒绝").arg(slaveAddress);
 }
 
 void MainWindow::endCamera() {
@@ -408,13 +443,13 @@ bool MainWindow::closeForLostLink(const QString &error) {
 void MainWindow::openPortGone(const QString &port) {
   // Work that runs meets the lost link itself and tells of it.
   if (!camera || workRunning || port != QString::fromStdString(portName)) return;
-  const QString text = QStringLiteral("串口 %1 已断开").arg(PortChoice::shortName(port));
+  const QString text = tr("串口 %1 已断开").arg(PortChoice::shortName(port));
   if (closeForLostLink(text)) QMessageBox::warning(this, QString(), text);
 }
 
 void MainWindow::handleLinkLost(const QString &error) {
   // Closed first: nothing may reach the dead camera while the message is up.
-  if (closeForLostLink(error)) QMessageBox::warning(this, QString(), QStringLiteral("串口连接已断开"));
+  if (closeForLostLink(error)) QMessageBox::warning(this, QString(), tr("串口连接已断开"));
 }
 
 OutcomeReport MainWindow::outcomeReport(OutcomeReport::Ran ran) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "camera/camerasp.h"
+#include "camera/operatortext.h"
 #include "camera/heartbeatwait.h"
 #include "camera/operationlimits.h"
 #include "camera/operatorinput.h"
@@ -77,6 +78,10 @@ class MainWindow : public QMainWindow, public CameraHost {
   // The keys of the port, heartbeat, versions, 拍照, the monitor and the
   // picture lists, shown in the menus and the tooltips; the menus' mnemonics.
   void setUpKeyboard();
+  // 帮助 → "语言 / Language": the interface's language, remembered for the
+  // next start.
+  void setUpLanguageMenu();
+  void chooseLanguage(camera::Language language);
   // "心跳测试 (Ctrl+H)"; empty for a button without keys.
   QString keyTip(const QPushButton *button) const;
   // false enters the busy state: nothing that starts a camera exchange can be
@@ -223,9 +228,9 @@ class MainWindow : public QMainWindow, public CameraHost {
   std::unique_ptr<CameraSp> camera;
   uint32_t baudRate = 460800;
   std::string portName;
-  UploadFile firmwareFile{QStringLiteral("Linux系统固件"), "folders/firmware", {}};
-  UploadFile appFile{QStringLiteral("App固件"), "folders/app", {}};
-  UploadFile modelFile{QStringLiteral("模型文件"), "folders/model", {}};
+  UploadFile firmwareFile{tr("Linux系统固件"), "folders/firmware", {}};
+  UploadFile appFile{tr("App固件"), "folders/app", {}};
+  UploadFile modelFile{tr("模型文件"), "folders/model", {}};
   QString modelName;
   // The picture area's text while it shows no picture.
   QString pictureAreaText;

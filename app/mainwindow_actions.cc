@@ -9,6 +9,7 @@
 // leaving the busy state: a result, a stop, a busy camera, a worker that
 // raised, a lost link. Workers touch no widget; they hand back through
 // WindowWorkers.
+#include <QCoreApplication>
 #include <QDebug>
 #include <QLabel>
 #include <QMessageBox>
@@ -52,15 +53,15 @@ void MainWindow::connectCameraActions() {
   connect(ui->btn_cancel, &QPushButton::clicked, this, &MainWindow::cancelWork);
   connectUploads();
   connect(ui->actionReboot, &QAction::triggered, this, [this] {
-    confirmAndRestart(QStringLiteral("确认重启"), QStringLiteral("是否重启摄像头？"), &CameraSp::rebootCamera,
-                      QStringLiteral("重启摄像头…"), QStringLiteral("重启摄像头成功，请稍等摄像头进行重启"),
-                      QStringLiteral("摄像头重启失败"));
+    confirmAndRestart(tr("确认重启"), tr("是否重启摄像头？"), &CameraSp::rebootCamera,
+                      tr("重启摄像头…"), tr("重启摄像头成功，请稍等摄像头进行重启"),
+                      tr("摄像头重启失败"));
   });
   connect(ui->actionResetFactory, &QAction::triggered, this, [this] {
-    confirmAndRestart(QStringLiteral("确认初始化"), QStringLiteral("是否初始化摄像头？"), &CameraSp::resetToFactory,
-                      QStringLiteral("恢复出厂设置…"), QStringLiteral("初始化成功,请稍等10秒待摄像头初始化"),
-                      QStringLiteral("初始化失败"),
-                      QStringLiteral("初始化会把摄像头的全部设置（图片压缩率、加热丝占空比、陀螺仪抓图角度、方向与开关）"
+    confirmAndRestart(tr("确认初始化"), tr("是否初始化摄像头？"), &CameraSp::resetToFactory,
+                      tr("恢复出厂设置…"), tr("初始化成功,请稍等10秒待摄像头初始化"),
+                      tr("初始化失败"),
+                      tr("初始化会把摄像头的全部设置（图片压缩率、加热丝占空比、陀螺仪抓图角度、方向与开关）"
                                      "恢复为出厂值，并删除摄像头上存储的全部图片。"));
   });
 
@@ -156,7 +157,7 @@ void MainWindow::testHeartbeat() {
   // The Kolva camera has no heartbeat frame: its button is disabled then.
   if (!camera || !camera::speaksDeviceCommands(camera::cameraModelFor(cameraModel))) return;
   auto answered = std::make_shared<bool>(false);
-  startWork(QStringLiteral("心跳测试…"), false, [answered](CameraSp &cam) { *answered = cam.testHeartBeat().ok(); },
+  startWork(tr("心跳测试…"), false, [answered](CameraSp &cam) { *answered = cam.testHeartBeat().ok(); },
             [this, answered](const ExchangeOutcome &outcome) {
               if (outcome.kind != ExchangeOutcome::done) {
                 reportShortFailure(outcome);
@@ -169,14 +170,14 @@ void MainWindow::testHeartbeat() {
 
 void MainWindow::queryVersions() {
   if (!camera) return;
-  ui->tv_appversion->setText(QStringLiteral("。。。。"));
+  ui->tv_appversion->setText(tr("。。。。"));
   if (camera::cameraModelFor(cameraModel).versionFlow == camera::VersionFlow::kolva) {
     queryKolvaVersion();
     return;
   }
   auto versions = std::make_shared<std::array<QString, 3>>();
   startWork(
-      QStringLiteral("读取版本号…"), false,
+      tr("读取版本号…"), false,
       [versions](CameraSp &cam) {
         auto &[app, system, vt] = *versions;
         app = QString::fromStdString(cam.getAppVersion().valueOr({}));
@@ -190,8 +191,8 @@ void MainWindow::queryVersions() {
           if (app.isEmpty() && system.isEmpty() && vt.isEmpty())
             ui->tv_appversion->setText(noAnswerText());
           else
-            ui->tv_appversion->setText(QStringLiteral("SDK版本:") + app + QStringLiteral("\n系统版本:") + system +
-                                     QStringLiteral("\nVT-APP版本:") + vt);
+            ui->tv_appversion->setText(tr("SDK版本:") + app + tr("\n系统版本:") + system +
+                                     tr("\nVT-APP版本:") + vt);
         }
         reportWorkerFailure(outcome);
       });
@@ -200,7 +201,7 @@ void MainWindow::queryVersions() {
 void MainWindow::queryKolvaVersion() {
   auto answer = std::make_shared<std::string>();
   startWork(
-      QStringLiteral("读取版本号…"), false, [answer](CameraSp &cam) { *answer = cam.getKolvaModbusProperty({}).valueOr({}); },
+      tr("读取版本号…"), false, [answer](CameraSp &cam) { *answer = cam.getKolvaModbusProperty({}).valueOr({}); },
       [this, answer](const ExchangeOutcome &outcome) {
         if (outcome.kind != ExchangeOutcome::done) {
           reportShortFailure(outcome);
@@ -219,7 +220,7 @@ void MainWindow::queryKolvaVersion() {
           qWarning().noquote() << "解析失败:" << QString::fromStdString(read.error);
           return;
         }
-        ui->tv_appversion->setText(QStringLiteral("APP版本:") + QString::fromStdString(read.version));
+        ui->tv_appversion->setText(tr("APP版本:") + QString::fromStdString(read.version));
       });
 }
 
@@ -227,7 +228,7 @@ void MainWindow::queryModelInfo() {
   if (!camera) return;
   ui->label_modelinfo->clear();
   auto info = std::make_shared<std::string>();
-  startWork(QStringLiteral("读取模型信息…"), false, [info](CameraSp &cam) { *info = cam.getModelInfo().valueOr({}); },
+  startWork(tr("读取模型信息…"), false, [info](CameraSp &cam) { *info = cam.getModelInfo().valueOr({}); },
             [this, info](const ExchangeOutcome &outcome) {
               if (outcome.kind != ExchangeOutcome::done) {
                 reportShortFailure(outcome);
@@ -235,7 +236,7 @@ void MainWindow::queryModelInfo() {
               }
               const QString text = QString::fromStdString(*info);
               qDebug().noquote() << "modelInfo:" << text;
-              ui->label_modelinfo->setText(text.isEmpty() ? noAnswerText() : QStringLiteral("模型信息:") + text);
+              ui->label_modelinfo->setText(text.isEmpty() ? noAnswerText() : tr("模型信息:") + text);
             });
 }
 

@@ -40,7 +40,7 @@ struct PictureRunResult {
 
 void MainWindow::choosePictures() {
   const QString folder =
-      QFileDialog::getExistingDirectory(this, QStringLiteral("选择图片文件夹"), pictureFolderPath());
+      QFileDialog::getExistingDirectory(this, tr("选择图片文件夹"), pictureFolderPath());
   if (folder.isEmpty()) return;
   if (!camera) {
     choosePictureFolder(folder);
@@ -48,23 +48,23 @@ void MainWindow::choosePictures() {
   }
   // Taken only once the camera writes there too.
   startWork(
-      QStringLiteral("设置图片文件夹…"), false, [folder](CameraSp &cam) { cam.setPictureFolder(folder.toStdString()); },
+      tr("设置图片文件夹…"), false, [folder](CameraSp &cam) { cam.setPictureFolder(folder.toStdString()); },
       [this, folder](const ExchangeOutcome &outcome) {
         if (outcome.kind != ExchangeOutcome::done) {
           reportShortFailure(outcome);
           return;
         }
         choosePictureFolder(folder);
-        statusBar()->showMessage(QStringLiteral("图片保存到 %1").arg(QDir::toNativeSeparators(folder)));
+        statusBar()->showMessage(tr("图片保存到 %1").arg(QDir::toNativeSeparators(folder)));
       });
 }
 
 bool MainWindow::clearingAgreed() {
   if (clearingConfirmed || !askBeforeClearing()) return true;
-  QMessageBox box(QMessageBox::Question, QString(), QStringLiteral("拍照会先清除摄像头上存储的全部图片，继续？"),
+  QMessageBox box(QMessageBox::Question, QString(), tr("拍照会先清除摄像头上存储的全部图片，继续？"),
                   QMessageBox::Yes | QMessageBox::No, this);
   box.setDefaultButton(QMessageBox::No);
-  auto *never = new QCheckBox(QStringLiteral("不再提示"), &box);
+  auto *never = new QCheckBox(tr("不再提示"), &box);
   box.setCheckBox(never);
   if (box.exec() != QMessageBox::Yes) return false;
   clearingConfirmed = true;
@@ -91,7 +91,7 @@ void MainWindow::takePicture() {
 void MainWindow::takeKolvaPicture() {
   auto received = std::make_shared<ReceivedPicture>();
   startWork(
-      QStringLiteral("获取图片 %1…").arg(kKolvaPictureNumber), true,
+      tr("获取图片 %1…").arg(kKolvaPictureNumber), true,
       [this, received](CameraSp &cam) {
         qDebug() << "kolva pic start";
         runWithProgressShown(cam, [&] {
@@ -113,7 +113,7 @@ void MainWindow::takeKolvaPicture() {
 void MainWindow::startPictureRun(const camera::PictureRunSteps &steps) {
   auto result = std::make_shared<PictureRunResult>();
   startWork(
-      QStringLiteral("清除图片…"), true,
+      tr("清除图片…"), true,
       [this, &steps, result](CameraSp &cam) {
         runWithProgressShown(cam, [&] {
           // A failed clear ends the run without a word.
@@ -122,7 +122,7 @@ void MainWindow::startPictureRun(const camera::PictureRunSteps &steps) {
               [this, result](camera::PictureRunStep step, const camera::PictureRunResult &sofar) {
                 switch (step) {
                   case camera::PictureRunStep::capture:
-                    postStatus(QStringLiteral("拍照…"));
+                    postStatus(tr("拍照…"));
                     break;
                   case camera::PictureRunStep::captured:
                     if (!sofar.captured) {
@@ -131,12 +131,12 @@ void MainWindow::startPictureRun(const camera::PictureRunSteps &steps) {
                     }
                     break;
                   case camera::PictureRunStep::list:
-                    postStatus(QStringLiteral("读取图片列表…"));
+                    postStatus(tr("读取图片列表…"));
                     break;
                   case camera::PictureRunStep::fetch: {
                     const camera::ListedPicture *picture = &*sofar.fetched;
                     qDebug() << " picture infos:" << picture->number << "  size:" << picture->size;
-                    postStatus(QStringLiteral("获取图片 %1…").arg(picture->number));
+                    postStatus(tr("获取图片 %1…").arg(picture->number));
                     qDebug() << "pic start " << picture->number << "  " << picture->size;
                     break;
                   }
@@ -151,7 +151,7 @@ void MainWindow::startPictureRun(const camera::PictureRunSteps &steps) {
       [this, result](const ExchangeOutcome &outcome) {
         reportWorkerFailure(outcome);
         if (outcome.kind == ExchangeOutcome::done && result->captureFailed)
-          statusBar()->showMessage(QStringLiteral("拍照失败"));
+          statusBar()->showMessage(tr("拍照失败"));
         if (outcome.kind == ExchangeOutcome::done && result->fetched) {
           qDebug() << "in timer";
           showPicture(result->received);
@@ -167,14 +167,14 @@ void MainWindow::showPicture(const ReceivedPicture &received) {
   const camera::Result<std::vector<uint8_t>> &picture = received.picture;
   ui->label->setPixmap(QPixmap());
   if (!picture) {
-    ui->label->setText(QString::fromStdString(camera::operatorText("获取图片", picture)));
+    ui->label->setText(QString::fromStdString(camera::operatorText(camera::TextId::fetchPicture, picture)));
     return;
   }
   if (!received.written) statusBar()->showMessage(QString::fromStdString(received.writeFailureText()));
   const QImage image = QImage::fromData(QByteArray(reinterpret_cast<const char *>(picture->data()),
                                                    static_cast<qsizetype>(picture->size())));
   if (image.isNull()) {
-    ui->label->setText(QStringLiteral("无法显示图片 %1").arg(QString::fromStdString(received.file)));
+    ui->label->setText(tr("无法显示图片 %1").arg(QString::fromStdString(received.file)));
     return;
   }
   const QImage scaled = image.scaledToWidth(ui->label->width(), Qt::FastTransformation)

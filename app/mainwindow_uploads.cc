@@ -3,6 +3,7 @@
 // firmware or an application upload a worker waits for the camera to come
 // back, still busy. "取消" stops either.
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileDialog>
@@ -34,7 +35,7 @@ constexpr double kConfirmAboveSeconds = 30 * 60;
 
 // "512 字节", "2.9 KB", "1.9 MB", "1.5 GB".
 QString sizeText(uint64_t size) {
-  if (size < 1024) return QStringLiteral("%1 字节").arg(size);
+  if (size < 1024) return QCoreApplication::translate("MainWindow", "%1 字节").arg(size);
   const char *const units[] = {"KB", "MB", "GB"};
   double value = double(size) / 1024;
   int unit = 0;
@@ -45,7 +46,7 @@ QString sizeText(uint64_t size) {
 }  // namespace
 
 QString MainWindow::UploadFile::check(camera::UploadFileCheck &checked) const {
-  if (path.isEmpty()) return QStringLiteral("未选择%1文件").arg(kind);
+  if (path.isEmpty()) return tr("未选择%1文件").arg(kind);
   checked = camera::checkUploadFile(path.toUtf8().toStdString());
   if (checked.refusal.empty()) return {};
   return QStringLiteral("%1 %2: %3").arg(kind, QFileInfo(path).fileName(), QString::fromStdString(checked.refusal));
@@ -71,14 +72,14 @@ QString MainWindow::describe(const UploadFile &file) const {
 
 void MainWindow::connectUploads() {
   connect(ui->btn_apppath, &QPushButton::clicked, this, [this] {
-    chooseFile(QStringLiteral("打开app固件"), QStringLiteral("所有文件 (*.*)"), QStringLiteral("filepath:"), appFile);
+    chooseFile(tr("打开app固件"), tr("所有文件 (*.*)"), QStringLiteral("filepath:"), appFile);
   });
   connect(ui->btn_firewarepath, &QPushButton::clicked, this, [this] {
-    chooseFile(QStringLiteral("打开系统固件"), QStringLiteral("所有文件 (*.*)"), QStringLiteral("filepath:"),
+    chooseFile(tr("打开系统固件"), tr("所有文件 (*.*)"), QStringLiteral("filepath:"),
                firmwareFile);
   });
   connect(ui->btn_modelpath, &QPushButton::clicked, this, [this] {
-    chooseFile(QStringLiteral("打开模型文件"), QStringLiteral("所有文件(*.*)"), QStringLiteral("model path:"),
+    chooseFile(tr("打开模型文件"), tr("所有文件(*.*)"), QStringLiteral("model path:"),
                modelFile);
   });
   connect(ui->btn_appupdate, &QPushButton::clicked, this,
@@ -89,7 +90,7 @@ void MainWindow::connectUploads() {
     // The camera stores the model under this name: nothing else is sent.
     const std::string refused = camera::modelNameRefusal(modelName.toUtf8().toStdString());
     if (!refused.empty()) {
-      QMessageBox::warning(this, QStringLiteral("模型名称"), QString::fromStdString(refused));
+      QMessageBox::warning(this, tr("模型名称"), QString::fromStdString(refused));
       return;
     }
     startUpload(modelFile, ui->btn_modelupdate, &MainWindow::newModelTask);
@@ -109,14 +110,14 @@ void MainWindow::closeEvent(QCloseEvent *event) {
     // that no process goes on without one.
     event->ignore();
     if (closeAfterUpload) return;
-    if (QMessageBox::question(this, QString(), QStringLiteral("停止升级并关闭？"), QMessageBox::Yes | QMessageBox::No) !=
+    if (QMessageBox::question(this, QString(), tr("停止升级并关闭？"), QMessageBox::Yes | QMessageBox::No) !=
         QMessageBox::Yes)
       return;
     if (runningUpload) {
       closeAfterUpload = true;
       runningUpload->requestStop();
       ui->btn_cancel->setEnabled(false);
-      statusBar()->showMessage(QStringLiteral("正在停止升级，请稍候…"));
+      statusBar()->showMessage(tr("正在停止升级，请稍候…"));
       return;
     }
     // The upload ended while the question was up.
@@ -157,7 +158,7 @@ void MainWindow::startUpload(const UploadFile &file, QPushButton *button, Update
   }
   const double seconds = estimatedSeconds(file, checked.size);
   if (seconds > kConfirmAboveSeconds) {
-    const QString question = describe(file) + QStringLiteral("\n上传时间较长，确定升级？");
+    const QString question = describe(file) + tr("\n上传时间较长，确定升级？");
     if (QMessageBox::question(this, button->text(), question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
       return;
     // The port may have closed while the question was up.
@@ -232,19 +233,19 @@ void MainWindow::startTask(UpdateTask *task) {
       [this, running] {
         waitingUpload = running;
         runningUpload = nullptr;
-        showWorkRunning(QStringLiteral("等待摄像头重启…"), true);
+        showWorkRunning(tr("等待摄像头重启…"), true);
       },
       Qt::QueuedConnection);
   connect(
       task, &UpdateTask::waitTried, this,
       [this](int attempt, int tries) {
-        statusBar()->showMessage(QStringLiteral("等待摄像头重启… %1/%2").arg(attempt).arg(tries));
+        statusBar()->showMessage(tr("等待摄像头重启… %1/%2").arg(attempt).arg(tries));
       },
       Qt::QueuedConnection);
   task->setRestartWaits(firmwareHeartbeatWait, appHeartbeatWait);
   runningUpload = task;
   task->start(QThread::InheritPriority);
-  showWorkRunning(QStringLiteral("升级中…"), true);
+  showWorkRunning(tr("升级中…"), true);
 }
 
 // The upload's result is logged as the wait begins, else at the task's end.
@@ -253,7 +254,7 @@ void MainWindow::firmwareEnded(const UpdateTask &task, bool result) {
   if (result && !closeAfterUpload)
     cameraBackShown(task, "system-ota-update heartbeatResult:", ui->btn_firewareupdate);
   else
-    uploadEnded(task, ui->btn_firewareupdate, QStringLiteral("升级已完成，结果:失败！") + boolText(false));
+    uploadEnded(task, ui->btn_firewareupdate, tr("升级已完成，结果:失败！") + boolText(false));
 }
 
 void MainWindow::appEnded(const UpdateTask &task, bool result) {
@@ -261,12 +262,12 @@ void MainWindow::appEnded(const UpdateTask &task, bool result) {
   if (result && !closeAfterUpload)
     cameraBackShown(task, "app-update heartbeatResult:", ui->btn_appupdate);
   else
-    uploadEnded(task, ui->btn_appupdate, QStringLiteral("升级已完成，结果:失败！"));
+    uploadEnded(task, ui->btn_appupdate, tr("升级已完成，结果:失败！"));
 }
 
 void MainWindow::resultShown(const UpdateTask &task, bool result, const char *logLabel, QPushButton *button) {
   qDebug() << logLabel << result;
-  uploadEnded(task, button, QStringLiteral("升级已完成，结果:") + boolText(result));
+  uploadEnded(task, button, tr("升级已完成，结果:") + boolText(result));
 }
 
 void MainWindow::uploadEnded(const UpdateTask &task, QPushButton *button, const QString &message) {
@@ -277,13 +278,13 @@ void MainWindow::uploadEnded(const UpdateTask &task, QPushButton *button, const 
     return;
   }
   if (task.stopRequested()) {
-    statusBar()->showMessage(QStringLiteral("升级已取消，下次升级从已传部分继续"));
+    statusBar()->showMessage(tr("升级已取消，下次升级从已传部分继续"));
     return;
   }
   // One box: the result, and where the link went away.
   QString text = message;
   if (!task.lostLink().isEmpty() && closeForLostLink(task.lostLink()))
-    text += QStringLiteral("\n串口连接已断开：已传 %1/%2 字节，下次升级从此处继续").arg(done).arg(total);
+    text += tr("\n串口连接已断开：已传 %1/%2 字节，下次升级从此处继续").arg(done).arg(total);
   QMessageBox::information(nullptr, QString(), text);
 }
 
@@ -298,7 +299,7 @@ void MainWindow::cameraBackShown(const UpdateTask &task, const char *logLabel, Q
   if (!task.lostLink().isEmpty())
     reportWorkerFailure({ExchangeOutcome::linkLost, task.lostLink().toStdString()});
   else if (!stopped)
-    QMessageBox::information(nullptr, QString(), QStringLiteral("升级已完成，结果:") + boolText(back.value_or(false)));
+    QMessageBox::information(nullptr, QString(), tr("升级已完成，结果:") + boolText(back.value_or(false)));
 }
 
 void MainWindow::endUpdate(QPushButton *button) {

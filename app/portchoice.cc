@@ -2,11 +2,13 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QEvent>
 #include <QSettings>
 #include <algorithm>
 
+#include "camera/operatortext.h"
 #include "windowlayer/windowworkers.h"
 
 namespace {
@@ -22,12 +24,12 @@ QString withDescription(const QString &name, const std::string &description) {
 
 QString itemText(const serial::SerialPortEntry &entry) {
   const QString name = PortChoice::shortName(QString::fromStdString(entry.portName));
-  return entry.kind == serial::PortKind::other ? name + QStringLiteral(" — 系统串口")
-                                               : withDescription(name, serial::describePort(entry));
+  return entry.kind == serial::PortKind::other ? name + QCoreApplication::translate("PortChoice", " — 系统串口")
+                                               : withDescription(name, camera::portDescription(entry));
 }
 
 QString itemTooltip(const serial::SerialPortEntry &entry) {
-  return withDescription(QString::fromStdString(entry.portName), serial::describePort(entry));
+  return withDescription(QString::fromStdString(entry.portName), camera::portDescription(entry));
 }
 
 }  // namespace
@@ -95,7 +97,7 @@ void PortChoice::show(std::vector<serial::SerialPortEntry> ports) {
   const bool chosenListed =
       std::any_of(items.begin(), items.end(), [&](const Item &item) { return item.name == chosen; });
   if (firstShown && !chosen.isEmpty() && !chosenListed) {
-    const QString gone = QStringLiteral(" — 已断开");
+    const QString gone = tr(" — 已断开");
     items.push_back({chosen, shortName(chosen) + gone, chosen + gone, true});
     if (!box->itemData(box->currentIndex(), kGoneRole).toBool()) emit portGone(chosen);
   }
@@ -145,12 +147,12 @@ QString PortChoice::shortName(const QString &port) {
 QString PortChoice::openFailureText(serial::OpenFailure failure, const QString &serialText) {
   QString why;
   switch (failure) {
-    case serial::OpenFailure::noSuchPort: why = QStringLiteral("串口不存在"); break;
+    case serial::OpenFailure::noSuchPort: why = tr("串口不存在"); break;
     case serial::OpenFailure::permissionDenied:
-      why = QStringLiteral("没有权限打开串口：请把用户加入设备所属的组（通常是 dialout），然后重新登录");
+      why = tr("没有权限打开串口：请把用户加入设备所属的组（通常是 dialout），然后重新登录");
       break;
-    case serial::OpenFailure::busy: why = QStringLiteral("串口被其他程序占用"); break;
-    case serial::OpenFailure::deniedOrBusy: why = QStringLiteral("拒绝访问，可能被其他程序占用"); break;
+    case serial::OpenFailure::busy: why = tr("串口被其他程序占用"); break;
+    case serial::OpenFailure::deniedOrBusy: why = tr("拒绝访问，可能被其他程序占用"); break;
     case serial::OpenFailure::other: return serialText;
   }
   return why + QLatin1Char('\n') + serialText;

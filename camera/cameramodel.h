@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "camera/operatortext.h"
+
 namespace camera {
 
 // Which picture list window the model offers.
@@ -33,10 +35,13 @@ struct CameraModel {
   PictureFlow pictureFlow;
   VersionFlow versionFlow;
   AppUpdateKind updateKind;
-  // What the operator calls it (UTF-8), as the protocol window's button reads;
-  // null for a code outside 0 to 4.
-  const char *label = nullptr;
+  // What the operator calls it, as the protocol window's button reads; none
+  // for a code outside 0 to 4.
+  std::optional<TextId> label = std::nullopt;
 };
+
+// The model's name in textLanguage() (UTF-8); null for a code outside 0 to 4.
+const char *modelLabel(const CameraModel &model);
 
 // Whether the model speaks the camera frame's device and property commands
 // (heartbeat, model information, the settings, door, reboot, factory reset).

@@ -8,16 +8,16 @@ const std::vector<CameraProperty> &cameraProperties() {
   using E = PropertyEncoding;
   // name, id, label, encoding, value bytes, written by set, range, choices, unit, meaning
   static const std::vector<CameraProperty> table = {
-      {"appversion", property::kAppVersion, "应用版本", E::text, 0, false, 0, 255, {}, "", ""},
-      {"sn", property::kSerialNumber, "序列号", E::text, 0, false, 0, 255, {}, "", ""},
-      {"picrate", property::kCompressionRate, "图片压缩率", E::bytes, 1, true, 0, 255, {}, "", ""},
-      {"angles", property::kCaptureAngles, "陀螺仪拍照角度 A、B", E::bytes, 2, true, 0, 255, {}, "°", ""},
-      {"direction", property::kCaptureDirection, "陀螺仪拍照方向", E::bytes, 1, true, 0, 1, {}, "", "1 顺时针，0 逆时针"},
-      {"gyroreading", property::kGyroscopeReading, "陀螺仪读数", E::opaque, 0, false, 0, 255, {}, "", ""},
-      {"gyro", property::kGyroscopeOn, "陀螺仪开关", E::bytes, 1, true, 0, 1, {}, "", "1 开，0 关"},
-      {"heater", property::kHeaterDuty, "加热丝占空比", E::bytes, 1, true, 0, 255, {30, 40, 50, 60}, "%", ""},
-      {"attitude", property::kAttitude, "安装姿态读数", E::le32, 0, false, 0, 255, {}, "", ""},
-      {"sysversion", property::kSystemVersion, "系统版本", E::text, 0, false, 0, 255, {}, "", ""},
+      {"appversion", property::kAppVersion, TextId::propertyAppVersion, E::text, 0, false, 0, 255, {}, "", std::nullopt},
+      {"sn", property::kSerialNumber, TextId::propertySerialNumber, E::text, 0, false, 0, 255, {}, "", std::nullopt},
+      {"picrate", property::kCompressionRate, TextId::propertyCompressionRate, E::bytes, 1, true, 0, 255, {}, "", std::nullopt},
+      {"angles", property::kCaptureAngles, TextId::propertyCaptureAngles, E::bytes, 2, true, 0, 255, {}, "°", std::nullopt},
+      {"direction", property::kCaptureDirection, TextId::propertyCaptureDirection, E::bytes, 1, true, 0, 1, {}, "", TextId::propertyDirectionCodes},
+      {"gyroreading", property::kGyroscopeReading, TextId::propertyGyroscopeReading, E::opaque, 0, false, 0, 255, {}, "", std::nullopt},
+      {"gyro", property::kGyroscopeOn, TextId::propertyGyroscope, E::bytes, 1, true, 0, 1, {}, "", TextId::propertyOnOffCodes},
+      {"heater", property::kHeaterDuty, TextId::propertyHeaterDuty, E::bytes, 1, true, 0, 255, {30, 40, 50, 60}, "%", std::nullopt},
+      {"attitude", property::kAttitude, TextId::propertyAttitude, E::le32, 0, false, 0, 255, {}, "", std::nullopt},
+      {"sysversion", property::kSystemVersion, TextId::propertySystemVersion, E::text, 0, false, 0, 255, {}, "", std::nullopt},
   };
   return table;
 }
@@ -35,15 +35,16 @@ const CameraProperty *propertyWithId(uint8_t id) {
 }
 
 std::string propertyRangeText(const CameraProperty &property) {
-  std::string text;
+  std::string range;
   if (property.choices.empty()) {
-    text = std::to_string(property.min) + "–" + std::to_string(property.max);
+    range = std::to_string(property.min) + "–" + std::to_string(property.max);
   } else {
     for (size_t i = 0; i < property.choices.size(); ++i)
-      text += (i == 0 ? "" : i + 1 == property.choices.size() ? " 或 " : "、") + std::to_string(property.choices[i]);
+      range += (i == 0 ? "" : text(i + 1 == property.choices.size() ? TextId::listOr : TextId::listAnd)) +
+              std::to_string(property.choices[i]);
   }
-  if (*property.unit) text += std::string(" (") + property.unit + ")";
-  return text;
+  if (*property.unit) range += std::string(" (") + property.unit + ")";
+  return range;
 }
 
 std::string propertyValueRefusal(const CameraProperty &property, uint8_t value) {
@@ -53,7 +54,7 @@ std::string propertyValueRefusal(const CameraProperty &property, uint8_t value) 
     for (uint8_t choice : property.choices) allowed = allowed || choice == value;
   }
   if (allowed) return {};
-  return std::string(property.label) + "只能是 " + propertyRangeText(property);
+  return text(TextId::propertyValueOnly, {text(property.label), propertyRangeText(property)});
 }
 
 bool attitudeSaysNoValue(const std::vector<uint8_t> &value) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "camera/operatortext.h"
+
 namespace camera {
 
 enum class PropertyEncoding {
@@ -21,7 +23,7 @@ enum class PropertyEncoding {
 struct CameraProperty {
   const char *name;   // "heater": what camera-cli's get and set take
   uint8_t id;
-  const char *label;  // "加热丝占空比"
+  TextId label;  // "加热丝占空比" (camera/operatortext.h)
   PropertyEncoding encoding;
   uint8_t valueBytes;  // bytes: how many; the others: 0
   // Written with the item write; false: read only, or written by its own
@@ -32,7 +34,7 @@ struct CameraProperty {
   std::vector<uint8_t> choices;
   const char *unit = "";  // "%", "°", or none
   // What the values mean, when they are codes ("1 顺时针，0 逆时针").
-  const char *meaning = "";
+  std::optional<TextId> meaning = std::nullopt;
 };
 
 const std::vector<CameraProperty> &cameraProperties();
@@ -40,7 +42,7 @@ const std::vector<CameraProperty> &cameraProperties();
 const CameraProperty *propertyNamed(const std::string &name);
 const CameraProperty *propertyWithId(uint8_t id);
 
-// Why a byte cannot be written as the property's value (Chinese), empty when
+// Why a byte cannot be written as the property's value (textLanguage()), empty when
 // it can: "加热丝占空比只能是 30、40、50 或 60 (%)".
 std::string propertyValueRefusal(const CameraProperty &property, uint8_t value);
 // "0–255", "30、40、50、60", with the unit.

@@ -39,7 +39,7 @@ camera::Result<> CameraSp::believableSize(uint64_t size) {
   return camera::fail(camera::ResultKind::badReply,
                       "picture of " + std::to_string(size) + " bytes announced, the limit is " +
                           std::to_string(limits.pictureSizeLimit),
-                      "摄像头报告的图片大小 " + std::to_string(size) + " 字节不可信");
+                      camera::text(camera::TextId::pictureSizeImplausible, {std::to_string(size)}));
 }
 
 camera::Result<> CameraSp::transferPicture(uint8_t command, const Bytes &data, uint32_t size, Bytes &frame) {
@@ -100,7 +100,7 @@ camera::Result<CameraSp::Bytes> CameraSp::acceptPicture(const std::string &name,
     if (const camera::Md5Digest got = md5.finish(); got != *digest) {
       const std::string line = "picture md5 " + camera::toHex(got) + ", its record says " + camera::toHex(*digest);
       LogLine() << line;
-      return camera::fail(camera::ResultKind::badReply, line, "图片校验失败");
+      return camera::fail(camera::ResultKind::badReply, line, camera::text(camera::TextId::pictureDigestWrong));
     }
   }
   if (write == camera::PictureWrite::byTransfer) {

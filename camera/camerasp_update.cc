@@ -71,7 +71,7 @@ namespace {
 // The file changed while it was sent (its size, its bytes, or it can no
 // longer be read): the camera holds what is not the announced file.
 camera::Failure fileChanged(const char *detail) {
-  return camera::fail(camera::ResultKind::fileError, detail, "文件在升级过程中被修改");
+  return camera::fail(camera::ResultKind::fileError, detail, camera::text(camera::TextId::fileChangedDuringUpload));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "camera/operatortext.h"
 #include "camera/utf8file.h"
 
 namespace camera {
@@ -22,50 +23,48 @@ int hexDigit(char c) {
   return -1;
 }
 
-ByteEntry refused(const char *why) { return ByteEntry{std::nullopt, why}; }
-
-constexpr const char *kByteRange = "请输入 0–255 的整数";
+ByteEntry refused(TextId why) { return ByteEntry{std::nullopt, text(why)}; }
 
 }  // namespace
 
 ByteEntry parseByteEntry(const std::string &text, bool hexAllowed) {
-  if (text.empty()) return refused("不能为空，请输入 0–255 的整数");
-  if (text.size() > kMaxByteText) return refused("过长，请输入 0–255 的整数");
-  if (text[0] == '-') return refused("不能为负数，请输入 0–255 的整数");
+  if (text.empty()) return refused(TextId::byteEmpty);
+  if (text.size() > kMaxByteText) return refused(TextId::byteTooLong);
+  if (text[0] == '-') return refused(TextId::byteNegative);
   unsigned value = 0;
   if (hexAllowed && text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
     for (size_t i = 2; i < text.size(); ++i) {
       const int digit = hexDigit(text[i]);
-      if (digit < 0) return refused(kByteRange);
+      if (digit < 0) return refused(TextId::byteRange);
       value = value * 16 + unsigned(digit);
     }
   } else {
     for (char c : text) {
-      if (!isDigit(c)) return refused(kByteRange);
+      if (!isDigit(c)) return refused(TextId::byteRange);
       value = value * 10 + unsigned(c - '0');
     }
   }
-  if (value > 255) return refused("超出范围，请输入 0–255 的整数");
+  if (value > 255) return refused(TextId::byteOutOfRange);
   return ByteEntry{static_cast<uint8_t>(value), {}};
 }
 
 ByteEntry parseHexAddress(const std::string &text) {
-  if (text.empty() || text.size() > 2) return refused(kHexAddressRule);
+  if (text.empty() || text.size() > 2) return refused(TextId::hexAddressRule);
   unsigned value = 0;
   for (char c : text) {
     const int digit = hexDigit(c);
-    if (digit < 0) return refused(kHexAddressRule);
+    if (digit < 0) return refused(TextId::hexAddressRule);
     value = value * 16 + unsigned(digit);
   }
   return ByteEntry{static_cast<uint8_t>(value), {}};
 }
 
 std::string modelNameRefusal(const std::string &name) {
-  if (name.empty() || name.size() > kMaxModelName || name.find("..") != std::string::npos) return kModelNameRule;
+  if (name.empty() || name.size() > kMaxModelName || name.find("..") != std::string::npos) return text(TextId::modelNameRule);
   for (char c : name) {
     const bool allowed = isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '-' ||
                          c == '.';
-    if (!allowed) return kModelNameRule;
+    if (!allowed) return text(TextId::modelNameRule);
   }
   return {};
 }
@@ -77,31 +76,31 @@ UploadFileCheck checkUploadFile(const std::string &utf8Path) {
   const fs::path path = fs::u8path(utf8Path);
   const fs::file_status status = fs::status(path, error);
   if (utf8Path.empty() || status.type() == fs::file_type::not_found) {
-    check.refusal = "文件不存在";
+    check.refusal = text(TextId::fileMissing);
     return check;
   }
   if (error || fs::is_directory(status) || !openUtf8File(utf8Path, "rb")) {
-    check.refusal = "无法读取";
+    check.refusal = text(TextId::fileUnreadable);
     return check;
   }
   const uintmax_t size = fs::file_size(path, error);
   if (error) {
-    check.refusal = "无法读取";
+    check.refusal = text(TextId::fileUnreadable);
     return check;
   }
   check.size = size;
   if (size == 0)
-    check.refusal = "文件为空";
+    check.refusal = text(TextId::fileEmpty);
   else if (size >= kMaxUploadSize)
-    check.refusal = "文件过大";
+    check.refusal = text(TextId::fileTooLarge);
   return check;
 }
 
 std::string serialNumberRefusal(const std::string &sn) {
-  if (sn.empty()) return "序列号为空";
-  if (sn.size() > kMaxSerialNumber) return "序列号过长（最多 64 个字符）";
+  if (sn.empty()) return text(TextId::serialNumberEmpty);
+  if (sn.size() > kMaxSerialNumber) return text(TextId::serialNumberTooLong);
   for (char c : sn)
-    if (c <= ' ' || c > '~') return "序列号只能包含可见的 ASCII 字符，不含空格";
+    if (c <= ' ' || c > '~') return text(TextId::serialNumberCharacters);
   return {};
 }
 
@@ -119,11 +118,11 @@ double estimatedUploadSeconds(uint64_t size, uint32_t baudRate, UploadLine line)
 
 std::string durationText(double seconds) {
   const auto whole = static_cast<uint64_t>(std::ceil(std::max(seconds, 1.0)));
-  if (whole < 60) return "约 " + std::to_string(whole) + " 秒";
+  if (whole < 60) return text(TextId::aboutSeconds, {std::to_string(whole)});
   const uint64_t minutes = (whole + 59) / 60;
-  if (minutes < 60) return "约 " + std::to_string(minutes) + " 分钟";
-  const std::string hours = "约 " + std::to_string(minutes / 60) + " 小时";
-  return minutes % 60 ? hours + " " + std::to_string(minutes % 60) + " 分钟" : hours;
+  if (minutes < 60) return text(TextId::aboutMinutes, {std::to_string(minutes)});
+  if (minutes % 60 == 0) return text(TextId::aboutHours, {std::to_string(minutes / 60)});
+  return text(TextId::aboutHoursAndMinutes, {std::to_string(minutes / 60), std::to_string(minutes % 60)});
 }
 
 }  // namespace camera

@@ -2,13 +2,16 @@
 // camera: byte values, the model name, upload files, the serial number, and
 // the line time of an upload. Qt-free, so that the windows and the
 // command-line program refuse the same entries with the same reasons.
-// Every refusal is a Chinese text for the operator; an empty text means the
-// entry is good.
+// Every refusal is a text for the operator from the text table
+// (camera/operatortext.h), in textLanguage(); an empty text means the entry
+// is good.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "camera/operatortext.h"
 
 namespace camera {
 
@@ -22,14 +25,12 @@ struct ByteEntry {
 ByteEntry parseByteEntry(const std::string &text, bool hexAllowed = false);
 // A slave address typed in hexadecimal without a prefix (the window shows
 // "0x" before the field): one or two hexadecimal digits, either case.
-constexpr const char *kHexAddressRule = "从机地址须为一到两位十六进制数 (0–FF)";
 ByteEntry parseHexAddress(const std::string &text);
 
 // The model name the camera stores its model under: 1 to kMaxModelName ASCII
 // letters, digits, "_", "-" and "."; never ".." (nor so a path separator, a
 // control character or a space, which are outside the allowed characters).
 constexpr size_t kMaxModelName = 64;
-constexpr const char *kModelNameRule = "模型名称须为 1 到 64 个 ASCII 字母、数字、\"_\"、\"-\" 或 \".\"，不含 \"..\"";
 std::string modelNameRefusal(const std::string &name);
 
 // An upload file, by its UTF-8 path: refused when it does not exist

@@ -19,7 +19,7 @@ template <typename Family>
 Result<ListedPicture> picked(CameraSp &camera, Pick pick) {
   const Result<typename Family::Records> list = Family::list(camera);
   if (!list) return failureOf(list);
-  if (list->empty()) return fail(ResultKind::refused, "the camera lists no picture", "摄像头没有列出图片");
+  if (list->empty()) return fail(ResultKind::refused, "the camera lists no picture", text(TextId::noPictureListed));
   const typename Family::Record *chosen = list->front().get();
   auto order = [](const typename Family::Record &record) {
     return std::make_tuple(littleEndian(record.data() + Family::layout.createTimeAt, 4),

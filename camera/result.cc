@@ -6,19 +6,19 @@ namespace {
 
 struct KindTexts {
   const char *word;
-  const char *reason;  // the operator's, when the failure names none of its own
+  TextId reason;  // the operator's, when the failure names none of its own
 };
 
 // By ResultKind, in its order.
 constexpr KindTexts kKindTexts[] = {
-    {"ok", ""},
-    {"refused", "摄像头拒绝了请求"},
-    {"noAnswer", "摄像头未应答"},
-    {"badReply", "摄像头应答有误"},
-    {"stopped", "已停止"},
-    {"linkLost", "串口连接已断开"},
-    {"portError", "串口错误"},
-    {"fileError", "文件无法读写"},
+    {"ok", TextId::refused},  // never read: ok has no reason
+    {"refused", TextId::refused},
+    {"noAnswer", TextId::noAnswer},
+    {"badReply", TextId::badReply},
+    {"stopped", TextId::stopped},
+    {"linkLost", TextId::linkLost},
+    {"portError", TextId::portError},
+    {"fileError", TextId::fileError},
 };
 
 const KindTexts &textsOf(ResultKind kind) { return kKindTexts[static_cast<int>(kind)]; }
@@ -28,15 +28,21 @@ const KindTexts &textsOf(ResultKind kind) { return kKindTexts[static_cast<int>(k
 const char *kindWord(ResultKind kind) { return textsOf(kind).word; }
 
 std::string reasonText(const Failure &failure) {
-  std::string text = failure.reason.empty() ? textsOf(failure.kind).reason : failure.reason;
+  std::string reason = !failure.reason.empty()            ? failure.reason
+                       : failure.kind == ResultKind::ok ? std::string()
+                                                        : std::string(text(textsOf(failure.kind).reason));
   if (failure.kind == ResultKind::portError && failure.osCode != 0)
-    text += "（系统代码 " + std::to_string(failure.osCode) + "）";
-  return text;
+    reason += text(TextId::systemCode, {std::to_string(failure.osCode)});
+  return reason;
 }
 
-std::string operatorText(const char *operation, const Failure &failure) {
-  if (failure.kind == ResultKind::stopped) return std::string(operation) + "已停止";
-  return std::string(operation) + "失败：" + reasonText(failure);
+std::string operatorText(const std::string &operation, const Failure &failure) {
+  if (failure.kind == ResultKind::stopped) return text(TextId::operationStopped, {operation});
+  return text(TextId::operationFailed, {operation, reasonText(failure)});
+}
+
+std::string operatorText(TextId operation, const Failure &failure) {
+  return operatorText(std::string(text(operation)), failure);
 }
 
 }  // namespace camera

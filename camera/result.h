@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "camera/operatortext.h"
+
 namespace camera {
 
 enum class ResultKind {
@@ -30,7 +32,8 @@ struct Done {};
 // What every failure carries, whatever the operation's value: the kind, a
 // detail for the log (English), the operating system's code of a port or file
 // error (0 when none), and, where the kind alone does not say it, the
-// operator's reason (Chinese, e.g. "图片校验失败").
+// operator's reason (from the text table, in the language of that moment,
+// e.g. "图片校验失败").
 struct Failure {
   ResultKind kind = ResultKind::noAnswer;
   std::string detail;
@@ -79,12 +82,17 @@ Failure failureOf(const Result<T> &result) {
   return result.failure();
 }
 
-// The text the operator reads when operation (a Chinese verb phrase such as
-// "获取图片") failed: "获取图片失败：摄像头未应答". Stopped reads
-// "获取图片已停止".
-std::string operatorText(const char *operation, const Failure &failure);
+// The text the operator reads when operation (a phrase of the text table,
+// camera/operatortext.h, such as "获取图片") failed, in textLanguage():
+// "获取图片失败：摄像头未应答". Stopped reads "获取图片已停止".
+std::string operatorText(const std::string &operation, const Failure &failure);
+std::string operatorText(TextId operation, const Failure &failure);
 template <typename T>
-std::string operatorText(const char *operation, const Result<T> &result) {
+std::string operatorText(TextId operation, const Result<T> &result) {
+  return operatorText(operation, result.failure());
+}
+template <typename T>
+std::string operatorText(const std::string &operation, const Result<T> &result) {
   return operatorText(operation, result.failure());
 }
 

@@ -7,6 +7,7 @@
 
 #include "camera/bytes.h"
 #include "camera/controlescape.h"
+#include "camera/operatortext.h"
 #include "camera/protocol.h"
 
 namespace camera {
@@ -73,19 +74,19 @@ bool utf8Text(const Bytes &bytes, size_t &end) {
 
 std::string bodyText(const Bytes &body) {
   size_t end = 0;
-  if (!utf8Text(body, end)) return "二进制 " + std::to_string(body.size()) + " 字节";
+  if (!utf8Text(body, end)) return text(TextId::trafficBinary, {std::to_string(body.size())});
   std::string text = escapeControls(std::string(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(end)));
   if (end < body.size()) text += "…";
   return text;
 }
 
-const char *checksumText(bool ok) { return ok ? "校验正确" : "校验错误"; }
+const char *checksumText(bool ok) { return text(ok ? TextId::checksumGood : TextId::checksumBad); }
 
 std::string rateText(uint64_t bytes, int64_t fromUs, int64_t toUs) {
-  if (toUs <= fromUs) return "速率 -";
-  char text[48];
-  std::snprintf(text, sizeof text, "速率 %.0f 字节/秒", double(bytes) * 1e6 / double(toUs - fromUs));
-  return text;
+  if (toUs <= fromUs) return text(TextId::trafficRateNone);
+  char rate[32];
+  std::snprintf(rate, sizeof rate, "%.0f", double(bytes) * 1e6 / double(toUs - fromUs));
+  return text(TextId::trafficRate, {rate});
 }
 
 std::string csvField(const std::string &field) {
@@ -130,9 +131,22 @@ std::vector<std::string> lineColumns(const TrafficLine &line) {
           line.reading};
 }
 
-const std::vector<std::string> &columnTitles() {
-  static const std::vector<std::string> titles{"时间(ms)", "时刻", "方向", "操作", "长度", "字节", "解读"};
+namespace {
+
+std::vector<std::string> titlesIn(Language language) {
+  std::vector<std::string> titles;
+  for (TextId id : {TextId::columnTime, TextId::columnClock, TextId::columnDirection, TextId::columnOperation,
+                    TextId::columnLength, TextId::columnBytes, TextId::columnReading})
+    titles.emplace_back(text(id, language));
   return titles;
+}
+
+}  // namespace
+
+const std::vector<std::string> &columnTitles() {
+  // One list per language, made on first use.
+  static const std::vector<std::string> titles[2] = {titlesIn(Language::zh), titlesIn(Language::en)};
+  return titles[textLanguage() == Language::zh ? 0 : 1];
 }
 
 namespace {
@@ -157,10 +171,10 @@ int64_t wallMinusSteadyNow() {
 
 const char *directionText(LineDirection direction) {
   switch (direction) {
-    case LineDirection::sent: return "发";
-    case LineDirection::received: return "收";
-    case LineDirection::discarded: return "丢弃";
-    case LineDirection::note: return "注";
+    case LineDirection::sent: return text(TextId::directionSent);
+    case LineDirection::received: return text(TextId::directionReceived);
+    case LineDirection::discarded: return text(TextId::directionDiscarded);
+    case LineDirection::note: return text(TextId::directionNote);
   }
   return "";
 }
@@ -368,21 +382,25 @@ void TrafficLineBuilder::place(const Placed &p, std::vector<TrafficLine> &out) {
   line.bytes = std::make_shared<const Bytes>(item.bytes);
   switch (item.kind) {
     case TrafficItem::Kind::cameraFrame:
-      line.reading = (item.commandName.empty() ? "命令 0x" + hexByte(item.command) : item.commandName) +
-                     " · 地址 0x" + hexByte(item.address) + " · 长度 " + std::to_string(item.length) + " · 数据 " +
-                     (item.data.empty() ? "无" : hexText(item.data.data(), item.data.size(), kDataShown)) + " · " +
-                     checksumText(item.checksumOk);
-      if (refused) line.reading += " · 状态 0x" + hexByte(*refused) + " 拒绝";
+      line.reading = (item.commandName.empty() ? text(TextId::trafficCommand, {hexByte(item.command)})
+                                               : item.commandName) +
+                     " · " + text(TextId::trafficAddress, {hexByte(item.address)}) + " · " +
+                     text(TextId::trafficLength, {std::to_string(item.length)}) + " · " +
+                     (item.data.empty() ? std::string(text(TextId::trafficNoData))
+                                        : text(TextId::trafficData,
+                                               {hexText(item.data.data(), item.data.size(), kDataShown)})) +
+                     " · " + checksumText(item.checksumOk);
+      if (refused) line.reading += " · " + text(TextId::trafficRefusedStatus, {hexByte(*refused)});
       break;
     case TrafficItem::Kind::kolvaFrame:
-      line.reading = "Kolva · 长度 " + std::to_string(item.length) + " · " + bodyText(item.data) + " · " +
-                     checksumText(item.checksumOk);
+      line.reading = "Kolva · " + text(TextId::trafficLength, {std::to_string(item.length)}) + " · " +
+                     bodyText(item.data) + " · " + checksumText(item.checksumOk);
       break;
     case TrafficItem::Kind::noise:
-      line.reading = "噪声 / 不完整 · " + std::to_string(item.bytes.size()) + " 字节不成帧";
+      line.reading = text(TextId::trafficNoise, {std::to_string(item.bytes.size())});
       break;
     case TrafficItem::Kind::incomplete:
-      line.reading = "噪声 / 不完整 · 未完成的帧" + (item.commandName.empty() ? "" : " " + item.commandName);
+      line.reading = text(TextId::trafficIncomplete) + (item.commandName.empty() ? "" : " " + item.commandName);
       break;
   }
   keep(std::move(line), out);
@@ -394,15 +412,16 @@ void TrafficLineBuilder::refreshRun() {
   r.line.wallUs = r.lastUs + wallMinusSteadyUs_;
   std::string what;
   if (r.key == "raw")
-    what = "原始数据";
+    what = text(TextId::trafficRawData);
   else if (r.key == "kolva")
     what = "Kolva";
   else
-    what = r.key + " · 地址 0x" + hexByte(r.address);
-  r.line.reading = what + " · " + std::to_string(r.line.items) + " 块 · 偏移 " + std::to_string(r.offset) +
-                   " · 长度 " + std::to_string(r.line.length) + " 字节 · " +
-                   rateText(r.line.length, r.firstUs, r.lastUs);
-  if (r.answers) r.line.reading += " · 应答 " + std::to_string(r.answers);
+    what = r.key + " · " + text(TextId::trafficAddress, {hexByte(r.address)});
+  r.line.reading = what + " · " +
+                   text(TextId::trafficChunks,
+                        {std::to_string(r.line.items), std::to_string(r.offset), std::to_string(r.line.length)}) +
+                   " · " + rateText(r.line.length, r.firstUs, r.lastUs);
+  if (r.answers) r.line.reading += " · " + text(TextId::trafficAnswers, {std::to_string(r.answers)});
   if (r.key != "raw") r.line.reading += std::string(" · ") + checksumText(true);
 }
 

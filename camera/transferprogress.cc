@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "camera/operatortext.h"
+
 namespace camera {
 
 std::string sizeText(uint64_t bytes) {
@@ -15,7 +17,7 @@ std::string sizeText(uint64_t bytes) {
   return text;
 }
 
-std::string resumeText(uint64_t at, uint64_t total) { return "从 " + sizeText(at) + " / " + sizeText(total) + " 处续传"; }
+std::string resumeText(uint64_t at, uint64_t total) { return text(TextId::resumeAt, {sizeText(at), sizeText(total)}); }
 
 bool TransferProgress::report(const std::string &kind, uint64_t done, uint64_t total, Clock::time_point now) {
   const bool begins = !running_ || kind != kind_ || done < done_;

@@ -3,6 +3,8 @@
 #include <mutex>
 #include <optional>
 
+#include "camera/operatortext.h"
+
 namespace camera {
 
 bool restartsAfterUpload(UploadKind kind) { return kind == UploadKind::firmware || kind == UploadKind::app; }
@@ -92,7 +94,8 @@ UploadRunResult runUpload(CameraSp &camera, const UploadOrder &order, RunStop &s
   }
   run.cameraBack = back;
   if (!back)
-    run.ended = fail(ResultKind::noAnswer, "the camera did not answer after its restart", "摄像头重启后未恢复应答");
+    run.ended = fail(ResultKind::noAnswer, "the camera did not answer after its restart",
+                      bilingual("摄像头重启后未恢复应答", "the camera did not answer after its restart"));
   return run;
 }
 

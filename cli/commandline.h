@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "cli/wording.h"
 
 namespace cli {
 
 // The command line as CLI11 reads it: every value still text, checked afterwards
-// with the operator-input rules and Chinese messages.
+// with the operator-input rules and messages in the language of the run.
 struct Raw {
   std::vector<std::string> ports, usb;
   bool allPorts = false, watch = false, json = false, yes = false, quiet = false, verbose = false, version = false,
@@ -30,6 +31,7 @@ struct Raw {
   std::string plan, junit, operatorName;
   bool modelGiven = false;
   bool baudGiven = false, addressGiven = false;
+  std::string language;  // --lang; already applied by chooseLanguage
   std::string db, resultsAction, resultsSn, resultsDay;
   bool resultsFailed = false, csv = false;
 };
@@ -37,19 +39,19 @@ struct Raw {
 struct CommandEntry {
   const char *name;
   Command command;
-  const char *help;
+  Wording help;
   // The words its first argument may be, for the completion; empty: any.
   std::vector<std::string> firstWords;
 };
 
 struct Example {
   const char *commandLine;
-  const char *what;  // empty: the command line says it
+  Wording what;  // empty: the command line says it
 };
 
 struct ExitCode {
   int code;
-  const char *meaning;
+  Wording meaning;
 };
 
 extern const std::vector<CommandEntry> kCommands;
@@ -57,7 +59,7 @@ extern const std::vector<Example> kExamples;
 extern const std::vector<ExitCode> kExitCodes;
 // The names -m takes, in model-code order.
 extern const std::vector<std::string> kModelWords;
-extern const char kProgramSummary[];
+extern const Wording kProgramSummary;
 extern const char kProgramVersion[];  // the project version
 
 // Built whole at construction; the options write into raw.

@@ -72,7 +72,7 @@ std::string manualPage() {
   out << ".TH CAMERA\\-CLI 1 \"\" \"camera\\-cli " << roff(kProgramVersion) << "\" \"Vontrel\"\n";
   // Chinese has no spaces to stretch: lines are left-aligned, not justified.
   out << ".ad l\n";
-  out << ".SH 名称\ncamera\\-cli \\- " << roff(kProgramSummary) << "\n";
+  out << ".SH 名称\ncamera\\-cli \\- " << roff(kProgramSummary.text()) << "\n";
   out << ".SH 用法\n.B camera\\-cli\n[选项] 命令 [参数]\n";
   out << ".SH 选项\n";
   optionEntries(out, line.app);
@@ -80,7 +80,7 @@ std::string manualPage() {
   for (const CommandLine::Named &named : line.commands) {
     out << ".TP\n.B " << roff(named.entry->name);
     for (const CLI::Option *argument : positionals(*named.app)) out << " \\fI" << roff(argument->get_name()) << "\\fR";
-    out << "\n" << roff(named.entry->help) << "\n";
+    out << "\n" << roff(named.entry->help.text()) << "\n";
     std::ostringstream own;
     for (const CLI::Option *argument : positionals(*named.app))
       own << ".TP\n.I " << roff(argument->get_name()) << "\n" << roff(argument->get_description()) << "\n";
@@ -95,11 +95,11 @@ std::string manualPage() {
   out << ".SH 示例\n";
   for (const Example &example : kExamples) {
     out << ".PP\n";
-    if (*example.what) out << roff(example.what) << "：\n";
+    if (!example.what.empty()) out << roff(example.what.text()) << "：\n";
     out << ".nf\n.B " << roff(example.commandLine) << "\n.fi\n";
   }
   out << ".SH 退出码\n多个端口时取各端口中最大的。\n";
-  for (const ExitCode &exit : kExitCodes) out << ".TP\n.B " << exit.code << "\n" << roff(exit.meaning) << "\n";
+  for (const ExitCode &exit : kExitCodes) out << ".TP\n.B " << exit.code << "\n" << roff(exit.meaning.text()) << "\n";
   return out.str();
 }
 

@@ -19,6 +19,7 @@
 #include "cli/uploadmark.h"
 #include "camera/replydata.h"
 #include "cli/productiontest.h"
+#include "cli/wording.h"
 
 namespace cli {
 
@@ -40,11 +41,11 @@ Outcome succeeded(json result, std::string text) {
 // reads "串口连接已断开：" and the system's text, whatever the command.
 Outcome failedAs(const camera::Failure &failure, std::string error, json result = nullptr) {
   return Outcome::failure(failure.kind,
-                          failure.kind == camera::ResultKind::linkLost ? "串口连接已断开：" + failure.detail
+                          failure.kind == camera::ResultKind::linkLost ? say("串口连接已断开：", "the serial link was lost: ") + failure.detail
                                                                        : std::move(error),
                           std::move(result));
 }
-Outcome failedWith(const camera::Failure &failure, const char *operation, json result = nullptr) {
+Outcome failedWith(const camera::Failure &failure, camera::TextId operation, json result = nullptr) {
   return Outcome::failure(failure.kind, camera::operatorText(operation, failure), std::move(result));
 }
 
@@ -71,13 +72,13 @@ Outcome info(CameraSp &camera, const CommandContext &c) {
     const camera::Result<std::string> asked = camera.getKolvaModbusProperty({});
     if (!asked || asked->empty())
       return failedAs(asked ? camera::fail(camera::ResultKind::badReply, "empty answer") : asked.failure(),
-                      "摄像头未应答版本查询");
+                      say("摄像头未应答版本查询", "the camera did not answer the version query"));
     const std::string &answer = *asked;
     const camera::KolvaVersion read = camera::kolvaVersionFromAnswer(answer);
     if (!read.parsed || read.version.empty())
       return Outcome::failure(camera::ResultKind::badReply,
-                              "版本应答中没有版本: " + (read.parsed ? answer : read.error), json{{"answer", answer}});
-    return succeeded(json{{"version", read.version}, {"answer", answer}}, "版本 " + read.version);
+                              say("版本应答中没有版本: ", "no version in the version answer: ") + (read.parsed ? answer : read.error), json{{"answer", answer}});
+    return succeeded(json{{"version", read.version}, {"answer", answer}}, say("版本 ", "version ") + read.version);
   }
   // Each read goes on after a failed one; the first failure is the command's.
   std::optional<camera::Failure> firstFailure;
@@ -95,33 +96,36 @@ Outcome info(CameraSp &camera, const CommandContext &c) {
   const std::string modelText = modelInfoText(model, fields);
   json result{{"appVersion", app}, {"systemVersion", system}, {"vtVersion", vt}, {"modelInfo", fields}, {"sn", sn}};
   std::string missing;
-  const std::pair<const char *, const std::string *> reads[] = {
-      {"应用版本", &app}, {"系统版本", &system}, {"VT 版本", &vt}, {"模型信息", &model}, {"序列号", &sn}};
+  const std::pair<std::string, const std::string *> reads[] = {{say("应用版本", "application version"), &app},
+                                                               {say("系统版本", "system version"), &system},
+                                                               {say("VT 版本", "VT version"), &vt},
+                                                               {say("模型信息", "model information"), &model},
+                                                               {say("序列号", "serial number"), &sn}};
   for (const auto &[name, value] : reads)
-    if (value->empty()) missing += std::string(missing.empty() ? "" : "、") + name;
+    if (value->empty()) missing += std::string(missing.empty() ? "" : say("、", ", ")) + name;
   if (!missing.empty())
-    return failedAs(firstFailure.value_or(camera::fail(camera::ResultKind::badReply, "empty value")), "未读到" + missing,
+    return failedAs(firstFailure.value_or(camera::fail(camera::ResultKind::badReply, "empty value")), say("未读到", "not read: ") + missing,
                     result);
-  return succeeded(result, "应用 " + app + "，系统 " + system + "，VT " + vt + "，模型 " + modelText + "，序列号 " + sn);
+  return succeeded(result, say("应用 ", "application ") + app + say("，系统 ", ", system ") + system + say("，VT ", ", VT ") + vt + say("，模型 ", ", model ") + modelText + say("，序列号 ", ", serial number ") + sn);
 }
 
 Outcome serialNumber(CameraSp &camera, const CommandContext &c) {
   if (c.options.newSn) {
     if (const camera::Result<> set = camera.setSn(*c.options.newSn); !set)
-      return failedAs(set.failure(), "设置序列号失败");
+      return failedAs(set.failure(), say("设置序列号失败", "setting the serial number failed"));
     const camera::Result<std::string> readBack = camera.getSn();
-    if (!readBack) return failedAs(readBack.failure(), "未读到序列号");
+    if (!readBack) return failedAs(readBack.failure(), say("未读到序列号", "the serial number was not read"));
     const std::string &back = *readBack;
     if (back != *c.options.newSn)
-      return Outcome::failure(camera::ResultKind::refused, "读回的序列号是 \"" + back + "\"", json{{"sn", back}});
-    return succeeded(json{{"sn", back}}, "序列号已设为 " + back);
+      return Outcome::failure(camera::ResultKind::refused, say("读回的序列号是 \"", "the serial number read back is \"") + back + "\"", json{{"sn", back}});
+    return succeeded(json{{"sn", back}}, say("序列号已设为 ", "serial number set to ") + back);
   }
   const camera::Result<std::string> read = camera.getSn();
   if (!read || read->empty())
     return failedAs(read ? camera::fail(camera::ResultKind::badReply, "empty serial number") : read.failure(),
-                    "未读到序列号");
+                    say("未读到序列号", "the serial number was not read"));
   const std::string &sn = *read;
-  return succeeded(json{{"sn", sn}}, "序列号 " + sn);
+  return succeeded(json{{"sn", sn}}, say("序列号 ", "serial number ") + sn);
 }
 
 std::string bytesText(const std::vector<uint8_t> &bytes) {
@@ -149,7 +153,7 @@ PropertyReading readingOf(const camera::CameraProperty *property, const std::vec
     }
     case E::le32: {
       const std::optional<uint32_t> reading = camera::attitudeReading(bytes);
-      if (!reading) return {nullptr, "无读数"};
+      if (!reading) return {nullptr, say("无读数", "no reading")};
       return {*reading, std::to_string(*reading) + unit};
     }
     case E::bytes:
@@ -168,15 +172,15 @@ json propertyResult(const Options &o, const PropertyReading &reading) {
 }
 
 std::string propertyTitle(const Options &o) {
-  if (!o.propertyInfo) return "属性 " + std::to_string(o.property);
-  return std::string(o.propertyInfo->label) + " (" + o.propertyInfo->name + ")";
+  if (!o.propertyInfo) return say("属性 ", "property ") + std::to_string(o.property);
+  return std::string(camera::text(o.propertyInfo->label)) + " (" + o.propertyInfo->name + ")";
 }
 
 Outcome getProperty(CameraSp &camera, const Options &o) {
   const camera::Result<std::vector<uint8_t>> value = camera.getCommonProperty(o.property, camera::command::kReadItem);
   if (!value || value->empty())
     return failedAs(value ? camera::fail(camera::ResultKind::badReply, "empty value") : value.failure(),
-                    "读取" + propertyTitle(o) + "失败");
+                    say("读取", "reading ") + propertyTitle(o) + say("失败", " failed"));
   const PropertyReading reading = readingOf(o.propertyInfo, *value);
   return succeeded(propertyResult(o, reading), propertyTitle(o) + " = " + reading.text);
 }
@@ -184,17 +188,17 @@ Outcome getProperty(CameraSp &camera, const Options &o) {
 // The write, then a read-back: the camera must hold what was written.
 Outcome setProperty(CameraSp &camera, const Options &o) {
   if (const camera::Result<> set = camera.setCommonProperty(o.property, o.values, camera::command::kWriteItem); !set)
-    return failedAs(set.failure(), "写" + propertyTitle(o) + "失败");
+    return failedAs(set.failure(), say("写", "writing ") + propertyTitle(o) + say("失败", " failed"));
   const camera::Result<std::vector<uint8_t>> read = camera.getCommonProperty(o.property, camera::command::kReadItem);
   if (!read || read->empty())
     return failedAs(read ? camera::fail(camera::ResultKind::badReply, "empty value") : read.failure(),
-                    "已写" + propertyTitle(o) + "，但读回失败");
+                    say("已写", "wrote ") + propertyTitle(o) + say("，但读回失败", ", but reading it back failed"));
   const std::vector<uint8_t> &back = *read;
   const PropertyReading reading = readingOf(o.propertyInfo, back);
   if (back != o.values)
     return Outcome::failure(camera::ResultKind::refused,
-                            "已写" + propertyTitle(o) + "，但读回的值是 " + reading.text, propertyResult(o, reading));
-  return succeeded(propertyResult(o, reading), propertyTitle(o) + " 已设为 " + reading.text + "（已读回）");
+                            say("已写", "wrote ") + propertyTitle(o) + say("，但读回的值是 ", ", but the value read back is ") + reading.text, propertyResult(o, reading));
+  return succeeded(propertyResult(o, reading), propertyTitle(o) + say(" 已设为 ", " set to ") + reading.text + say("（已读回）", " (read back)"));
 }
 
 // The transfer's result: the file holds its bytes on success; on failure an
@@ -204,14 +208,14 @@ Outcome pictureWritten(const CommandContext &c, uint32_t number,
   const std::string file = camera::picturePath(c.pictureFolder, camera::pictureFileName(number));
   const camera::Result<CameraSp::Bytes> picture = transfer();
   c.progress.finish();
-  if (!picture) return failedWith(picture.failure(), "获取图片");
-  return succeeded(json{{"file", file}, {"id", number}, {"bytes", picture->size()}}, "图片已写入 " + file);
+  if (!picture) return failedWith(picture.failure(), camera::TextId::fetchPicture);
+  return succeeded(json{{"file", file}, {"id", number}, {"bytes", picture->size()}}, say("图片已写入 %1", "picture written to %1", {file}));
 }
 
 Outcome take(CameraSp &camera, const CommandContext &c, const camera::PictureRunSteps &steps) {
   const camera::PictureRunResult run = camera::runPictureRun(camera, steps, c.stop, camera::PictureWrite::byTransfer);
-  if (!run.cleared) return failedAs(run.cleared.failure(), "清除摄像头图片失败");
-  if (!run.fetched) return failedWith(run.picture.failure(), "拍照后读取图片列表");
+  if (!run.cleared) return failedAs(run.cleared.failure(), say("清除摄像头图片失败", "clearing the camera's pictures failed"));
+  if (!run.fetched) return failedWith(run.picture.failure(), camera::TextId::readPictureListAfterTake);
   return pictureWritten(c, static_cast<uint32_t>(run.fetched->number), [&] { return run.picture; });
 }
 
@@ -249,24 +253,26 @@ Outcome pictureCommand(CameraSp &camera, const CommandContext &c) {
   const Options &o = c.options;
   if (o.command == Command::remove && !o.pictureId) {
     if (const camera::Result<> deleted = Family::deleteAll(camera); !deleted)
-      return failedAs(deleted.failure(), "删除全部图片失败");
-    return succeeded(json{{"deleted", "all"}}, "已删除全部图片");
+      return failedAs(deleted.failure(), say("删除全部图片失败", "deleting all pictures failed"));
+    return succeeded(json{{"deleted", "all"}}, say("已删除全部图片", "all pictures deleted"));
   }
   // fetch and delete read the list first: the record names the picture's
   // size and digest, and a V1 delete needs its date and group.
   const camera::Result<typename Family::Records> list = Family::list(camera);
-  if (!list) return failedWith(list.failure(), "读取图片列表");
+  if (!list) return failedWith(list.failure(), camera::TextId::readPictureList);
   json records = json::array();
   for (const auto &record : *list) records.push_back(recordJson<Family>(*record));
   if (o.command == Command::pictures)
-    return succeeded(records, std::to_string(list->size()) + " 张图片" + (list->empty() ? "" : "：" + records.dump()));
+    return succeeded(records, list->empty() ? say("0 张图片", "0 pictures")
+                                            : say("%1 张图片：%2", "%1 pictures: %2",
+                                                  {std::to_string(list->size()), records.dump()}));
   const auto listed = std::find_if(list->begin(), list->end(), [&](const auto &r) {
     return camera::littleEndian(r->data(), Family::layout.idWidth) == *o.pictureId;
   });
   if (listed == list->end())
     return failedWith(camera::fail(camera::ResultKind::refused, "not listed",
-                                   "摄像头没有图片 " + std::to_string(*o.pictureId)),
-                      "查找图片");
+                                   say("摄像头没有图片 %1", "the camera has no picture %1", {std::to_string(*o.pictureId)})),
+                      camera::TextId::findPicture);
   const json record = recordJson<Family>(**listed);
   if (o.command == Command::fetch)
     return pictureWritten(c, *o.pictureId, [&] {
@@ -278,8 +284,8 @@ Outcome pictureCommand(CameraSp &camera, const CommandContext &c) {
                                     record["gid"].template get<uint8_t>());
   else
     deleted = Family::deletePicture(camera, static_cast<uint8_t>(*o.pictureId));
-  if (!deleted) return failedAs(deleted.failure(), "删除图片 " + std::to_string(*o.pictureId) + " 失败");
-  return succeeded(json{{"deleted", *o.pictureId}}, "已删除图片 " + std::to_string(*o.pictureId));
+  if (!deleted) return failedAs(deleted.failure(), say("删除图片 ", "deleting picture ") + std::to_string(*o.pictureId) + say(" 失败", " failed"));
+  return succeeded(json{{"deleted", *o.pictureId}}, say("已删除图片 ", "deleted picture ") + std::to_string(*o.pictureId));
 }
 
 Outcome upload(CameraSp &camera, const CommandContext &c) {
@@ -303,36 +309,36 @@ Outcome upload(CameraSp &camera, const CommandContext &c) {
   if (!v1) {
     const std::chrono::milliseconds left = mark.remaining(idle);
     if (left.count() > 0) {
-      c.console.message(c.port + ": 上次上传刚被中断，摄像头可能仍在接收数据；等待 " + pauseText(left) + "后再上传…");
+      c.console.message(c.port + say(": 上次上传刚被中断，摄像头可能仍在接收数据；等待 ", ": the last upload was just interrupted and the camera may still be receiving data; waiting ") + pauseText(left) + say("后再上传…", " before uploading…"));
       if (!pauseUnlessCalledOff(left, c.interrupted))
-        return Outcome::failure(camera::ResultKind::stopped, "上传已停止", uploadResult(o, c.progress));
+        return Outcome::failure(camera::ResultKind::stopped, say("上传已停止", "the upload stopped"), uploadResult(o, c.progress));
     }
   }
   camera::UploadRunResult run = camera::runUpload(camera, order, c.stop, hooks);
   // Unanswered still (the other run left no mark): once the line has been
   // quiet long enough the camera ends that receive and answers.
   if (!v1 && run.sent.kind() == camera::ResultKind::noAnswer && !run.reach) {
-    c.console.message(c.port + ": 摄像头未应答上传查询，可能仍把线路上的字节当作上次中断的上传数据；等待 " +
-                      pauseText(idle) + "后再问一次…");
+    c.console.message(c.port + say(": 摄像头未应答上传查询，可能仍把线路上的字节当作上次中断的上传数据；等待 ", ": the camera did not answer the upload query and may still take the line's bytes for the interrupted upload's data; waiting ") +
+                      pauseText(idle) + say("后再问一次…", " before asking again…"));
     if (pauseUnlessCalledOff(idle, c.interrupted)) run = camera::runUpload(camera, order, c.stop, hooks);
   }
   if (run.sent) mark.clear();
   c.progress.finish();
   json result = uploadResult(o, c.progress);
   if (!run.sent) {
-    Outcome outcome = failedWith(run.sent.failure(), "上传", result);
-    if (!c.progress.reached().empty()) outcome.error += "（" + c.progress.reached() + "）";
+    Outcome outcome = failedWith(run.sent.failure(), camera::TextId::upload, result);
+    if (!c.progress.reached().empty()) outcome.error += say("（", " (") + c.progress.reached() + say("）", ")");
     return outcome;
   }
   // The camera named the file's end as its offset: no data went out.
   const bool held = result["resumedAt"] == o.fileSize;
-  const std::string done = held ? "摄像头已有此文件，未发送数据" : "上传完成 " + sizeText(o.fileSize);
+  const std::string done = held ? say("摄像头已有此文件，未发送数据", "the camera has this file already, no data sent") : say("上传完成 ", "upload done ") + sizeText(o.fileSize);
   if (camera::restartsAfterUpload(order.kind)) {
     // A stop during the wait: the camera was not seen back.
     const bool back = run.cameraBack.value_or(false);
     result["cameraBack"] = back;
-    if (!back) return Outcome::failure(camera::ResultKind::noAnswer, done + "，但摄像头重启后未恢复应答", result);
-    return succeeded(result, done + "，摄像头已恢复应答");
+    if (!back) return Outcome::failure(camera::ResultKind::noAnswer, done + say("，但摄像头重启后未恢复应答", ", but the camera did not answer after its restart"), result);
+    return succeeded(result, done + say("，摄像头已恢复应答", ", the camera answers again"));
   }
   return succeeded(result, done);
 }
@@ -345,8 +351,8 @@ std::chrono::milliseconds rawReceiveIdle(const Waits &waits) {
 
 std::string pauseText(std::chrono::milliseconds pause) {
   char text[32];
-  std::snprintf(text, sizeof text, "%g 秒", double(pause.count()) / 1000);
-  return text;
+  std::snprintf(text, sizeof text, "%g", double(pause.count()) / 1000);
+  return say("%1 秒", "%1 s", {text});
 }
 
 json uploadResult(const Options &o, const PortProgress &progress) {
@@ -407,8 +413,8 @@ Outcome runCommand(CameraSp &camera, const CommandContext &c) {
   switch (o.command) {
     case Command::heartbeat:
       if (const camera::Result<> answered = camera.testHeartBeat(); !answered)
-        return failedAs(answered.failure(), "摄像头未应答心跳");
-      return succeeded(true, "心跳正常");
+        return failedAs(answered.failure(), say("摄像头未应答心跳", "the camera did not answer the heartbeat"));
+      return succeeded(true, say("心跳正常", "heartbeat answered"));
     case Command::info:
       return info(camera, c);
     case Command::get:
@@ -419,17 +425,20 @@ Outcome runCommand(CameraSp &camera, const CommandContext &c) {
       return serialNumber(camera, c);
     case Command::door:
       // The camera does not answer the door notice: sent is all that is known.
-      if (const camera::Result<> sent = camera.opDoor(o.doorOpen); !sent) return failedWith(sent.failure(), "发送门通知");
+      if (const camera::Result<> sent = camera.opDoor(o.doorOpen); !sent) return failedWith(sent.failure(), camera::TextId::sendDoorNotice);
       return succeeded(json{{"door", o.doorOpen ? "open" : "close"}, {"sent", true}},
-                       o.doorOpen ? "已发送开门通知，摄像头不应答此命令" : "已发送关门通知，摄像头不应答此命令");
+                       o.doorOpen ? say("已发送开门通知，摄像头不应答此命令",
+                                        "door-open notice sent; the camera does not answer this command")
+                                  : say("已发送关门通知，摄像头不应答此命令",
+                                        "door-close notice sent; the camera does not answer this command"));
     case Command::reboot:
       if (const camera::Result<> restarted = camera.rebootCamera(); !restarted)
-        return failedAs(restarted.failure(), "重启失败");
-      return succeeded(true, "摄像头正在重启");
+        return failedAs(restarted.failure(), say("重启失败", "the reboot failed"));
+      return succeeded(true, say("摄像头正在重启", "the camera is restarting"));
     case Command::reset:
       if (const camera::Result<> reset = camera.resetToFactory(); !reset)
-        return failedAs(reset.failure(), "恢复出厂设置失败");
-      return succeeded(true, "已恢复出厂设置");
+        return failedAs(reset.failure(), say("恢复出厂设置失败", "the factory reset failed"));
+      return succeeded(true, say("已恢复出厂设置", "reset to factory settings"));
     case Command::take:
       return takePicture(camera, c);
     case Command::pictures:
@@ -445,7 +454,7 @@ Outcome runCommand(CameraSp &camera, const CommandContext &c) {
     case Command::results:
       break;
   }
-  return Outcome::failure(std::nullopt, "命令不能在端口上执行");
+  return Outcome::failure(std::nullopt, say("命令不能在端口上执行", "the command does not run on a port"));
 }
 
 }  // namespace cli

@@ -17,6 +17,7 @@
 #include "cli/stationprofile.h"
 #include "station/plan.h"
 #include "station/resultsplace.h"
+#include "cli/wording.h"
 
 namespace cli {
 
@@ -31,15 +32,15 @@ std::optional<int> modelCodeOf(const std::string &text) {
 
 std::string modelWordsText() {
   std::string text;
-  for (const std::string &word : kModelWords) text += (text.empty() ? "" : "、") + word;
-  return text + " 或 0–" + std::to_string(kModelWords.size() - 1);
+  for (const std::string &word : kModelWords) text += (text.empty() ? "" : say("、", ", ")) + word;
+  return say("%1 或 0–%2", "%1 or 0–%2", {text, std::to_string(kModelWords.size() - 1)});
 }
 constexpr uint32_t kMaxBaud = 4000000;
 
 Refusal usage(const std::string &message) { return Refusal{exitcode::usage, message, {}}; }
 
 std::string versionText() {
-  return std::string("camera-cli ") + kProgramVersion + "\n摄像头层 " + camera::cameraLayerVersion();
+  return say("camera-cli %1\n摄像头层 %2", "camera-cli %1\ncamera layer %2", {kProgramVersion, camera::cameraLayerVersion()});
 }
 
 // The edit distance of two option names (insertions, deletions, changes and
@@ -118,7 +119,7 @@ std::optional<Refusal> outputFolderRefusal(const std::string &folder) {
   const std::filesystem::path path = std::filesystem::u8path(folder.empty() ? "." : folder);
   std::error_code error;
   std::filesystem::create_directories(path, error);
-  if (error || !std::filesystem::is_directory(path, error)) return usage("无法创建图片目录 " + folder);
+  if (error || !std::filesystem::is_directory(path, error)) return usage(say("无法创建图片目录 %1", "cannot make the picture folder %1", {folder}));
   const std::filesystem::path probe = path / ".camera-cli-probe";
   bool written = false;
   {
@@ -126,7 +127,8 @@ std::optional<Refusal> outputFolderRefusal(const std::string &folder) {
     written = out && (out << 'x') && out.flush();
   }
   std::filesystem::remove(probe, error);
-  if (!written) return usage("图片目录 " + (folder.empty() ? std::string(".") : folder) + " 不可写");
+  if (!written)
+    return usage(say("图片目录 %1 不可写", "the picture folder %1 cannot be written", {folder.empty() ? std::string(".") : folder}));
   return std::nullopt;
 }
 
@@ -148,13 +150,13 @@ std::optional<uint32_t> baudOf(const std::string &text) {
 // A picture id: one byte on origin lists, two bytes on V1 lists.
 std::optional<uint16_t> pictureIdOf(const std::string &text, bool twoBytes, std::optional<Refusal> &error) {
   if (!twoBytes) {
-    const std::optional<uint8_t> id = byteOf("图片 ID", text, false, error);
+    const std::optional<uint8_t> id = byteOf(say("图片 ID", "picture ID"), text, false, error);
     return id ? std::optional<uint16_t>(*id) : std::nullopt;
   }
   const bool digits = !text.empty() && text.size() <= 5 &&
                       std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
   if (digits && std::stoul(text) <= 0xFFFF) return static_cast<uint16_t>(std::stoul(text));
-  error = usage("图片 ID \"" + text + "\" 无效，请输入 0–65535 的整数");
+  error = usage(say("图片 ID \"%1\" 无效，请输入 0–65535 的整数", "picture ID \"%1\" is not valid: enter a whole number from 0 to 65535", {text}));
   return std::nullopt;
 }
 
@@ -171,13 +173,13 @@ bool isDay(const std::string &text) {
 
 std::optional<Refusal> checkResults(const Raw &raw, Options &o) {
   if (!raw.resultsAction.empty() && raw.resultsAction != "sync")
-    return usage("命令 results 只接受 sync（发送暂存的记录），不接受 \"" + raw.resultsAction + "\"");
+    return usage(say("命令 results 只接受 sync（发送暂存的记录），不接受 \"", "the command results takes only sync (send the spooled records), not \"") + raw.resultsAction + "\"");
   o.resultsSync = raw.resultsAction == "sync";
   const bool chosen = !raw.resultsSn.empty() || !raw.resultsDay.empty() || raw.resultsFailed || raw.csv;
-  if (o.resultsSync && chosen) return usage("results sync 发送全部暂存的记录，不能与 --sn、--day、--failed、--csv 同时使用");
-  if (raw.csv && raw.json) return usage("--csv 与 --json 不能同时使用");
+  if (o.resultsSync && chosen) return usage(say("results sync 发送全部暂存的记录，不能与 --sn、--day、--failed、--csv 同时使用", "results sync sends every spooled record and cannot be used with --sn, --day, --failed, --csv"));
+  if (raw.csv && raw.json) return usage(say("--csv 与 --json 不能同时使用", "--csv and --json cannot be used together"));
   if (!raw.resultsDay.empty() && !isDay(raw.resultsDay))
-    return usage("日期 \"" + raw.resultsDay + "\" 无效，请写成 YYYY-MM-DD（UTC 的日期）");
+    return usage(say("日期 \"", "date \"") + raw.resultsDay + say("\" 无效，请写成 YYYY-MM-DD（UTC 的日期）", "\" is not valid: write YYYY-MM-DD (a UTC date)"));
   if (!raw.resultsSn.empty()) o.resultsSerialNumber = raw.resultsSn;
   if (!raw.resultsDay.empty()) o.resultsDay = raw.resultsDay;
   o.resultsFailedOnly = raw.resultsFailed;
@@ -189,14 +191,14 @@ std::optional<Refusal> checkResults(const Raw &raw, Options &o) {
 // has the client, or an SQLite file in a folder that is there.
 std::optional<Refusal> databaseRefusal(const std::string &database) {
   if (station::isPostgresAddress(database)) {
-    if (!station::postgresBuilt()) return usage("此版本不含 PostgreSQL 客户端，--db 只能是 SQLite 文件");
+    if (!station::postgresBuilt()) return usage(say("此版本不含 PostgreSQL 客户端，--db 只能是 SQLite 文件", "this build has no PostgreSQL client: --db can only be an SQLite file"));
     return std::nullopt;
   }
   if (database.empty()) return std::nullopt;
   const std::filesystem::path folder = std::filesystem::u8path(database).parent_path();
   std::error_code error;
   if (!folder.empty() && !std::filesystem::is_directory(folder, error))
-    return usage("结果数据库 " + database + " 的目录不存在");
+    return usage(say("结果数据库 ", "the results database ") + database + say(" 的目录不存在", ": its folder does not exist"));
   return std::nullopt;
 }
 
@@ -212,13 +214,14 @@ std::optional<Refusal> unspokenBy(const camera::CameraModel &model, Command comm
     case Command::door:
     case Command::reboot:
     case Command::reset:
-      if (kolva) return usage("Kolva 摄像头不支持命令 " + name);
+      if (kolva) return usage(say("Kolva 摄像头不支持命令 %1", "the Kolva camera does not support the command %1", {name}));
       break;
     case Command::pictures:
     case Command::fetch:
     case Command::remove:
       if (model.pictureLists != camera::PictureLists::origin && model.pictureLists != camera::PictureLists::v1)
-        return usage("此型号的摄像头没有图片列表，不支持命令 " + name);
+        return usage(say("此型号的摄像头没有图片列表，不支持命令 %1",
+                         "this camera model has no picture list and does not support the command %1", {name}));
       break;
     default:
       break;
@@ -229,7 +232,7 @@ std::optional<Refusal> unspokenBy(const camera::CameraModel &model, Command comm
 std::string propertyNamesText(bool written) {
   std::string text;
   for (const camera::CameraProperty &p : camera::cameraProperties())
-    if (p.writable || !written) text += (text.empty() ? "" : "、") + std::string(p.name);
+    if (p.writable || !written) text += (text.empty() ? "" : say("、", ", ")) + std::string(p.name);
   return text;
 }
 
@@ -238,28 +241,28 @@ std::string propertyNamesText(bool written) {
 std::optional<Refusal> namedProperty(const Raw &raw, Options &o) {
   const bool set = o.command == Command::set;
   if (raw.property.empty())
-    return usage("命令 " + o.commandName + " 需要属性名称（" + propertyNamesText(set) + "）");
+    return usage(say("命令 ", "the command ") + o.commandName + say(" 需要属性名称（", " needs a property name (") + propertyNamesText(set) + say("）", ")"));
   const camera::CameraProperty *property = camera::propertyNamed(raw.property);
   if (!property) {
     const bool number = camera::parseByteEntry(raw.property, true).value.has_value();
-    return usage("未知的属性 \"" + raw.property + "\"（" + propertyNamesText(set) + "）" +
-                 (number ? "；按 ID 读写请加 --raw" : ""));
+    return usage(say("未知的属性 \"", "unknown property \"") + raw.property + say("\"（", "\" (") + propertyNamesText(set) + say("）", ")") +
+                 (number ? say("；按 ID 读写请加 --raw", "; add --raw to read or write by ID") : ""));
   }
   o.propertyInfo = property;
   o.property = property->id;
   if (!set) return std::nullopt;
   if (!property->writable)
-    return usage(std::string(property->label) + " 不能用 set 写入" +
-                 (property->id == camera::property::kSerialNumber ? "，请用 sn --set SN" : ""));
+    return usage(std::string(camera::text(property->label)) + say(" 不能用 set 写入", " cannot be written with set") +
+                 (property->id == camera::property::kSerialNumber ? say("，请用 sn --set SN", ", use sn --set SN") : ""));
   if (raw.values.size() != property->valueBytes)
-    return usage(std::string(property->label) + " 需要 " + std::to_string(property->valueBytes) + " 个值（" +
-                 camera::propertyRangeText(*property) + "）");
+    return usage(std::string(camera::text(property->label)) + say(" 需要 ", " needs ") + std::to_string(property->valueBytes) + say(" 个值（", " values (") +
+                 camera::propertyRangeText(*property) + say("）", ")"));
   std::optional<Refusal> error;
   for (const std::string &text : raw.values) {
-    const std::optional<uint8_t> value = byteOf(property->label, text, true, error);
+    const std::optional<uint8_t> value = byteOf(camera::text(property->label), text, true, error);
     if (!value) return error;
     const std::string why = camera::propertyValueRefusal(*property, *value);
-    if (!why.empty()) return usage(why + "，\"" + text + "\" 不行");
+    if (!why.empty()) return usage(why + say("，\"", ", \"") + text + say("\" 不行", "\" will not do"));
     o.values.push_back(*value);
   }
   return std::nullopt;
@@ -274,12 +277,12 @@ std::optional<Refusal> checkCommand(const Raw &raw, Options &o) {
     case Command::get:
     case Command::set:
       if (raw.rawIds) {
-        if (raw.property.empty()) return usage("命令 " + o.commandName + " --raw 需要属性 ID (0–255)");
-        if (auto id = byteOf("属性 ID", raw.property, true, error)) o.property = *id;
+        if (raw.property.empty()) return usage(say("命令 ", "the command ") + o.commandName + say(" --raw 需要属性 ID (0–255)", " --raw needs a property ID (0–255)"));
+        if (auto id = byteOf(say("属性 ID", "property ID"), raw.property, true, error)) o.property = *id;
         if (o.command == Command::set) {
-          if (raw.values.empty()) return usage("命令 set 需要至少一个字节值 (0–255)");
+          if (raw.values.empty()) return usage(say("命令 set 需要至少一个字节值 (0–255)", "the command set needs at least one byte value (0–255)"));
           for (const std::string &v : raw.values)
-            if (auto b = byteOf("字节值", v, true, error)) o.values.push_back(*b);
+            if (auto b = byteOf(say("字节值", "byte value"), v, true, error)) o.values.push_back(*b);
         }
         break;
       }
@@ -293,19 +296,22 @@ std::optional<Refusal> checkCommand(const Raw &raw, Options &o) {
       }
       break;
     case Command::door:
-      if (raw.door != "open" && raw.door != "close") return usage("命令 door 需要 open 或 close");
+      if (raw.door != "open" && raw.door != "close") return usage(say("命令 door 需要 open 或 close", "the command door needs open or close"));
       o.doorOpen = raw.door == "open";
       break;
     case Command::reset:
-      if (!raw.yes) return usage("恢复出厂设置需要 --yes 确认");
+      if (!raw.yes) return usage(say("恢复出厂设置需要 --yes 确认", "a factory reset needs --yes to confirm it"));
       break;
     case Command::fetch:
       if (auto refused = outputFolderRefusal(raw.output)) return refused;
       [[fallthrough]];
     case Command::remove:
-      if (raw.id.empty()) return usage("命令 " + o.commandName + " 需要图片 ID" + (o.command == Command::remove ? " 或 all" : ""));
+      if (raw.id.empty())
+        return usage(o.command == Command::remove
+                         ? say("命令 %1 需要图片 ID 或 all", "the command %1 needs a picture ID or all", {o.commandName})
+                         : say("命令 %1 需要图片 ID", "the command %1 needs a picture ID", {o.commandName}));
       if (o.command == Command::remove && raw.id == "all") {
-        if (!raw.yes) return usage("删除全部图片需要 --yes 确认");
+        if (!raw.yes) return usage(say("删除全部图片需要 --yes 确认", "deleting all pictures needs --yes to confirm it"));
         break;
       }
       o.pictureId = pictureIdOf(raw.id, v1Lists, error);
@@ -314,9 +320,9 @@ std::optional<Refusal> checkCommand(const Raw &raw, Options &o) {
       const std::map<std::string, UploadKind> kinds = {
           {"firmware", UploadKind::firmware}, {"app", UploadKind::app}, {"model", UploadKind::model}};
       const auto kind = kinds.find(raw.uploadKind);
-      if (kind == kinds.end()) return usage("命令 upload 需要 firmware、app 或 model 及文件");
+      if (kind == kinds.end()) return usage(say("命令 upload 需要 firmware、app 或 model 及文件", "the command upload needs firmware, app or model and a file"));
       o.uploadKind = kind->second;
-      if (raw.file.empty()) return usage("命令 upload 需要文件");
+      if (raw.file.empty()) return usage(say("命令 upload 需要文件", "the command upload needs a file"));
       const camera::UploadFileCheck check = camera::checkUploadFile(raw.file);
       if (!check.refusal.empty()) return usage(raw.file + ": " + check.refusal);
       o.file = raw.file;
@@ -324,13 +330,14 @@ std::optional<Refusal> checkCommand(const Raw &raw, Options &o) {
       const bool v1App = o.uploadKind == UploadKind::app && model.updateKind == camera::AppUpdateKind::v1;
       if (o.uploadKind == UploadKind::model) {
         const std::string why = camera::modelNameRefusal(raw.name);
-        if (!why.empty()) return usage(raw.nameGiven ? why : "上传模型需要 --name NAME（" + why + "）");
+        if (!why.empty())
+          return usage(raw.nameGiven ? why : say("上传模型需要 --name NAME（%1）", "a model upload needs --name NAME (%1)", {why}));
         o.name = raw.name;
       } else if (v1App) {
         o.name = raw.nameGiven ? raw.name : std::filesystem::u8path(raw.file).filename().u8string();
-        if (o.name.empty()) return usage("--name 不能为空");
+        if (o.name.empty()) return usage(say("--name 不能为空", "--name cannot be empty"));
       } else if (raw.nameGiven) {
-        return usage("--name 只用于 upload model 和 V1 应用升级");
+        return usage(say("--name 只用于 upload model 和 V1 应用升级", "--name is only for upload model and the V1 application update"));
       }
       break;
     }
@@ -338,11 +345,11 @@ std::optional<Refusal> checkCommand(const Raw &raw, Options &o) {
       if (auto refused = outputFolderRefusal(raw.output)) return refused;
       break;
     case Command::test:
-      if (!o.plan) return usage("命令 test 需要 --plan FILE");
+      if (!o.plan) return usage(say("命令 test 需要 --plan FILE", "the command test needs --plan FILE"));
       if (o.plan->model != o.model)
-        return usage("计划 " + raw.plan + " 是为型号 " + station::kPlanModelWords[o.plan->model] + " 写的，端口的型号是 " +
+        return usage(say("计划 ", "the plan ") + raw.plan + say(" 是为型号 ", " is written for the model ") + station::kPlanModelWords[o.plan->model] + say(" 写的，端口的型号是 ", ", the port's model is ") +
                      kModelWords[size_t(o.model)]);
-      if (raw.watch && !raw.junit.empty()) return usage("--junit 不能与 --watch 同时使用：--watch 一直运行，每个摄像头的记录另行保存");
+      if (raw.watch && !raw.junit.empty()) return usage(say("--junit 不能与 --watch 同时使用：--watch 一直运行，每个摄像头的记录另行保存", "--junit cannot be used with --watch: --watch runs on, each camera's record is kept apart"));
       if (!raw.junit.empty()) {
         const std::filesystem::path junit = std::filesystem::u8path(raw.junit);
         if (auto refused = outputFolderRefusal(junit.parent_path().u8string())) return refused;
@@ -361,27 +368,31 @@ std::optional<Refusal> checkCommand(const Raw &raw, Options &o) {
 
 std::optional<Refusal> checkGlobal(const Raw &raw, Options &o) {
   const std::optional<int> model = modelCodeOf(raw.model);
-  if (!model) return usage("未知的摄像头型号 \"" + raw.model + "\"（" + modelWordsText() + "）");
+  if (!model)
+    return usage(say("未知的摄像头型号 \"%1\"（%2）", "unknown camera model \"%1\" (%2)", {raw.model, modelWordsText()}));
   o.model = *model;
   const camera::CameraModel &row = camera::cameraModelFor(o.model);
   o.baud = row.baudRate;
   if (raw.baudGiven) {
     const std::optional<uint32_t> baud = baudOf(raw.baud);
-    if (!baud) return usage("波特率 \"" + raw.baud + "\" 无效，请输入 1–4000000 的整数");
+    if (!baud)
+      return usage(say("波特率 \"%1\" 无效，请输入 1–4000000 的整数",
+                       "baud rate \"%1\" is not valid: enter a whole number from 1 to 4000000", {raw.baud}));
     o.baud = *baud;
   }
   o.address = static_cast<uint8_t>(row.proposedAddress);
   if (raw.addressGiven) {
     std::optional<Refusal> error;
-    const std::optional<uint8_t> address = byteOf("从机地址", raw.address, true, error);
+    const std::optional<uint8_t> address = byteOf(say("从机地址", "slave address"), raw.address, true, error);
     if (!address) return error;
     o.address = *address;
   }
   for (const std::string &given : raw.ports) {
     const size_t at = given.rfind('@');
     const std::string name = given.substr(0, at);
-    if (name.empty()) return usage("--port 不能为空");
-    if (std::find(o.ports.begin(), o.ports.end(), name) != o.ports.end()) return usage("端口 " + name + " 给了两次");
+    if (name.empty()) return usage(say("--port 不能为空", "--port cannot be empty"));
+    if (std::find(o.ports.begin(), o.ports.end(), name) != o.ports.end())
+      return usage(say("端口 %1 给了两次", "the port %1 is given twice", {name}));
     o.ports.push_back(name);
     if (at == std::string::npos) continue;
     // PORT@MODEL or PORT@MODEL:ADDRESS
@@ -390,29 +401,39 @@ std::optional<Refusal> checkGlobal(const Raw &raw, Options &o) {
     const std::string modelText = cameraText.substr(0, colon);
     const std::optional<int> portModel = modelCodeOf(modelText);
     if (!portModel)
-      return usage("端口 " + name + " 的摄像头型号 \"" + modelText + "\" 未知（" + modelWordsText() + "）");
+      return usage(say("端口 %1 的摄像头型号 \"%2\" 未知（%3）", "the camera model \"%2\" of the port %1 is unknown (%3)",
+                       {name, modelText, modelWordsText()}));
     const camera::CameraModel &portRow = camera::cameraModelFor(*portModel);
     PortCamera camera{*portModel, static_cast<uint8_t>(portRow.proposedAddress), raw.baudGiven ? o.baud : portRow.baudRate};
     if (colon != std::string::npos) {
       std::optional<Refusal> error;
-      const std::optional<uint8_t> portAddress = byteOf("端口 " + name + " 的从机地址", cameraText.substr(colon + 1), true, error);
+      const std::optional<uint8_t> portAddress = byteOf(say("端口 %1 的从机地址", "the slave address of the port %1", {name}),
+                                                           cameraText.substr(colon + 1), true, error);
       if (!portAddress) return error;
       camera.address = *portAddress;
     }
     o.portCameras[name] = camera;
   }
-  if (!raw.ports.empty() && raw.allPorts) return usage("--port 与 --all-ports 不能同时使用");
-  if (!raw.ports.empty() && !raw.usb.empty()) return usage("--usb 限定自动找到的端口，不能与 --port 同时使用");
+  if (!raw.ports.empty() && raw.allPorts)
+    return usage(say("--port 与 --all-ports 不能同时使用", "--port and --all-ports cannot be used together"));
+  if (!raw.ports.empty() && !raw.usb.empty())
+    return usage(say("--usb 限定自动找到的端口，不能与 --port 同时使用",
+                     "--usb limits the ports found by themselves and cannot be used with --port"));
   for (const std::string &text : raw.usb) {
     const std::optional<std::string> id = usbIdOf(text);
-    if (!id) return usage("USB 标识 \"" + text + "\" 无效，请写成 VID:PID，各 4 位十六进制（如 1a86:7523）");
+    if (!id)
+      return usage(say("USB 标识 \"%1\" 无效，请写成 VID:PID，各 4 位十六进制（如 1a86:7523）",
+                       "USB id \"%1\" is not valid: write VID:PID, 4 hexadecimal digits each (such as 1a86:7523)", {text}));
     o.usbIds.push_back(*id);
   }
-  if (!raw.ports.empty() && raw.watch) return usage("--watch 自己找端口，不能与 --port 同时使用");
-  if (raw.watch && raw.allPorts) return usage("--watch 与 --all-ports 不能同时使用");
-  if (o.command == Command::ports && raw.watch) return usage("命令 ports 不能与 --watch 同时使用");
+  if (!raw.ports.empty() && raw.watch) return usage(say("--watch 自己找端口，不能与 --port 同时使用", "--watch finds its ports itself and cannot be used with --port"));
+  if (raw.watch && raw.allPorts) return usage(say("--watch 与 --all-ports 不能同时使用", "--watch and --all-ports cannot be used together"));
+  if (o.command == Command::ports && raw.watch)
+    return usage(say("命令 ports 不能与 --watch 同时使用", "the command ports cannot be used with --watch"));
+  if (!raw.language.empty() && !camera::languageNamed(raw.language))
+    return usage(say("未知的语言 \"%1\"（zh 或 en）", "unknown language \"%1\" (zh or en)", {raw.language}));
   if (o.command == Command::results && (!raw.ports.empty() || raw.allPorts || raw.watch))
-    return usage("命令 results 不在端口上执行，不能与 --port、--all-ports、--watch 同时使用");
+    return usage(say("命令 results 不在端口上执行，不能与 --port、--all-ports、--watch 同时使用", "the command results does not run on a port and cannot be used with --port, --all-ports, --watch"));
   if (auto refused = databaseRefusal(raw.db)) return refused;
   o.database = raw.db;
   o.allPorts = raw.allPorts;
@@ -438,17 +459,17 @@ std::optional<Refusal> applyProfile(const StationProfile &profile, CommandLine &
   std::optional<Refusal> error;
   if (profile.model && line.model->count() == 0) {
     if (!modelCodeOf(profile.model->text))
-      return refuse(*profile.model, "未知的摄像头型号 \"" + profile.model->text + "\"（" + modelWordsText() + "）");
+      return refuse(*profile.model, say("未知的摄像头型号 \"", "unknown camera model \"") + profile.model->text + say("\"（", "\" (") + modelWordsText() + say("）", ")"));
     raw.model = profile.model->text;
   }
   if (profile.baud && !raw.baudGiven) {
     if (!baudOf(profile.baud->text))
-      return refuse(*profile.baud, "波特率 \"" + profile.baud->text + "\" 无效，请输入 1–4000000 的整数");
+      return refuse(*profile.baud, say("波特率 \"", "baud rate \"") + profile.baud->text + say("\" 无效，请输入 1–4000000 的整数", "\" is not valid: enter a whole number from 1 to 4000000"));
     raw.baud = profile.baud->text;
     raw.baudGiven = true;
   }
   if (profile.address && !raw.addressGiven) {
-    if (!byteOf("从机地址", profile.address->text, true, error)) return refuse(*profile.address, error->message);
+    if (!byteOf(say("从机地址", "slave address"), profile.address->text, true, error)) return refuse(*profile.address, error->message);
     raw.address = profile.address->text;
     raw.addressGiven = true;
   }
@@ -459,7 +480,7 @@ std::optional<Refusal> applyProfile(const StationProfile &profile, CommandLine &
   if (!profile.usb.empty() && raw.ports.empty() && raw.usb.empty()) {
     for (const ProfileValue &id : profile.usb) {
       if (!usbIdOf(id.text))
-        return refuse(id, "USB 标识 \"" + id.text + "\" 无效，请写成 VID:PID，各 4 位十六进制（如 1a86:7523）");
+        return refuse(id, say("USB 标识 \"", "USB id \"") + id.text + say("\" 无效，请写成 VID:PID，各 4 位十六进制（如 1a86:7523）", "\" is not valid: write VID:PID, 4 hexadecimal digits each (such as 1a86:7523)"));
       raw.usb.push_back(id.text);
     }
   }
@@ -467,8 +488,8 @@ std::optional<Refusal> applyProfile(const StationProfile &profile, CommandLine &
     for (const ProfilePort &port : profile.ports) {
       const std::string model = port.model ? port.model->text : raw.model;
       if (port.model && !modelCodeOf(model))
-        return refuse(*port.model, "端口 " + port.name.text + " 的摄像头型号 \"" + model + "\" 未知（" + modelWordsText() + "）");
-      if (port.address && !byteOf("端口 " + port.name.text + " 的从机地址", port.address->text, true, error))
+        return refuse(*port.model, say("端口 ", "port ") + port.name.text + say(" 的摄像头型号 \"", ": camera model \"") + model + say("\" 未知（", "\" unknown (") + modelWordsText() + say("）", ")"));
+      if (port.address && !byteOf(say("端口 ", "port ") + port.name.text + say(" 的从机地址", ": slave address"), port.address->text, true, error))
         return refuse(*port.address, error->message);
       const bool own = port.model || port.address || port.name.text.find('@') != std::string::npos;
       raw.ports.push_back(own ? port.name.text + "@" + model + (port.address ? ":" + port.address->text : "")
@@ -504,7 +525,8 @@ Parsed parseCommandLine(const std::vector<std::string> &args) {
     const std::vector<CLI::App *> named = app.get_subcommands();
     return Parsed{std::nullopt, Refusal{exitcode::ok, named.empty() ? app.help() : named.front()->help(), {}}};
   } catch (const CLI::ParseError &e) {
-    return Parsed{std::nullopt, usage(std::string("命令行有误：") + e.what() + "（camera-cli --help 列出用法）")};
+    return Parsed{std::nullopt, usage(say("命令行有误：%1（camera-cli --help 列出用法）",
+                                          "the command line is wrong: %1 (camera-cli --help lists the usage)", {e.what()}))};
   }
   if (raw.version) return Parsed{std::nullopt, Refusal{exitcode::ok, versionText(), {}}};
 
@@ -514,19 +536,29 @@ Parsed parseCommandLine(const std::vector<std::string> &args) {
     // Given to a command that does not take it: say which commands do.
     const std::string takers = commandsTaking(app, *unknown);
     if (!takers.empty())
-      return Parsed{std::nullopt, usage("选项 " + unknown->substr(0, unknown->find('=')) + " 只用于 " + takers +
-                                        " 命令（camera-cli --help 列出用法）")};
+      return Parsed{std::nullopt,
+                    usage(say("选项 %1 只用于 %2 命令（camera-cli --help 列出用法）",
+                              "option %1 is only for the %2 command (camera-cli --help shows the usage)",
+                              {unknown->substr(0, unknown->find('=')), takers}))};
     const std::string nearest = nearestOption(app, *unknown);
-    return Parsed{std::nullopt, usage("未知的选项 \"" + *unknown + "\"" +
-                                      (nearest.empty() ? "" : "，是否要用 " + nearest + "？") +
-                                      "（camera-cli --help 列出选项）")};
+    return Parsed{std::nullopt,
+                  usage(nearest.empty()
+                            ? say("未知的选项 \"%1\"（camera-cli --help 列出选项）",
+                                  "unknown option \"%1\" (camera-cli --help lists the options)", {*unknown})
+                            : say("未知的选项 \"%1\"，是否要用 %2？（camera-cli --help 列出选项）",
+                                  "unknown option \"%1\", did you mean %2? (camera-cli --help lists the options)",
+                                  {*unknown, nearest}))};
   }
   if (app.get_subcommands().empty()) {
-    if (left.empty()) return Parsed{std::nullopt, usage("缺少命令（camera-cli --help 列出命令）")};
-    return Parsed{std::nullopt, usage("未知的命令 \"" + left.front() + "\"（camera-cli --help 列出命令）")};
+    if (left.empty())
+      return Parsed{std::nullopt, usage(say("缺少命令（camera-cli --help 列出命令）",
+                                            "no command (camera-cli --help lists the commands)"))};
+    return Parsed{std::nullopt, usage(say("未知的命令 \"%1\"（camera-cli --help 列出命令）",
+                                          "unknown command \"%1\" (camera-cli --help lists the commands)", {left.front()}))};
   }
   if (!left.empty())
-    return Parsed{std::nullopt, usage("多余的参数 \"" + left.front() + "\"（camera-cli --help 列出用法）")};
+    return Parsed{std::nullopt, usage(say("多余的参数 \"%1\"（camera-cli --help 列出用法）",
+                                          "an extra argument \"%1\" (camera-cli --help lists the usage)", {left.front()}))};
   raw.baudGiven = line.baud->count() > 0;
   raw.addressGiven = line.address->count() > 0;
   raw.modelGiven = line.model->count() > 0;

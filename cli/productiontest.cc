@@ -14,6 +14,7 @@
 #include "station/recordjson.h"
 #include "station/resultsplace.h"
 #include "station/resultsstore.h"
+#include "cli/wording.h"
 
 namespace cli {
 
@@ -31,8 +32,8 @@ std::string compactTime(const std::string &utc) {
 std::string firstFailure(const station::Record &r) {
   for (const station::StepRecord &s : r.steps)
     if (s.status == station::StepStatus::fail || s.status == station::StepStatus::error)
-      return s.name + (s.status == station::StepStatus::error ? "（错误）" : "") + ": " + s.detail;
-  return "未完成";
+      return s.name + (s.status == station::StepStatus::error ? say("（错误）", " (error)") : "") + ": " + s.detail;
+  return say("未完成", "not finished");
 }
 
 }  // namespace
@@ -63,7 +64,7 @@ Outcome runProductionTest(CameraSp &camera, const CommandContext &c) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error)
-    return Outcome{exitcode::failed, nullptr, {}, "无法创建记录目录 " + folder.u8string(), camera::ResultKind::fileError};
+    return Outcome{exitcode::failed, nullptr, {}, say("无法创建记录目录 ", "cannot make the record folder ") + folder.u8string(), camera::ResultKind::fileError};
   setting.folder = folder.u8string();
   const station::ResultsPlace place{o.database, o.outputDir};
   // Opened when the serial-number step first asks; the record itself goes
@@ -94,21 +95,21 @@ Outcome runProductionTest(CameraSp &camera, const CommandContext &c) {
   const std::string recordFile = (folder / "record.json").u8string();
   if (!station::writeTextFile(recordFile, station::recordJsonText(record) + "\n")) {
     outcome.ok = false;
-    outcome.error = "无法写入记录 " + recordFile;
+    outcome.error = say("无法写入记录 ", "cannot write the record ") + recordFile;
     outcome.errorKind = camera::ResultKind::fileError;
     return outcome;
   }
   const camera::Result<station::KeptRecord> kept = station::keepRecord(record, place);
   if (!kept) {
     outcome.ok = false;
-    outcome.error = "记录未能写入结果数据库，也未能暂存：" + kept.detail() + "（记录在 " + recordFile + "）";
+    outcome.error = say("记录未能写入结果数据库，也未能暂存：", "the record reached neither the results database nor the spool: ") + kept.detail() + say("（记录在 ", " (the record is in ") + recordFile + say("）", ")");
     outcome.errorKind = camera::ResultKind::fileError;
     return outcome;
   }
-  if (kept->kept == station::Kept::spooled) c.progress.note("结果数据库无法写入，记录已暂存（camera-cli results sync 稍后发送）：" + kept->why);
+  if (kept->kept == station::Kept::spooled) c.progress.note(say("结果数据库无法写入，记录已暂存（camera-cli results sync 稍后发送）：", "the results database cannot be written, the record is spooled (camera-cli results sync sends it later): ") + kept->why);
   char tail[64];
-  std::snprintf(tail, sizeof tail, " (%zu 步, %.1f s)", record.steps.size(), seconds);
-  const std::string who = record.serialNumber.empty() ? "(无序列号)" : record.serialNumber;
+  std::snprintf(tail, sizeof tail, say(" (%zu 步, %.1f s)", " (%zu steps, %.1f s)").c_str(), record.steps.size(), seconds);
+  const std::string who = record.serialNumber.empty() ? say("(无序列号)", "(no serial number)") : record.serialNumber;
   if (record.passed) {
     outcome.text = "PASS " + who + tail;
     return outcome;

@@ -20,6 +20,7 @@
 
 #include "camera/cameralog.h"
 #include "camera/cameramodel.h"
+#include "camera/operatortext.h"
 #include "camera/camerasp.h"
 #include "camera/controlescape.h"
 #include "camera/runstop.h"
@@ -34,6 +35,7 @@
 #include "cli/resultscommand.h"
 #include "cli/trace.h"
 #include "station/junit.h"
+#include "cli/wording.h"
 
 namespace cli {
 
@@ -145,9 +147,10 @@ std::string secondsText(double seconds) {
   return text;
 }
 
-std::string summaryLine(size_t count, const char *what, size_t good) {
-  return std::to_string(count) + " " + what + "：" + std::to_string(good) + " 个成功，" + std::to_string(count - good) +
-         " 个失败";
+// what: the counted, "个端口" or "次接入" ("ports", "plugs").
+std::string summaryLine(size_t count, const std::string &what, size_t good) {
+  return say("%1 %2：%3 个成功，%4 个失败", "%1 %2: %3 succeeded, %4 failed",
+             {std::to_string(count), what, std::to_string(good), std::to_string(count - good)});
 }
 
 // A usage error as --json tells it: one line of the results' shape, on no port.
@@ -178,14 +181,14 @@ std::string plugTime() {
 
 std::string portList(const std::vector<serial::SerialPortEntry> &ports) {
   std::string text;
-  for (const auto &entry : ports) text += "\n  " + entry.portName + "  " + serial::describePort(entry);
+  for (const auto &entry : ports) text += "\n  " + entry.portName + "  " + camera::portDescription(entry);
   return text;
 }
 
 bool Program::openTrace() {
   if (o.traceFile.empty()) return true;
   trace = Trace::open(o.traceFile, [this](const std::string &reason) {
-    console.message("无法写入跟踪文件 " + o.traceFile + "：" + reason + "；此后的跟踪行丢失，运行结果为失败");
+    console.message(say("无法写入跟踪文件 ", "cannot write the trace file ") + o.traceFile + say("：", ": ") + reason + say("；此后的跟踪行丢失，运行结果为失败", "; the trace lines after it are lost and the run fails"));
   });
   return trace != nullptr;
 }
@@ -195,7 +198,7 @@ bool Program::openTrace() {
 int Program::run() {
   int code = serve();
   if (const int error = outputError) {
-    console.message(std::string("无法写入标准输出：") + std::strerror(error) + "；已停止");
+    console.message(std::string(say("无法写入标准输出：", "cannot write standard output: ")) + std::strerror(error) + say("；已停止", "; stopped"));
     code = code == exitcode::interrupted ? exitcode::failed : std::max(code, exitcode::failed);
   }
   if (trace && trace->failed()) code = std::max(code, exitcode::failed);
@@ -209,14 +212,16 @@ int Program::serve() {
   if (!o.ports.empty()) return runPorts(o.ports, false);
   const std::vector<serial::SerialPortEntry> listed = cameraPorts(o.usbIds);
   if (listed.empty()) {
-    console.message("没有列出摄像头端口（USB 串口适配器或模拟摄像头），未打开任何端口；可用 --port 指定端口");
+    console.message(say("没有列出摄像头端口（USB 串口适配器或模拟摄像头），未打开任何端口；可用 --port 指定端口",
+                        "no camera port listed (USB adapter or simulated camera), no port opened; --port names one"));
     return exitcode::noPort;
   }
   std::vector<std::string> names;
   for (const auto &entry : listed) names.push_back(entry.portName);
   if (o.allPorts) return runPorts(names, true);
   if (listed.size() > 1) {
-    const std::string refusal = "列出了多个摄像头端口，请用 --port 选择，或用 --all-ports 全部操作：";
+    const std::string refusal = say("列出了多个摄像头端口，请用 --port 选择，或用 --all-ports 全部操作：",
+                                    "several camera ports listed: choose one with --port, or take all with --all-ports:");
     if (o.json) console.result(usageLine(o.commandName, refusal + portList(listed)));
     console.message(refusal + portList(listed));
     return exitcode::usage;
@@ -227,8 +232,9 @@ int Program::serve() {
 int Program::listPorts() {
   for (const serial::SerialPortEntry &entry : serial::listSerialPorts()) {
     const bool usable = isCameraPort(entry, o.usbIds);
-    const std::string description = serial::describePort(entry);
     if (o.json) {
+      // The same in every language, for scripts.
+      const std::string description = serial::describePort(entry);
       const nlohmann::json kinds[] = {"other", "usb", "simulated"};
       nlohmann::json line{{"port", entry.portName},
                           {"command", "ports"},
@@ -238,7 +244,8 @@ int Program::listPorts() {
                           {"seconds", 0}};
       console.result(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     } else {
-      console.result(entry.portName + "  " + description + (usable ? "" : "  （不是摄像头端口，不会自动选用）"));
+      console.result(entry.portName + "  " + camera::portDescription(entry) +
+                     (usable ? "" : say("  （不是摄像头端口，不会自动选用）", "  (no camera port, never picked by itself)")));
     }
   }
   return exitcode::ok;
@@ -262,7 +269,7 @@ int Program::runPorts(const std::vector<std::string> &ports, bool mustAnswer) {
     std::vector<Outcome> outcomes;
     for (const Report &report : reports) outcomes.push_back(report.outcome);
     if (!station::writeTextFile(o.junitFile, station::junitXml(recordsOf(outcomes)))) {
-      console.message("无法写入 JUnit 文件 " + o.junitFile);
+      console.message(say("无法写入 JUnit 文件 ", "cannot write the JUnit file ") + o.junitFile);
       code = std::max(code, exitcode::failed);
     }
   }
@@ -275,7 +282,7 @@ int Program::runPorts(const std::vector<std::string> &ports, bool mustAnswer) {
 // it is listed, and is served again once it left the list and came back.
 // Only counts are kept of the runs, however long the hub runs.
 int Program::watch() {
-  console.message("等待摄像头接入……（Ctrl-C 结束）");
+  console.message(say("等待摄像头接入……（Ctrl-C 结束）", "waiting for cameras... (Ctrl-C ends)"));
   std::atomic<size_t> served{0}, good{0};
   std::atomic<bool> anyFailed{false};
   {
@@ -296,7 +303,7 @@ int Program::watch() {
       while (!interrupts.interrupted() && Clock::now() < next) std::this_thread::sleep_for(milliseconds(20));
     }
   }
-  console.message((o.station.empty() ? "" : "工位 " + o.station + "：") + summaryLine(served, "次接入", good));
+  console.message((o.station.empty() ? "" : say("工位 ", "station ") + o.station + say("：", ": ")) + summaryLine(served, say("次接入", "plugs"), good));
   return anyFailed ? exitcode::failed : exitcode::interrupted;
 }
 
@@ -318,7 +325,7 @@ Report Program::runPort(const std::string &port, const Answer &answer) {
     outcome.result = uploadResult(portOptions, progress);
   if (interrupts.interrupted() && !outcome.ok) {
     const std::string reached = progress.reached();
-    outcome.error = "已中断" + (reached.empty() ? "" : "，已完成" + reached);
+    outcome.error = say("已中断", "interrupted") + (reached.empty() ? "" : say("，已完成", ", done: ") + reached);
     outcome.errorKind = camera::ResultKind::stopped;
   }
   report.seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -332,7 +339,7 @@ Outcome Program::openAndRun(const std::string &port, const Answer &answer, PortP
   try {
     camera = std::make_unique<CameraSp>(port, portOptions.baud);
   } catch (const std::exception &e) {
-    return Outcome::failure(camera::ResultKind::portError, std::string("无法打开端口：") + e.what());
+    return Outcome::failure(camera::ResultKind::portError, std::string(say("无法打开端口：", "cannot open the port: ")) + e.what());
   }
   const camera::CameraModel &model = camera::cameraModelFor(portOptions.model);
   camera->setSlaveAddress(portOptions.address);
@@ -358,7 +365,7 @@ Outcome Program::openAndRun(const std::string &port, const Answer &answer, PortP
   // The camera layer reports by result: nothing it does raises.
   Outcome outcome;
   if (answer.required && !answers(*camera, portOptions.model, answer, port)) {
-    outcome = Outcome::failure(camera::ResultKind::noAnswer, "摄像头未应答，已跳过此端口");
+    outcome = Outcome::failure(camera::ResultKind::noAnswer, say("摄像头未应答，已跳过此端口", "the camera did not answer; port skipped"));
   } else {
     if (o.readSn && !readsSn && camera::speaksDeviceCommands(model) && !interrupts.interrupted())
       if (const camera::Result<std::string> read = camera->getSn()) sn = *read;
@@ -368,7 +375,7 @@ Outcome Program::openAndRun(const std::string &port, const Answer &answer, PortP
       std::filesystem::create_directories(folder, error);
     camera->setPictureFolder(folder.u8string());
     if (error)
-      outcome = Outcome::failure(camera::ResultKind::fileError, "无法创建图片目录 " + folder.u8string());
+      outcome = Outcome::failure(camera::ResultKind::fileError, say("无法创建图片目录 ", "cannot make the picture folder ") + folder.u8string());
     else
       outcome = waitedForRestart(*camera, portOptions.model, port,
                                  runCommand(*camera, CommandContext{portOptions, port, console, progress, waits,
@@ -422,7 +429,7 @@ bool Program::answers(CameraSp &camera, int model, const Answer &answer, const s
   if (!answer.plug) return false;
   milliseconds pause = waits.answerBackoff;
   for (int doublings = 0; !lost; ++doublings) {
-    console.message(port + ": 摄像头未应答，" + pauseText(pause) + "后再问");
+    console.message(port + say(": 摄像头未应答，", ": the camera did not answer; asking again in ") + pauseText(pause) + say("后再问", ""));
     if (!pauseWhilePlugged(pause, *answer.plug)) return false;
     if (asked()) return true;
     if (doublings < kBackoffDoublings) pause *= 2;
@@ -444,7 +451,7 @@ bool Program::pauseWhilePlugged(milliseconds pause, const Hub::Plug &plug) {
 // once it answers again, its result telling whether it did.
 Outcome Program::waitedForRestart(CameraSp &camera, int model, const std::string &port, Outcome done) {
   if (!o.wait || !done.ok) return done;
-  console.message(port + ": 等待摄像头重启后应答…");
+  console.message(port + say(": 等待摄像头重启后应答…", ": waiting for the camera to answer after its restart…"));
   const bool back = waitForAnswer(
       waits.afterReboot, [this](milliseconds d) { return pauseUnlessCalledOff(d, interrupts.interrupted()); },
       [](int, int) {}, [&] { return cameraAnswers(camera, model).ok(); });
@@ -452,9 +459,9 @@ Outcome Program::waitedForRestart(CameraSp &camera, int model, const std::string
   if (!back) {
     done.ok = false;
     done.errorKind = camera::ResultKind::noAnswer;
-    done.error = "摄像头重启后未恢复应答";
+    done.error = say("摄像头重启后未恢复应答", "the camera did not answer after its restart");
   } else {
-    done.text += "，摄像头已恢复应答";
+    done.text += say("，摄像头已恢复应答", ", the camera answers again");
   }
   return done;
 }
@@ -463,17 +470,20 @@ Outcome Program::waitedForRestart(CameraSp &camera, int model, const std::string
 // its raw receive; anything else stops within a moment.
 void Program::stopping(const std::string &port, const PortProgress &progress) {
   if (!progress.uploading()) {
-    console.message(port + ": 正在停止…");
+    console.message(port + ": " + say("正在停止…", "stopping…"));
     return;
   }
   uploadStopped = true;
-  console.message(port + ": 正在停止，等待摄像头空闲 " + pauseText(rawReceiveIdle()) + "…");
+  console.message(port + ": " + say("正在停止，等待摄像头空闲 %1…", "stopping, waiting %1 for the camera to be idle…",
+                                    {pauseText(rawReceiveIdle())}));
 }
 
 void Program::endingAtOnce() {
-  console.message(uploadStopped ? "再次中断，立即退出。摄像头仍把线路上的字节当作上传数据，下次上传请至少等待 " +
-                                      pauseText(rawReceiveIdle()) + "。"
-                                : "再次中断，立即退出。");
+  console.message(uploadStopped ? say("再次中断，立即退出。摄像头仍把线路上的字节当作上传数据，下次上传请至少等待 %1。",
+                                      "interrupted again, ending now. The camera still takes the line's bytes for "
+                                      "upload data: wait at least %1 before the next upload.",
+                                      {pauseText(rawReceiveIdle())})
+                                : say("再次中断，立即退出。", "interrupted again, ending now."));
 }
 
 milliseconds Program::rawReceiveIdle() const { return cli::rawReceiveIdle(waits); }
@@ -498,26 +508,27 @@ void Program::print(const Report &r) {
     return;
   }
   console.result(camera::escapeControls(r.port + (r.sn.empty() ? "" : " (" + r.sn + ")") + "  " + o.commandName + "  " +
-                              (ok ? "成功  " + r.outcome.text : "失败  " + r.outcome.error) + "  (" +
+                              (ok ? say("成功  ", "ok  ") + r.outcome.text : say("失败  ", "failed  ") + r.outcome.error) + "  (" +
                               secondsText(r.seconds) + ")"));
 }
 
 void Program::summary(const std::vector<Report> &reports) {
   size_t good = 0;
-  if (!o.station.empty()) console.message("工位 " + o.station);
-  console.message("端口  结果  用时");
+  if (!o.station.empty()) console.message(say("工位 ", "station ") + o.station);
+  console.message(say("端口  结果  用时", "port  result  time"));
   for (const Report &r : reports) {
     const bool ok = r.outcome.ok;
     good += ok;
-    console.message(r.port + "  " + (ok ? "成功" : "失败 (" + std::to_string(r.outcome.exitCode()) + ")") + "  " +
+    console.message(r.port + "  " + (ok ? say("成功", "ok") : say("失败 (", "failed (") + std::to_string(r.outcome.exitCode()) + ")") + "  " +
                     secondsText(r.seconds));
   }
-  console.message(summaryLine(reports.size(), "个端口", good));
+  console.message(summaryLine(reports.size(), say("个端口", "ports"), good));
 }
 
 }  // namespace
 
 int runProgram(const std::vector<std::string> &args) {
+  chooseLanguage(args);
   const Parsed parsed = parseCommandLine(args);
   // A usage error: on standard error, and with --json also as a result line.
   // --json counts wherever it stands, the command line not being read.
@@ -536,7 +547,7 @@ int runProgram(const std::vector<std::string> &args) {
   const Options &o = *parsed.options;
   useListingRootsFromEnvironment();
   Program program(o);
-  if (!program.openTrace()) return refuse(o.commandName, "无法写入跟踪文件 " + o.traceFile);
+  if (!program.openTrace()) return refuse(o.commandName, say("无法写入跟踪文件 ", "cannot write the trace file ") + o.traceFile);
   return program.run();
 }
 

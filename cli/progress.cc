@@ -2,11 +2,13 @@
 
 #include <cstdio>
 
+#include "cli/wording.h"
+
 namespace cli {
 
 namespace {
 
-const char *kindText(const std::string &kind) { return kind == "upload" ? "上传" : "图片"; }
+std::string kindText(const std::string &kind) { return kind == "upload" ? say("上传", "upload") : say("图片", "picture"); }
 
 }  // namespace
 
@@ -24,18 +26,18 @@ void PortProgress::report(const std::string &kind, uint64_t done, uint64_t total
   char line[160];
   if (console_.progressBlock()) {
     const std::optional<double> secondsLeft = transfer_.secondsLeft();
-    const std::string left =
-        secondsLeft ? std::to_string(static_cast<long long>(*secondsLeft + 0.5)) + " 秒" : std::string("--");
-    std::snprintf(line, sizeof line, "%s %s %3d%%  %s / %s  %s/s  剩余 %s", port_.c_str(), kindText(kind), percent,
+    const std::string left = secondsLeft ? say("%1 秒", "%1 s", {std::to_string(static_cast<long long>(*secondsLeft + 0.5))})
+                                         : std::string("--");
+    std::snprintf(line, sizeof line, "%s %s %3d%%  %s / %s  %s/s  %s", port_.c_str(), kindText(kind).c_str(), percent,
                   sizeText(done).c_str(), sizeText(total).c_str(), sizeText(uint64_t(transfer_.bytesPerSecond())).c_str(),
-                  left.c_str());
+                  say("剩余 %1", "%1 left", {left}).c_str());
     console_.progress(port_, line);
     return;
   }
   const int tenth = percent / 10;
   if (tenth == lastTenth_) return;
   lastTenth_ = tenth;
-  std::snprintf(line, sizeof line, "%s %s %d%%  %s / %s", port_.c_str(), kindText(kind), tenth * 10,
+  std::snprintf(line, sizeof line, "%s %s %d%%  %s / %s", port_.c_str(), kindText(kind).c_str(), tenth * 10,
                 sizeText(done).c_str(), sizeText(total).c_str());
   console_.progress(port_, line);
 }

@@ -9,6 +9,7 @@
 #include "station/numbertext.h"
 #include "station/recordjson.h"
 #include "station/resultsplace.h"
+#include "cli/wording.h"
 
 namespace cli {
 
@@ -26,10 +27,10 @@ std::string optionalNumberText(const std::optional<double> &number) {
 std::string measurementText(const station::Measurement &m) {
   std::string text = m.name + " " + m.value + (m.unit.empty() ? "" : " " + m.unit);
   std::string limits;
-  if (m.low) limits += "下限 " + optionalNumberText(m.low);
-  if (m.high) limits += (limits.empty() ? "" : "，") + std::string("上限 ") + optionalNumberText(m.high);
-  if (!m.limit.empty()) limits += (limits.empty() ? "" : "，") + m.limit;
-  return limits.empty() ? text : text + "（" + limits + "）";
+  if (m.low) limits += say("下限 ", "low ") + optionalNumberText(m.low);
+  if (m.high) limits += (limits.empty() ? "" : say("，", ", ")) + std::string(say("上限 ", "high ")) + optionalNumberText(m.high);
+  if (!m.limit.empty()) limits += (limits.empty() ? "" : say("，", ", ")) + m.limit;
+  return limits.empty() ? text : text + say("（", " (") + limits + say("）", ")");
 }
 
 // Why a record failed: its first step that did not pass, with its first
@@ -39,15 +40,15 @@ std::string failedText(const Record &r) {
     if (step.status == station::StepStatus::pass) continue;
     std::string text = step.name + " " + std::string(station::stepStatusWord(step.status));
     for (const station::Measurement &m : step.measurements)
-      if (!m.passed) return text + "：" + measurementText(m);
-    return step.detail.empty() ? text : text + "：" + step.detail;
+      if (!m.passed) return text + say("：", ": ") + measurementText(m);
+    return step.detail.empty() ? text : text + say("：", ": ") + step.detail;
   }
   return {};
 }
 
 std::string personLine(const Record &r) {
   std::string line = r.startUtc + "  " + (r.serialNumber.empty() ? "-" : r.serialNumber) + "  " +
-                     (r.passed ? "通过" : "不通过") + "  " + r.planName + "  " + r.station + "  " + r.port;
+                     (r.passed ? say("通过", "PASS") : say("不通过", "FAIL")) + "  " + r.planName + "  " + r.station + "  " + r.port;
   if (!r.passed) line += "  " + failedText(r);
   return camera::escapeControls(line);
 }
@@ -104,14 +105,14 @@ int listRecords(const Options &o, Console &console) {
   std::error_code error;
   if (!station::isPostgresAddress(place.database) &&
       !std::filesystem::exists(std::filesystem::u8path(place.databaseName()), error)) {
-    console.message("结果数据库 " + place.databaseName() + " 不存在（用 -o 或 --db 指定）");
+    console.message(say("结果数据库 ", "the results database ") + place.databaseName() + say(" 不存在（用 -o 或 --db 指定）", " does not exist (name it with -o or --db)"));
     return exitcode::failed;
   }
   auto store = station::openResultsStore(place);
   auto records = store ? (*store)->find(station::RecordQuery{o.resultsSerialNumber, o.resultsDay, o.resultsFailedOnly})
                        : camera::Result<std::vector<Record>>(store.failure());
   if (!records) {
-    console.message("无法读取结果数据库 " + place.databaseName() + "：" + records.detail());
+    console.message(say("无法读取结果数据库 ", "cannot read the results database ") + place.databaseName() + say("：", ": ") + records.detail());
     return exitcode::failed;
   }
   if (o.csv) {
@@ -119,7 +120,7 @@ int listRecords(const Options &o, Console &console) {
   } else {
     for (const Record &r : *records) console.result(o.json ? station::recordJsonText(r) : personLine(r));
   }
-  if (!o.json && !o.csv) console.message(std::to_string(records->size()) + " 条记录");
+  if (!o.json && !o.csv) console.message(std::to_string(records->size()) + say(" 条记录", " records"));
   return exitcode::ok;
 }
 
@@ -140,12 +141,12 @@ int sync(const Options &o, Console &console) {
   }
 
   std::string error;
-  if (report.failure) error = "无法写入结果数据库 " + place.databaseName() + "：" + report.failure->detail;
-  for (const std::string &file : report.unreadable) error += (error.empty() ? "" : "；") + ("不是记录，留在暂存目录：" + file);
+  if (report.failure) error = say("无法写入结果数据库 ", "cannot write the results database ") + place.databaseName() + say("：", ": ") + report.failure->detail;
+  for (const std::string &file : report.unreadable) error += (error.empty() ? "" : say("；", "; ")) + (say("不是记录，留在暂存目录：", "no record, left in the spool folder: ") + file);
   const bool ok = error.empty();
-  const std::string text = "已发送 " + std::to_string(report.sent) + " 条记录" +
-                           (report.alreadyStored ? "（另有 " + std::to_string(report.alreadyStored) + " 条已在数据库中）" : "") +
-                           "，暂存目录 " + spool.folder() + " 中还有 " + std::to_string(report.left) + " 条";
+  const std::string text = say("已发送 ", "sent ") + std::to_string(report.sent) + say(" 条记录", " records") +
+                           (report.alreadyStored ? say("（另有 ", " (") + std::to_string(report.alreadyStored) + say(" 条已在数据库中）", " more already in the database)") : "") +
+                           say("，暂存目录 ", ", the spool folder ") + spool.folder() + say(" 中还有 ", " still holds ") + std::to_string(report.left) + say(" 条", "");
   if (o.json) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const nlohmann::json line{

@@ -1,4 +1,5 @@
 #include "cli/trace.h"
+#include "cli/wording.h"
 
 #include <cerrno>
 #include <cstring>
@@ -66,7 +67,7 @@ void Trace::line(const std::string &port, const std::string &text) { write(wallN
 std::shared_ptr<serial::TrafficObserver> Trace::tap(const std::string &port, uint8_t originExtraAdd, uint32_t baud) {
   auto queue = std::make_shared<serial::TrafficQueue>();
   auto builder = std::make_unique<camera::TrafficLineBuilder>(originExtraAdd);
-  write(port, builder->portOpened(serial::trafficClockUs(), "串口已打开 " + port + " " + std::to_string(baud)));
+  write(port, builder->portOpened(serial::trafficClockUs(), say("串口已打开 ", "port opened ") + port + " " + std::to_string(baud)));
   std::lock_guard<std::mutex> lock(tapsMutex_);
   taps_[queue.get()] = Tapped{port, queue, std::move(builder)};
   return queue;
@@ -94,11 +95,11 @@ void Trace::drain(Tapped &tapped, bool finish) {
   serial::TrafficQueue::Batch batch = tapped.queue->take();
   camera::TrafficLineBuilder &builder = *tapped.builder;
   if (batch.lost > 0)
-    write(tapped.port, builder.note(serial::trafficClockUs(), "跟踪跟不上，丢失 " + std::to_string(batch.lost) + " 段数据"));
+    write(tapped.port, builder.note(serial::trafficClockUs(), say("跟踪跟不上，丢失 ", "the trace fell behind: lost ") + std::to_string(batch.lost) + say(" 段数据", " blocks of data")));
   for (const serial::TrafficQueue::Entry &e : batch.entries)
     write(tapped.port,
           builder.add(serial::TrafficRun{e.direction, e.timestampUs, e.bytes.data(), e.bytes.size(), e.operation}));
-  write(tapped.port, finish ? builder.note(serial::trafficClockUs(), "串口已关闭") : builder.quiet(serial::trafficClockUs()));
+  write(tapped.port, finish ? builder.note(serial::trafficClockUs(), say("串口已关闭", "port closed")) : builder.quiet(serial::trafficClockUs()));
 }
 
 }  // namespace cli

@@ -1,10 +1,12 @@
 # What `cmake --install` puts where, and the Debian package CPack builds from
 # it (scripts/package): the tool, camera-cli and the simulator in bin/, the
-# desktop entry and the icon where desktops look for them, camera-cli's
-# manual page and bash completion.
+# desktop entry and the icon where desktops look for them, the tool's
+# translations, camera-cli's manual page and bash completion.
 include(GNUInstallDirs)
 
 install(TARGETS camera-tool camera-cli camera-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The tool's own translations, where it looks for them (app/uilanguage.cc).
+install(FILES ${CAMERA_QM_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/camera-tool/translations)
 install(FILES packaging/camera-tool.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/camera-tool.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${CAMERA_CLI_MANUAL} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

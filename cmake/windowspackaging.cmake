@@ -5,7 +5,8 @@
 #   the Qt DLLs the programs use, the compiler's runtime DLLs
 #   platforms/qwindows.dll, styles/qwindowsvistastyle.dll, imageformats/qjpeg.dll
 #     (without the JPEG plugin every picture shows blank)
-#   translations/qtbase_zh_CN.qm (Qt's own texts in Chinese)
+#   translations/qtbase_zh_CN.qm (Qt's own texts in Chinese), camera-tool_en.qm
+#     (the tool's English)
 # The installer puts it under Program Files, with a Start-menu entry that
 # starts the tool in the user's Pictures\camera-tool folder: pictures are
 # written into the working folder, and the user cannot write under Program
@@ -66,6 +67,8 @@ install(FILES ${camera_runtime_dlls} DESTINATION .)
 find_file(CAMERA_QT_ZH_CN qtbase_zh_CN.qm PATHS /usr/share/qt6/translations NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH
           REQUIRED)
 install(FILES ${CAMERA_QT_ZH_CN} DESTINATION translations)
+# The tool's own, beside Qt's (app/uilanguage.cc looks there).
+install(FILES ${CAMERA_QM_FILES} DESTINATION translations)
 
 set(CPACK_GENERATOR ZIP NSIS)
 set(CPACK_PACKAGE_NAME camera-tool)

@@ -1,5 +1,6 @@
 #include "dialogs/bytesetting.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,9 +33,9 @@ std::vector<uint8_t> ByteSetting::read(CameraSp &camera) const {
 
 void ByteSetting::show(QLabel *label, const std::vector<uint8_t> &value) const {
   if (value.empty()) {
-    label->setText(failedText);
+    label->setText(QCoreApplication::translate("ByteSetting", failedText));
     return;
   }
-  label->setText(valuePrefix + QString::number(value[0]));
+  label->setText(QCoreApplication::translate("ByteSetting", valuePrefix) + QString::number(value[0]));
   qDebug() << "resultVector:" << byteList(value);
 }

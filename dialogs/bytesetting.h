@@ -23,8 +23,10 @@ uint8_t byteOf(const QString &text);
 
 struct ByteSetting {
   uint8_t id;            // the property id
-  QString failedText;    // shown in the label when the read fails
-  QString valuePrefix;   // shown in the label before the value read
+  // Source texts of the "ByteSetting" context (QT_TRANSLATE_NOOP), translated
+  // when shown:
+  const char *failedText;    // shown in the label when the read fails
+  const char *valuePrefix;   // shown in the label before the value read
 
   // The write of a set step (an entry byteRefusal accepts) and the read of a
   // get step, on a worker.

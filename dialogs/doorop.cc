@@ -7,7 +7,7 @@
 DoorOp::DoorOp(QWidget *parent, CameraSp *camera)
     : QWidget(parent), ui(new Ui::DoorOp), work(new CameraWork(this, camera)) {
   ui->setupUi(this);
-  setWindowTitle(QStringLiteral("开关门"));
+  setWindowTitle(tr("开关门"));
   connect(ui->btn_open, &QPushButton::clicked, this, [this] { notify(true); });
   connect(ui->btn_close, &QPushButton::clicked, this, [this] { notify(false); });
 }
@@ -26,7 +26,7 @@ void DoorOp::notify(bool open) {
         enableButtons(true);
         // The camera does not answer a door notification: sent is all there is to tell.
         if (outcome.kind == ExchangeOutcome::done)
-          ui->label_hint->setText(open ? QStringLiteral("已发送开门通知") : QStringLiteral("已发送关门通知"));
+          ui->label_hint->setText(open ? tr("已发送开门通知") : tr("已发送关门通知"));
         tellOutcome(this, ui->label_hint, outcome);
       });
 }

@@ -22,7 +22,7 @@ constexpr int kBusyRetryMs = 200;
 SetCameraLocation::SetCameraLocation(QWidget *parent, CameraSp *camera)
     : QWidget(parent), ui(new Ui::SetCameraLocation), work(new CameraWork(this, camera)) {
   ui->setupUi(this);
-  setWindowTitle(QStringLiteral("摄像头安装位置窗口"));
+  setWindowTitle(tr("摄像头安装位置窗口"));
   read();
 }
 
@@ -57,15 +57,15 @@ void SetCameraLocation::read() {
 
 void SetCameraLocation::display(const Readings &readings) {
   const std::array<std::pair<QLabel *, QString>, 4> rows = {{
-      {ui->label_1, QStringLiteral("当前仰俯角:")},
-      {ui->label_2, QStringLiteral("当前横滚角:")},
-      {ui->label_3, QStringLiteral("当前偏航角:")},
-      {ui->label_4, QStringLiteral("当前加速度:")},
+      {ui->label_1, tr("当前仰俯角:")},
+      {ui->label_2, tr("当前横滚角:")},
+      {ui->label_3, tr("当前偏航角:")},
+      {ui->label_4, tr("当前加速度:")},
   }};
   for (size_t i = 0; i < rows.size(); ++i) {
     const auto &[label, prefix] = rows[i];
     const std::optional<uint32_t> value = camera::attitudeReading(readings[i]);
     if (camera::attitudeSaysNoValue(readings[i])) qDebug() << "got no location";
-    label->setText(prefix + (value ? QString::number(*value) : QStringLiteral("不支持,获取失败")));
+    label->setText(prefix + (value ? QString::number(*value) : tr("不支持,获取失败")));
   }
 }

@@ -25,7 +25,7 @@ const camera::CameraModel *modelOfButton(const QString &name) {
 SetCameraProtocol::SetCameraProtocol(int *slaveAddress, int *cameraModel, QWidget *parent)
     : QWidget(parent), ui(new Ui::SetCameraProtocol), slaveAddress(slaveAddress), cameraModel(cameraModel) {
   ui->setupUi(this);
-  setWindowTitle(QStringLiteral("摄像头设置"));
+  setWindowTitle(tr("摄像头设置"));
 
   // What is typed stays as typed; confirming refuses an address outside the
   // rule, so the value stored always fits the frame's address byte.
@@ -48,7 +48,7 @@ SetCameraProtocol::SetCameraProtocol(int *slaveAddress, int *cameraModel, QWidge
   for (QWidget *button : buttons)
     if (const camera::CameraModel *model = modelOfButton(button->objectName())) {
       ui->gridLayout->addWidget(button, model->buttonRow, model->buttonColumn);
-      static_cast<QRadioButton *>(button)->setText(QString::fromUtf8(model->label));
+      static_cast<QRadioButton *>(button)->setText(QString::fromUtf8(camera::modelLabel(*model)));
     }
 
   connect(ui->btn_confirm, &QPushButton::clicked, this, &SetCameraProtocol::confirm);

@@ -32,7 +32,7 @@ void readItem(CameraSp &cam, int item, std::array<std::vector<uint8_t>, 4> &valu
 SetCaptureDegree::SetCaptureDegree(QWidget *parent, CameraSp *camera)
     : QWidget(parent), ui(new Ui::CaptureDegree), work(new CameraWork(this, camera)) {
   ui->setupUi(this);
-  setWindowTitle(QStringLiteral("陀螺仪抓图角度窗口"));
+  setWindowTitle(tr("陀螺仪抓图角度窗口"));
   makeByteField(ui->et_set1_0);
   makeByteField(ui->et_set1_1);
   doGetInfo(true, 1);
@@ -58,7 +58,7 @@ void SetCaptureDegree::doGetInfo(bool all, int item) {
   const std::function<void()> whenBusy = [this] {
     QTimer::singleShot(kBusyRetryMs, this, [this] { doGetInfo(true, 1); });
   };
-  run(QStringLiteral("读取中…"), all ? whenBusy : nullptr, [all, item](CameraSp &cam, const CameraWork::Control &control) {
+  run(tr("读取中…"), all ? whenBusy : nullptr, [all, item](CameraSp &cam, const CameraWork::Control &control) {
     Readings readings;
     readings.all = all;
     readings.item = item;
@@ -109,41 +109,41 @@ void SetCaptureDegree::display(const Readings &readings) {
 }
 
 void SetCaptureDegree::showAngles(const std::vector<uint8_t> &value) {
-  const QString prefix = QStringLiteral("当前陀螺仪抓图角度:");
+  const QString prefix = tr("当前陀螺仪抓图角度:");
   if (value.size() < 2) {
-    ui->label_1->setText(prefix + QStringLiteral("获取失败"));
+    ui->label_1->setText(prefix + tr("获取失败"));
     return;
   }
   ui->label_1->setText(prefix + QString::number(value[0]) + "," + QString::number(value[1]));
 }
 
 void SetCaptureDegree::showDirection(const std::vector<uint8_t> &value) {
-  const QString prefix = QStringLiteral("当前陀螺仪抓图方向:");
+  const QString prefix = tr("当前陀螺仪抓图方向:");
   if (value.empty()) {
-    ui->label_2->setText(prefix + QStringLiteral("获取失败"));
+    ui->label_2->setText(prefix + tr("获取失败"));
     return;
   }
   const bool clockwise = value[0] == 1;
   (clockwise ? ui->rb_closewise : ui->rb_anticlosewise)->setChecked(true);
-  ui->label_2->setText(prefix + (clockwise ? QStringLiteral("顺时针") : QStringLiteral("逆时针")));
+  ui->label_2->setText(prefix + (clockwise ? tr("顺时针") : tr("逆时针")));
 }
 
 void SetCaptureDegree::showGyroscope(const std::vector<uint8_t> &value) {
-  const QString prefix = QStringLiteral("当前陀螺仪开启状态:");
+  const QString prefix = tr("当前陀螺仪开启状态:");
   if (value.empty()) {
-    ui->label_3->setText(prefix + QStringLiteral("获取失败"));
+    ui->label_3->setText(prefix + tr("获取失败"));
     return;
   }
   const bool on = value[0] == 1;
   ui->cb_open->setChecked(on);
-  ui->label_3->setText(prefix + (on ? QStringLiteral("开启") : QStringLiteral("关闭")));
+  ui->label_3->setText(prefix + (on ? tr("开启") : tr("关闭")));
 }
 
 // Both angles are checked before anything is sent.
 void SetCaptureDegree::setAngles() {
   if (!work->camera() || work->running()) return;
   const QString a = ui->et_set1_0->text(), b = ui->et_set1_1->text();
-  for (const auto &[name, text] : {std::pair{QStringLiteral("角度A"), a}, std::pair{QStringLiteral("角度B"), b}}) {
+  for (const auto &[name, text] : {std::pair{tr("角度A"), a}, std::pair{tr("角度B"), b}}) {
     const QString refused = byteRefusal(text);
     if (refused.isEmpty()) continue;
     ui->label_hint->setText(name + refused);
@@ -167,13 +167,13 @@ void SetCaptureDegree::setGyroscope() {
 // whether the camera took the value. A write refused (the camera busy) sent
 // nothing, so nothing is read either.
 void SetCaptureDegree::writeThenRead(int item, std::vector<uint8_t> value) {
-  run(QStringLiteral("开始设置，请稍后..."), nullptr,
+  run(tr("开始设置，请稍后..."), nullptr,
       [item, value = std::move(value)](CameraSp &cam, const CameraWork::Control &control) {
         const bool written = cam.setCommonProperty(propertyOf(item), value, camera::command::kWriteItem).ok();
         Readings readings;
         readings.item = item;
         if (control.pause(std::chrono::milliseconds(500))) readItem(cam, item, readings.values);
-        readings.told = written ? QStringLiteral("设置成功") : QStringLiteral("设置失败，请重试");
+        readings.told = written ? tr("设置成功") : tr("设置失败，请重试");
         return readings;
       });
 }

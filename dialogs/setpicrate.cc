@@ -1,5 +1,6 @@
 #include "dialogs/setpicrate.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <utility>
 
@@ -11,14 +12,15 @@
 namespace {
 
 const ByteSetting kCompressionRate{camera::property::kCompressionRate,
-                                    QStringLiteral("获取图片压缩率失败"), QStringLiteral("当前图片压缩率:  ")};
+                                    QT_TRANSLATE_NOOP("ByteSetting", "获取图片压缩率失败"),
+                                    QT_TRANSLATE_NOOP("ByteSetting", "当前图片压缩率:  ")};
 
 }  // namespace
 
 SetPicRate::SetPicRate(QWidget *parent, CameraSp *camera)
     : QWidget(parent), ui(new Ui::SetPicRate) {
   ui->setupUi(this);
-  setWindowTitle(QStringLiteral("图片压缩率设置窗口"));
+  setWindowTitle(tr("图片压缩率设置窗口"));
 
   makeByteField(ui->et_setsn);
   SetWithCountdown::Setting setting;
@@ -27,12 +29,12 @@ SetPicRate::SetPicRate(QWidget *parent, CameraSp *camera)
   setting.getButton = ui->btn_getsn;
   setting.entry = [this] { return ui->et_setsn->text(); };
   setting.refusal = [](const QString &entry) {
-    return entry.isEmpty() ? QStringLiteral("字符串为空,请填写后下发") : byteRefusal(entry);
+    return entry.isEmpty() ? tr("字符串为空,请填写后下发") : byteRefusal(entry);
   };
-  setting.writtenPrefix = QStringLiteral("开始设置图片压缩率:");
+  setting.writtenPrefix = tr("开始设置图片压缩率:");
   setting.resultLine = "qt set rate result:";
-  setting.failedText = QStringLiteral("设置图片压缩率失败，请重试");
-  setting.countdownText = QStringLiteral("设置中，倒计时:%1%2,请勿断电!");
+  setting.failedText = tr("设置图片压缩率失败，请重试");
+  setting.countdownText = tr("设置中，倒计时:%1%2,请勿断电!");
   setting.countdownFrom = 2;
   setting.write = [](CameraSp &cam, const QString &entry) { return kCompressionRate.write(cam, entry); };
   countdownSet = new SetWithCountdown(this, camera, std::move(setting));

@@ -1,5 +1,6 @@
 #include "dialogs/setpwmheat.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <utility>
 
@@ -12,14 +13,15 @@
 namespace {
 
 const ByteSetting kHeaterDuty{camera::property::kHeaterDuty,
-                               QStringLiteral("获取占空比失败"), QStringLiteral("当前占空比:  ")};
+                               QT_TRANSLATE_NOOP("ByteSetting", "获取占空比失败"),
+                               QT_TRANSLATE_NOOP("ByteSetting", "当前占空比:  ")};
 
 }  // namespace
 
 SetPwmHeat::SetPwmHeat(QWidget *parent, CameraSp *camera)
     : QWidget(parent), ui(new Ui::SetPwmHeat) {
   ui->setupUi(this);
-  setWindowTitle(QStringLiteral("加热丝占空比设置窗口"));
+  setWindowTitle(tr("加热丝占空比设置窗口"));
   // Not editable: these are the only duties that can be sent.
   for (uint8_t duty : camera::propertyWithId(camera::property::kHeaterDuty)->choices)
     ui->cb_setheat->addItem(QString::number(duty));
@@ -30,10 +32,10 @@ SetPwmHeat::SetPwmHeat(QWidget *parent, CameraSp *camera)
   setting.hint = ui->label_hint;
   setting.getButton = ui->btn_getheat;
   setting.entry = [this] { return ui->cb_setheat->currentText(); };
-  setting.writtenPrefix = QStringLiteral("开始设置加热丝占空比:");
+  setting.writtenPrefix = tr("开始设置加热丝占空比:");
   setting.resultLine = "qt set heat result:";
-  setting.failedText = QStringLiteral("设置占空比失败，请重试");
-  setting.countdownText = QStringLiteral("设置中，倒计时:%1%2,请勿断电!");
+  setting.failedText = tr("设置占空比失败，请重试");
+  setting.countdownText = tr("设置中，倒计时:%1%2,请勿断电!");
   setting.countdownFrom = 2;
   setting.write = [](CameraSp &cam, const QString &entry) { return kHeaterDuty.write(cam, entry); };
   countdownSet = new SetWithCountdown(this, camera, std::move(setting));

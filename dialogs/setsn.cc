@@ -12,7 +12,7 @@
 
 SetSN::SetSN(QWidget *parent, CameraSp *camera) : QWidget(parent), ui(new Ui::SetSN) {
   ui->setupUi(this);
-  setWindowTitle(QStringLiteral("SN设置窗口"));
+  setWindowTitle(tr("SN设置窗口"));
 
   // Generation stays available during a set: it changes only the text.
   SetWithCountdown::Setting setting;
@@ -21,13 +21,13 @@ SetSN::SetSN(QWidget *parent, CameraSp *camera) : QWidget(parent), ui(new Ui::Se
   setting.getButton = ui->btn_getsn;
   setting.entry = [this] { return ui->et_setsn->text(); };
   setting.refusal = [](const QString &entry) {
-    return entry.isEmpty() ? QStringLiteral("字符串为空,请填写SN后下发")
+    return entry.isEmpty() ? tr("字符串为空,请填写SN后下发")
                            : QString::fromStdString(camera::serialNumberRefusal(entry.toUtf8().toStdString()));
   };
-  setting.writtenPrefix = QStringLiteral("开始设置SN:");
+  setting.writtenPrefix = tr("开始设置SN:");
   setting.resultLine = "set sn result:";
-  setting.failedText = QStringLiteral("设置SN失败，请重试");
-  setting.countdownText = QStringLiteral("SN设置中，倒计时:%1%2,请勿断电!");
+  setting.failedText = tr("设置SN失败，请重试");
+  setting.countdownText = tr("SN设置中，倒计时:%1%2,请勿断电!");
   setting.countdownFrom = 6;
   setting.write = [](CameraSp &cam, const QString &entry) { return cam.setSn(entry.toUtf8().toStdString()).ok(); };
   countdownSet = new SetWithCountdown(this, camera, std::move(setting));
@@ -51,6 +51,6 @@ void SetSN::getSn() {
                     [this](const std::string &sn) {
                       const QString text = QString::fromStdString(sn);
                       qDebug().noquote() << "sn:" << text;
-                      ui->label_setsn->setText(QStringLiteral("当前序列号:  ") + text);
+                      ui->label_setsn->setText(tr("当前序列号:  ") + text);
                     });
 }

@@ -29,7 +29,7 @@ bool SetWithCountdown::mayStart() {
 void SetWithCountdown::set() {
   if (!mayStart()) return;
   enableInputs(false);
-  setting.hint->setText(QStringLiteral("开始设置，请稍后..."));
+  setting.hint->setText(tr("开始设置，请稍后..."));
   const QString entry = setting.entry();
   const QString refused = setting.refusal ? setting.refusal(entry) : QString();
   if (!refused.isEmpty()) {
@@ -66,11 +66,11 @@ void SetWithCountdown::tick() {
     return;
   }
   if (countdown != 0) {
-    setting.hint->setText(setting.countdownText.arg(countdown).arg(QStringLiteral("秒")));
+    setting.hint->setText(setting.countdownText.arg(countdown).arg(tr("秒")));
     --countdown;
     return;
   }
-  setting.hint->setText(QStringLiteral("设置成功!"));
+  setting.hint->setText(tr("设置成功!"));
   enableInputs(true);
   countdownTimer->stop();
   countdown = setting.countdownFrom;

@@ -82,7 +82,7 @@ template <typename Read, typename Show>
 void SetWithCountdown::get(Read read, Show show) {
   if (!mayStart()) return;
   const QString previous = setting.hint->text();
-  setting.hint->setText(QStringLiteral("读取中…"));
+  setting.hint->setText(tr("读取中…"));
   enableInputs(false);
   work->start([read = std::move(read)](CameraSp &camera, const CameraWork::Control &) { return read(camera); },
               [this, previous, show = std::move(show)](const ExchangeOutcome &outcome, const auto &result) {

@@ -1,5 +1,6 @@
 #include "monitor/trafficmonitor.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QClipboard>
 #include <QDebug>
@@ -24,6 +25,9 @@ namespace {
 
 constexpr size_t kBytesPerRow = 16;
 const int kColumnWidths[] = {80, 95, 40, 120, 55, 250};
+constexpr int kDirectionColumn = 2;
+// Room beside a title or a word in its cell.
+constexpr int kCellPadding = 10;
 
 QString bytesText(const camera::Bytes &bytes) {
   QString text;
@@ -42,8 +46,8 @@ camera::TrafficLine savedLine(const camera::TrafficLine &line) {
   const size_t held = line.bytes ? line.bytes->size() : 0;
   if (held) saved.hex = camera::hexText(line.bytes->data(), held, held);
   if (line.direction != camera::LineDirection::note && held < line.length)
-    saved.hex += held ? QStringLiteral(" [只保留前 %1 字节]").arg(held).toStdString()
-                      : std::string(" [完整字节已不再保留]");
+    saved.hex += held ? QCoreApplication::translate("TrafficMonitor", " [只保留前 %1 字节]").arg(held).toStdString()
+                      : QCoreApplication::translate("TrafficMonitor", " [完整字节已不再保留]").toStdString();
   return saved;
 }
 
@@ -58,10 +62,22 @@ TrafficMonitor::TrafficMonitor(TrafficTap &tap, QWidget *parent)
   ui->tv_traffic->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   ui->tv_traffic->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
   ui->tv_traffic->horizontalHeader()->setStretchLastSection(true);
-  for (int column = 0; column < int(std::size(kColumnWidths)); ++column)
-    ui->tv_traffic->setColumnWidth(column, kColumnWidths[column]);
+  // Each column at least as wide as its title, the direction's as its widest
+  // word: the English ones are longer than the Chinese.
+  const QHeaderView *header = ui->tv_traffic->horizontalHeader();
+  for (int column = 0; column < int(std::size(kColumnWidths)); ++column) {
+    int width = std::max(kColumnWidths[column], header->fontMetrics().horizontalAdvance(
+                                                    filter.headerData(column, Qt::Horizontal).toString()) +
+                                                    kCellPadding);
+    if (column == kDirectionColumn)
+      for (camera::LineDirection d : {camera::LineDirection::sent, camera::LineDirection::received,
+                                      camera::LineDirection::discarded, camera::LineDirection::note})
+        width = std::max(width, ui->tv_traffic->fontMetrics().horizontalAdvance(
+                                    QString::fromUtf8(camera::directionText(d))) + kCellPadding);
+    ui->tv_traffic->setColumnWidth(column, width);
+  }
 
-  ui->cb_direction->addItem(QStringLiteral("全部方向"), -1);
+  ui->cb_direction->addItem(tr("全部方向"), -1);
   for (camera::LineDirection d :
        {camera::LineDirection::sent, camera::LineDirection::received, camera::LineDirection::discarded})
     ui->cb_direction->addItem(QString::fromUtf8(camera::directionText(d)), static_cast<int>(d));
@@ -76,7 +92,7 @@ TrafficMonitor::TrafficMonitor(TrafficTap &tap, QWidget *parent)
   ui->btn_pause->setChecked(tap.model().paused());
   connect(ui->btn_pause, &QPushButton::toggled, this, [this](bool paused) {
     this->tap.model().setPaused(paused);
-    ui->btn_pause->setText(paused ? QStringLiteral("继续") : QStringLiteral("暂停"));
+    ui->btn_pause->setText(paused ? tr("继续") : tr("暂停"));
   });
   connect(ui->btn_clear, &QPushButton::clicked, this, [this] { this->tap.model().clear(); });
   connect(ui->btn_copy, &QPushButton::clicked, this, &TrafficMonitor::copySelected);
@@ -132,8 +148,8 @@ void TrafficMonitor::copySelected() {
 }
 
 void TrafficMonitor::save() {
-  const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存通信记录"), QString(),
-                                                    QStringLiteral("文本文件 (*.txt);;CSV 文件 (*.csv)"));
+  const QString path = QFileDialog::getSaveFileName(this, tr("保存通信记录"), QString(),
+                                                    tr("文本文件 (*.txt);;CSV 文件 (*.csv)"));
   if (path.isEmpty()) return;
   const bool csv = path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
   QSaveFile file(path);
@@ -150,7 +166,7 @@ void TrafficMonitor::save() {
       return;
     }
   }
-  QMessageBox::warning(this, QStringLiteral("保存失败"), path + '\n' + file.errorString());
+  QMessageBox::warning(this, tr("保存失败"), path + '\n' + file.errorString());
 }
 
 void TrafficMonitor::showBytes() {
@@ -159,30 +175,30 @@ void TrafficMonitor::showBytes() {
   const camera::TrafficLine &line = tap.model().line(filter.mapToSource(current).row());
   auto *dialog = new QDialog(this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setWindowTitle(QStringLiteral("完整字节"));
+  dialog->setWindowTitle(tr("完整字节"));
   dialog->resize(640, 480);
   auto *text = new QPlainTextEdit(dialog);
   text->setObjectName(QStringLiteral("te_bytes"));
   text->setReadOnly(true);
   text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   text->setPlainText(line.bytes ? bytesText(*line.bytes)
-                                : QStringLiteral("这一行的完整字节已不再保留（只保留最近的行）"));
+                                : tr("这一行的完整字节已不再保留（只保留最近的行）"));
   (new QVBoxLayout(dialog))->addWidget(text);
   dialog->show();
 }
 
 void TrafficMonitor::showDropped(quint64 dropped) {
-  ui->label_dropped->setText(dropped ? QStringLiteral("已丢弃较早的 %1 行（最多保留 %2 行）")
+  ui->label_dropped->setText(dropped ? tr("已丢弃较早的 %1 行（最多保留 %2 行）")
                                            .arg(dropped)
                                            .arg(static_cast<qulonglong>(TrafficModel::kMaxLines))
                                      : QString());
 }
 
 void TrafficMonitor::showLost(quint64 lost) {
-  ui->label_lost->setText(lost ? QStringLiteral("监视跟不上，共丢失 %1 段数据").arg(lost) : QString());
+  ui->label_lost->setText(lost ? tr("监视跟不上，共丢失 %1 段数据").arg(lost) : QString());
 }
 
 void TrafficMonitor::showLogState() {
   const SessionLog *log = SessionLog::active();
-  ui->label_log->setText(log && log->failed() ? QStringLiteral("会话日志写入失败") : QString());
+  ui->label_log->setText(log && log->failed() ? tr("会话日志写入失败") : QString());
 }

@@ -13,12 +13,12 @@ TrafficTap::TrafficTap(QObject *parent)
 void TrafficTap::portOpened(const QString &port, uint32_t baudRate) {
   poll();
   publish(builder_.portOpened(serial::trafficClockUs(),
-                              "串口已打开 " + port.toStdString() + " " + std::to_string(baudRate)));
+                              tr("串口已打开 %1 %2").arg(port).arg(baudRate).toStdString()));
 }
 
 void TrafficTap::portClosed() {
   poll();
-  publish(unanswered_.pass(builder_.note(serial::trafficClockUs(), "串口已关闭"),
+  publish(unanswered_.pass(builder_.note(serial::trafficClockUs(), tr("串口已关闭").toStdString()),
                            QDateTime::currentMSecsSinceEpoch() * 1000));
 }
 
@@ -31,7 +31,7 @@ void TrafficTap::poll() {
   if (batch.lost) {
     // Where they were lost is not known: the streams start afresh after the note.
     lost_ += batch.lost;
-    add(builder_.note(serial::trafficClockUs(), "监视跟不上，丢失 " + std::to_string(batch.lost) + " 段数据"));
+    add(builder_.note(serial::trafficClockUs(), tr("监视跟不上，丢失 %1 段数据").arg(batch.lost).toStdString()));
     emit lostChanged(lost_);
   }
   for (const serial::TrafficQueue::Entry &e : batch.entries)

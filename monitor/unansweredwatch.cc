@@ -1,5 +1,7 @@
 #include "monitor/unansweredwatch.h"
 
+#include <QCoreApplication>
+#include <QString>
 #include <string>
 #include <utility>
 
@@ -39,8 +41,9 @@ camera::TrafficLine UnansweredWatch::markOf(const camera::TrafficLine &request) 
   mark.wallUs = request.wallUs;
   mark.operation = request.operation;
   mark.command = request.command;
-  const std::string what = request.command.empty() ? std::string("请求") : request.command;
-  mark.reading = "无应答 · " + what + " 发出后摄像头没有应答";
+  const QString what = request.command.empty() ? QCoreApplication::translate("UnansweredWatch", "请求")
+                                                : QString::fromStdString(request.command);
+  mark.reading = QCoreApplication::translate("UnansweredWatch", "无应答 · %1 发出后摄像头没有应答").arg(what).toStdString();
   mark.error = true;
   mark.length = 0;
   return mark;

@@ -19,9 +19,9 @@ ImgDialog::ImgDialog(QWidget *parent)
     : QDialog(parent),
       area(new QScrollArea),
       label(new QLabel),
-      fitButton(new QPushButton(QStringLiteral("适合窗口"))),
+      fitButton(new QPushButton(tr("适合窗口"))),
       actualButton(new QPushButton(QStringLiteral("100 %"))),
-      saveButton(new QPushButton(QStringLiteral("另存为…"))) {
+      saveButton(new QPushButton(tr("另存为…"))) {
   label->setObjectName(QStringLiteral("label_picture"));
   label->setAlignment(Qt::AlignCenter);
   area->setObjectName(QStringLiteral("area_picture"));
@@ -66,7 +66,7 @@ void ImgDialog::setPicture(const QString &name, const QByteArray &received) {
   if (!picture.loadFromData(received)) {
     picture = QPixmap();
     setWindowTitle(QStringLiteral("%1 — %2").arg(name, size));
-    label->setText(QStringLiteral("无法显示图片 %1").arg(name));
+    label->setText(tr("无法显示图片 %1").arg(name));
     saveButton->setEnabled(!received.isEmpty());
     return;
   }
@@ -100,7 +100,7 @@ void ImgDialog::showActualSize() {
 void ImgDialog::saveAs() {
   const QString start = QDir::current().filePath(file);
   const QString path =
-      QFileDialog::getSaveFileName(this, QStringLiteral("图片另存为"), start, QStringLiteral("JPEG 图片 (*.jpg)"));
+      QFileDialog::getSaveFileName(this, tr("图片另存为"), start, tr("JPEG 图片 (*.jpg)"));
   if (path.isEmpty()) return;
   const camera::Result<> written = camera::writePictureFile(
       path.toUtf8().toStdString(), reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()));
@@ -109,5 +109,5 @@ void ImgDialog::saveAs() {
     return;
   }
   QMessageBox::warning(this, QString(),
-                       QString::fromStdString(camera::operatorText(("写入 " + path.toStdString() + " ").c_str(), written)));
+                       QString::fromStdString(camera::operatorText(camera::text(camera::TextId::writeFile, {path.toStdString()}), written)));
 }

@@ -7,4 +7,4 @@ constexpr int kSizeColumn = 4;
 }  // namespace
 
 PicListModel::PicListModel(QObject *parent)
-    : PicRowsModel(kColumns, kSizeColumn, QStringLiteral("项目:"), true, parent) {}
+    : PicRowsModel(kColumns, kSizeColumn, tr("项目:"), true, parent) {}

@@ -8,7 +8,7 @@ constexpr int kSizeColumn = 5;
 }  // namespace
 
 PicListV1Model::PicListV1Model(QObject *parent)
-    : PicRowsModel(kColumns, kSizeColumn, QStringLiteral("当前图片信息:"), false, parent) {}
+    : PicRowsModel(kColumns, kSizeColumn, tr("当前图片信息:"), false, parent) {}
 
 QString PicListV1Model::actionId(uint32_t date, uint8_t gid) {
   return QString::number(static_cast<int32_t>(date)) + '-' + QString::number(gid);

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDebug>
 #include <QItemSelectionModel>
@@ -64,7 +65,7 @@ template <typename Family>
 PicListWindow<Family>::PicListWindow(QWidget *parent, CameraSp *camera)
     : QWidget(parent), ui(new typename Family::Form), work(new CameraWork(this, camera)) {
   ui->setupUi(this);
-  if (Family::title) setWindowTitle(QString::fromUtf8(Family::title));
+  if (Family::title) setWindowTitle(QCoreApplication::translate("PicListWindow", Family::title));
   if (!camera) return;
 
   model = new typename Family::Model(this);
@@ -72,7 +73,7 @@ PicListWindow<Family>::PicListWindow(QWidget *parent, CameraSp *camera)
   ui->listview->setModel(model);
   const PicListButtons buttons = Family::buttons(*ui);
   connect(buttons.deleteAll, &QPushButton::clicked, this,
-          [this] { askFirst(QStringLiteral("确定删除全部图片？"), [this] { deleteAll(); }); });
+          [this] { askFirst(QCoreApplication::translate("PicListWindow", "确定删除全部图片？"), [this] { deleteAll(); }); });
   connect(buttons.take, &QPushButton::clicked, this, [this] { takePicture(); });
   connect(buttons.refresh, &QPushButton::clicked, this, [this] { listPictures(Asked::byOperator); });
   connect(ui->btn_cancel, &QPushButton::clicked, work, &CameraWork::stop);
@@ -111,7 +112,9 @@ void PicListWindow<Family>::run(const QString &status, Asked asked, Steps steps,
   ui->label_status->setText(status);
   enableButtons(false);
   work->start(std::move(steps), [this, asked, done = std::move(done)](const ExchangeOutcome &outcome, const auto &result) {
-    ui->label_status->setText(outcome.kind == ExchangeOutcome::stopped ? QStringLiteral("已取消") : QString());
+    ui->label_status->setText(outcome.kind == ExchangeOutcome::stopped
+                                  ? QCoreApplication::translate("PicListWindow", "已取消")
+                                  : QString());
     ui->pb_fetch->setValue(0);
     ui->pb_fetch->setFormat(QStringLiteral("%p%"));
     enableButtons(true);
@@ -137,12 +140,12 @@ void PicListWindow<Family>::enableButtons(bool enabled) {
 
 template <typename Family>
 void PicListWindow<Family>::listPictures(Asked asked) {
-  run(QStringLiteral("读取图片列表…"), asked,
+  run(QCoreApplication::translate("PicListWindow", "读取图片列表…"), asked,
       [](CameraSp &cam, const CameraWork::Control &) { return Family::list(cam); },
       [this](const ExchangeOutcome &, const camera::Result<typename Family::Records> &records) {
         // A list that failed is no empty list: the lines shown stay.
         if (!records) {
-          ui->label_status->setText(QString::fromStdString(camera::operatorText("读取图片列表", records)));
+          ui->label_status->setText(QString::fromStdString(camera::operatorText(camera::TextId::readPictureList, records)));
           return;
         }
         model->clearAll();
@@ -162,7 +165,7 @@ void PicListWindow<Family>::reload() {
 
 template <typename Family>
 void PicListWindow<Family>::deleteAll() {
-  run(QStringLiteral("删除全部图片…"), Asked::byOperator,
+  run(QCoreApplication::translate("PicListWindow", "删除全部图片…"), Asked::byOperator,
       [](CameraSp &cam, const CameraWork::Control &) { return static_cast<bool>(Family::deleteAll(cam)); },
       [this](const ExchangeOutcome &outcome, bool deleted) {
         if (outcome.kind != ExchangeOutcome::done || !deleted) return;
@@ -174,10 +177,12 @@ void PicListWindow<Family>::deleteAll() {
 
 template <typename Family>
 void PicListWindow<Family>::takePicture() {
-  run(QStringLiteral("拍照中…"), Asked::byOperator,
+  run(QCoreApplication::translate("PicListWindow", "拍照中…"), Asked::byOperator,
       [](CameraSp &cam, const CameraWork::Control &) { return static_cast<bool>(Family::capture(cam)); },
       [this](const ExchangeOutcome &, bool taken) {
-        QMessageBox *box = inform(QStringLiteral("拍照"), taken ? QStringLiteral("拍照成功") : QStringLiteral("拍照失败"),
+        QMessageBox *box = inform(QCoreApplication::translate("PicListWindow", "拍照"),
+                                  taken ? QCoreApplication::translate("PicListWindow", "拍照成功")
+                                        : QCoreApplication::translate("PicListWindow", "拍照失败"),
                                   QMessageBox::Ok);
         connect(box, &QMessageBox::finished, this,
                 [this] { QTimer::singleShot(reloadDelay, this, [this] { reload(); }); });
@@ -194,8 +199,8 @@ void PicListWindow<Family>::showContextMenu(const QPoint &pos) {
   const QPersistentModelIndex line(model->index(selected.first().row(), 0));
 
   auto *menu = new QMenu(this);
-  connect(menu->addAction(QStringLiteral("删除")), &QAction::triggered, this, [this, line] { askToDelete(line); });
-  connect(menu->addAction(QStringLiteral("查看")), &QAction::triggered, this, [this, line] {
+  connect(menu->addAction(QCoreApplication::translate("PicListWindow", "删除")), &QAction::triggered, this, [this, line] { askToDelete(line); });
+  connect(menu->addAction(QCoreApplication::translate("PicListWindow", "查看")), &QAction::triggered, this, [this, line] {
     if (line.isValid()) viewPic(line.row());
   });
   connect(menu, &QMenu::aboutToHide, this, [this, menu] {
@@ -208,7 +213,7 @@ void PicListWindow<Family>::showContextMenu(const QPoint &pos) {
 template <typename Family>
 void PicListWindow<Family>::askToDelete(const QPersistentModelIndex &line) {
   if (!line.isValid() || work->running()) return;
-  askFirst(QStringLiteral("确定删除图片 %1？").arg(model->picId(line.row())), [this, line] {
+  askFirst(QCoreApplication::translate("PicListWindow", "确定删除图片 %1？").arg(model->picId(line.row())), [this, line] {
     if (line.isValid()) deletePic(line.row());
   });
 }
@@ -217,7 +222,7 @@ template <typename Family>
 void PicListWindow<Family>::deletePic(int row) {
   if (work->running()) return;
   const QPersistentModelIndex line(model->index(row, 0));
-  run(QStringLiteral("删除中…"), Asked::byOperator,
+  run(QCoreApplication::translate("PicListWindow", "删除中…"), Asked::byOperator,
       [deletion = Family::deletion(*model, row)](CameraSp &cam, const CameraWork::Control &) { return deletion(cam); },
       [this, line](const ExchangeOutcome &outcome, bool deleted) {
         // A line that went meanwhile (the list read again) is not removed twice.
@@ -234,7 +239,7 @@ void PicListWindow<Family>::viewPic(int row) {
   const std::optional<camera::Md5Digest> digest = model->picDigest(row);
   qDebug() << "get picture:" << row << "  size:" << size;
   QProgressBar *bar = ui->pb_fetch;
-  run(QStringLiteral("获取图片 %1…").arg(id), Asked::byOperator,
+  run(QCoreApplication::translate("PicListWindow", "获取图片 %1…").arg(id), Asked::byOperator,
       [id, size, digest, bar](CameraSp &cam, const CameraWork::Control &control) {
         const FetchProgress progress(cam, control, bar);
         ReceivedPicture received;
@@ -247,7 +252,7 @@ void PicListWindow<Family>::viewPic(int row) {
         const camera::Result<std::vector<uint8_t>> &picture = received.picture;
         // A failed fetch shows no picture, and no older one of the same id.
         if (!picture) {
-          ui->label_status->setText(QString::fromStdString(camera::operatorText("获取图片", picture)));
+          ui->label_status->setText(QString::fromStdString(camera::operatorText(camera::TextId::fetchPicture, picture)));
           return;
         }
         if (!received.written) ui->label_status->setText(QString::fromStdString(received.writeFailureText()));

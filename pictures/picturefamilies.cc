@@ -1,5 +1,6 @@
 #include "pictures/picturefamilies.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 #include "camera/picturerecords.h"
@@ -21,7 +22,7 @@ QString hex(const uint8_t *p) { return QString::fromStdString(camera::toHex(p, s
 }  // namespace
 
 // Origin record: id, trigger mode, trigger angle, creation time (4), size (4), MD5.
-const char *const OriginFamily::title = "查看排面图片";
+const char *const OriginFamily::title = QT_TRANSLATE_NOOP("PicListWindow", "查看排面图片");
 
 PicListButtons OriginFamily::buttons(Form &form) { return {form.btn_delete_all, form.btn_takepic, form.btn_refresh}; }
 

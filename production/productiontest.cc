@@ -1,5 +1,6 @@
 #include "production/productiontest.h"
 
+#include <QCoreApplication>
 #include <QColor>
 #include <QDir>
 #include <QFont>
@@ -40,14 +41,14 @@ const char kOperatorKey[] = "production/operator";
 
 QString q(const std::string &text) { return QString::fromStdString(text); }
 
-QString verdictText(bool passed) { return passed ? QStringLiteral("通过") : QStringLiteral("不通过"); }
+QString verdictText(bool passed) { return passed ? QCoreApplication::translate("ProductionTest", "通过") : QCoreApplication::translate("ProductionTest", "不通过"); }
 
 QString statusText(station::StepStatus status) {
   switch (status) {
-    case station::StepStatus::pass: return QStringLiteral("通过");
-    case station::StepStatus::fail: return QStringLiteral("不通过");
-    case station::StepStatus::error: return QStringLiteral("错误");
-    case station::StepStatus::skipped: return QStringLiteral("跳过");
+    case station::StepStatus::pass: return QCoreApplication::translate("ProductionTest", "通过");
+    case station::StepStatus::fail: return QCoreApplication::translate("ProductionTest", "不通过");
+    case station::StepStatus::error: return QCoreApplication::translate("ProductionTest", "错误");
+    case station::StepStatus::skipped: return QCoreApplication::translate("ProductionTest", "跳过");
   }
   return {};
 }
@@ -64,28 +65,28 @@ ProductionTest::ProductionTest(QWidget *parent, const Camera &camera)
       cam(camera),
       work(new CameraWork(this, camera.camera)) {
   setObjectName(QStringLiteral("ProductionTest"));
-  setWindowTitle(QStringLiteral("生产测试"));
+  setWindowTitle(tr("生产测试"));
   setAttribute(Qt::WA_DeleteOnClose);
   const QSettings remembered;
   plan = new QLineEdit(remembered.value(kPlanKey).toString(), this);
   plan->setObjectName(QStringLiteral("et_plan"));
-  plan->setPlaceholderText(QStringLiteral("测试计划文件（TOML）"));
+  plan->setPlaceholderText(tr("测试计划文件（TOML）"));
   operatorName = new QLineEdit(remembered.value(kOperatorKey).toString(), this);
   operatorName->setObjectName(QStringLiteral("et_operator"));
-  startButton = new QPushButton(QStringLiteral("开始"), this);
+  startButton = new QPushButton(tr("开始"), this);
   startButton->setObjectName(QStringLiteral("btn_start"));
-  cancelButton = new QPushButton(QStringLiteral("取消"), this);
+  cancelButton = new QPushButton(tr("取消"), this);
   cancelButton->setObjectName(QStringLiteral("btn_cancel"));
   cancelButton->setEnabled(false);
   steps = new QTreeWidget(this);
   steps->setObjectName(QStringLiteral("tv_steps"));
-  steps->setHeaderLabels({QStringLiteral("步骤 / 测量"), QStringLiteral("结果"), QStringLiteral("值"),
-                          QStringLiteral("限值"), QStringLiteral("说明")});
+  steps->setHeaderLabels({tr("步骤 / 测量"), tr("结果"), tr("值"),
+                          tr("限值"), tr("说明")});
   steps->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   history = new QTreeWidget(this);
   history->setObjectName(QStringLiteral("tv_history"));
-  history->setHeaderLabels({QStringLiteral("开始 (UTC)"), QStringLiteral("结果"), QStringLiteral("计划"),
-                            QStringLiteral("工位"), QStringLiteral("操作员")});
+  history->setHeaderLabels({tr("开始 (UTC)"), tr("结果"), tr("计划"),
+                            tr("工位"), tr("操作员")});
   history->setRootIsDecorated(false);
   history->setMaximumHeight(140);
   picture = new QLabel(this);
@@ -108,9 +109,9 @@ ProductionTest::ProductionTest(QWidget *parent, const Camera &camera)
   hint->setWordWrap(true);
 
   auto *form = new QGridLayout;
-  form->addWidget(new QLabel(QStringLiteral("计划:"), this), 0, 0);
+  form->addWidget(new QLabel(tr("计划:"), this), 0, 0);
   form->addWidget(plan, 0, 1);
-  form->addWidget(new QLabel(QStringLiteral("操作员:"), this), 1, 0);
+  form->addWidget(new QLabel(tr("操作员:"), this), 1, 0);
   form->addWidget(operatorName, 1, 1);
   auto *buttons = new QHBoxLayout;
   buttons->addWidget(startButton);
@@ -127,7 +128,7 @@ ProductionTest::ProductionTest(QWidget *parent, const Camera &camera)
   auto *layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addLayout(body, 1);
-  layout->addWidget(new QLabel(QStringLiteral("此摄像头的历史记录:"), this));
+  layout->addWidget(new QLabel(tr("此摄像头的历史记录:"), this));
   layout->addWidget(history);
   layout->addWidget(hint);
   resize(960, 600);
@@ -146,7 +147,7 @@ void ProductionTest::start() {
   if (work->running()) return;
   hint->clear();
   if (!work->camera()) {
-    hint->setText(QStringLiteral("串口未打开"));
+    hint->setText(tr("串口未打开"));
     return;
   }
   station::PlanRead read = station::readPlanFile(plan->text().toStdString());
@@ -155,7 +156,7 @@ void ProductionTest::start() {
     return;
   }
   if (read.plan->model != cam.model) {
-    hint->setText(QStringLiteral("计划是为型号 %1 写的，当前型号是 %2")
+    hint->setText(tr("计划是为型号 %1 写的，当前型号是 %2")
                       .arg(station::kPlanModelWords[read.plan->model])
                       .arg(cam.model >= 0 && cam.model < 5 ? station::kPlanModelWords[cam.model] : "?"));
     return;
@@ -171,7 +172,7 @@ void ProductionTest::start() {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) {
-    hint->setText(QStringLiteral("无法创建记录目录 ") + q(folder.u8string()));
+    hint->setText(tr("无法创建记录目录 ") + q(folder.u8string()));
     return;
   }
   setting.folder = folder.u8string();
@@ -181,7 +182,7 @@ void ProductionTest::start() {
   history->clear();
   picture->clear();
   figures->clear();
-  showVerdict(QStringLiteral("测试中…"), "#555");
+  showVerdict(tr("测试中…"), "#555");
   startButton->setEnabled(false);
   cancelButton->setEnabled(true);
   auto plan = std::make_shared<const station::Plan>(std::move(*read.plan));
@@ -222,12 +223,12 @@ void ProductionTest::start() {
         run->record = station::runPlan(camera, *plan, ours, control.runStop(), observer);
         const station::Record &record = run->record;
         if (!station::writeTextFile(setting.folder + "/record.json", station::recordJsonText(record) + "\n"))
-          run->note = "无法写入 " + setting.folder + "/record.json";
+          run->note = tr("无法写入 %1").arg(QString::fromStdString(setting.folder + "/record.json")).toStdString();
         const camera::Result<station::KeptRecord> kept = station::keepRecord(record, place);
         if (!kept)
-          run->note = "记录未能写入结果数据库：" + kept.detail();
+          run->note = tr("记录未能写入结果数据库：%1").arg(QString::fromStdString(kept.detail())).toStdString();
         else if (kept->kept == station::Kept::spooled)
-          run->note = "结果数据库无法写入，记录已暂存：" + kept->why;
+          run->note = tr("结果数据库无法写入，记录已暂存：%1").arg(QString::fromStdString(kept->why)).toStdString();
         if (!record.serialNumber.empty()) {
           station::RecordQuery query;
           query.serialNumber = record.serialNumber;
@@ -262,13 +263,13 @@ QTreeWidgetItem *ProductionTest::stepItem(const std::string &name) {
 
 void ProductionTest::stepStarted(const station::PlanStep &step) {
   QTreeWidgetItem *item = stepItem(step.name);
-  item->setText(1, QStringLiteral("进行中…"));
+  item->setText(1, tr("进行中…"));
   steps->scrollToItem(item);
 }
 
 void ProductionTest::measured(const station::StepRecord &step, const station::Measurement &m) {
   QTreeWidgetItem *item = stepItem(step.name);
-  auto *line = new QTreeWidgetItem(item, {q(m.name), m.passed ? QStringLiteral("通过") : QStringLiteral("不通过"),
+  auto *line = new QTreeWidgetItem(item, {q(m.name), m.passed ? tr("通过") : tr("不通过"),
                                           q(m.value + (m.unit.empty() ? "" : " " + m.unit)), limitText(m)});
   if (!m.passed) line->setForeground(1, QColor(Qt::red));
   if (step.kind == "picture" && m.number)
@@ -287,7 +288,7 @@ void ProductionTest::pictureKept(const std::vector<uint8_t> &bytes) {
   if (pixmap.loadFromData(bytes.data(), uint(bytes.size())))
     picture->setPixmap(pixmap.scaled(picture->minimumSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
   else
-    picture->setText(QStringLiteral("无法显示图片"));
+    picture->setText(tr("无法显示图片"));
 }
 
 void ProductionTest::finished(const Run &run) {

@@ -1,4 +1,5 @@
 #include "station/limits.h"
+#include "camera/operatortext.h"
 
 #include <cctype>
 #include <cstdio>
@@ -52,7 +53,7 @@ std::optional<TextRule> TextRule::parse(const std::string &written, std::string 
     rule.operand_ = trimmed(written.substr(2));
     rule.version_ = versionNumbers(rule.operand_);
     if (rule.version_.empty()) {
-      error = "版本下限 \"" + written + "\" 中没有数字";
+      error = camera::bilingual("版本下限 \"", "the lowest version \"") + written + camera::bilingual("\" 中没有数字", "\" holds no number");
       return std::nullopt;
     }
   } else if (written.rfind('~', 0) == 0) {
@@ -61,7 +62,7 @@ std::optional<TextRule> TextRule::parse(const std::string &written, std::string 
     try {
       rule.pattern_ = std::regex(rule.operand_, std::regex::ECMAScript);
     } catch (const std::regex_error &e) {
-      error = "模式 \"" + rule.operand_ + "\" 无效：" + e.what();
+      error = camera::bilingual("模式 \"", "the pattern \"") + rule.operand_ + camera::bilingual("\" 无效：", "\" is not valid: ") + e.what();
       return std::nullopt;
     }
   } else {

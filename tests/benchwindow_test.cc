@@ -29,7 +29,7 @@
 #include <memory>
 
 #include "app/picturesettings.h"
-#include "app/qttranslations.h"
+#include "app/uilanguage.h"
 #include "camera/protocol.h"
 #include "dialogs/doorop.h"
 #include "dialogs/setcameraprotocol.h"
@@ -127,7 +127,7 @@ class BenchWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { QVERIFY(loadQtTranslations(*QCoreApplication::instance())); }
+  void initTestCase() { QVERIFY(installLanguage(*QCoreApplication::instance(), camera::Language::zh)); }
   void init() { boxes = std::make_unique<testsupport::MessageBoxAnswerer>(QMessageBox::Yes); }
   void cleanup() {
     drive.reset();

@@ -66,10 +66,10 @@ TEST(CameraModelTest, TheListHoldsTheFiveModelsInCodeOrder) {
   for (int code = 0; code < 5; ++code) {
     EXPECT_EQ(camera::kCameraModels[code].code, code);
     EXPECT_EQ(std::string(camera::kCameraModels[code].button), buttons[code]);
-    EXPECT_EQ(std::string(camera::kCameraModels[code].label), labels[code]);
+    EXPECT_EQ(std::string(camera::modelLabel(camera::kCameraModels[code])), labels[code]);
     EXPECT_EQ(camera::speaksDeviceCommands(camera::kCameraModels[code]), code != 3);
   }
-  EXPECT_EQ(camera::cameraModelFor(7).label, nullptr);
+  EXPECT_EQ(camera::modelLabel(camera::cameraModelFor(7)), nullptr);
 }
 
 }  // namespace

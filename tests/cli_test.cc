@@ -58,6 +58,17 @@ void expectShape(const json &line) {
   EXPECT_GE(line["seconds"].get<double>(), 0);
 }
 
+// Whether text holds a Chinese character (UTF-8 of U+3000 to U+9FFF, or of
+// the full-width forms U+FF00 to U+FFEF).
+bool hasChinese(const std::string &text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if ((lead >= 0xE3 && lead <= 0xE9) || (lead == 0xEF && (static_cast<unsigned char>(text[i + 1]) & 0xFC) == 0xBC))
+      return true;
+  }
+  return false;
+}
+
 TEST_F(CliTest, HeartbeatOnThreePortsAndOneMissing) {
   for (const char *name : {"a", "b", "c"}) startSim(name);
   Result all = run({"-p", port("a"), "-p", port("b"), "-p", port("c"), "--json", "heartbeat"});
@@ -1392,7 +1403,71 @@ TEST_F(CliTest, VersionAndHelp) {
     for (const char *scaffold : {"Usage", "OPTIONS", "Options", "SUBCOMMAND", "Subcommands", "Positionals", "TEXT",
                                  "REQUIRED"})
       EXPECT_EQ(help.out.find(scaffold), std::string::npos) << scaffold << "\n" << help.out;
+    // In English every line of it is English, the same table in the other language.
+    std::vector<std::string> english = args;
+    english.insert(english.begin(), {"--lang", "en"});
+    const Result inEnglish = run(english);
+    EXPECT_EQ(inEnglish.code, 0);
+    EXPECT_FALSE(hasChinese(inEnglish.out)) << inEnglish.out;
+    for (const char *text : {"Usage:", "Options:", "Examples:", "Exit codes", "130  interrupted", "--json"})
+      EXPECT_NE(inEnglish.out.find(text), std::string::npos) << text << "\n" << inEnglish.out;
   }
+  EXPECT_NE(run({"--help"}).out.find("--lang LANG"), std::string::npos);
+  EXPECT_NE(run({"--lang", "en", "--version"}).out.find("\ncamera layer 0."), std::string::npos);
+}
+
+// The language of the run: --lang, else the first of LC_ALL, LC_MESSAGES and
+// LANG that is set. What is said for people changes with it; the JSON lines'
+// keys, errorKind and values stay as scripts read them.
+TEST_F(CliTest, TheLanguageFollowsLangAndTheLocale) {
+  startSim("pell");
+  struct Row {
+    std::vector<std::string> lang;
+    std::map<std::string, std::string> locale;  // over LC_ALL=zh_CN.UTF-8
+    bool english;
+  };
+  const Row rows[] = {
+      {{}, {}, false},
+      {{}, {{"LC_ALL", "en_US.UTF-8"}}, true},
+      {{}, {{"LC_ALL", "C"}}, true},
+      {{}, {{"LC_ALL", ""}, {"LC_MESSAGES", "zh_CN.UTF-8"}, {"LANG", "en_US.UTF-8"}}, false},
+      {{}, {{"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANG", "de_DE.UTF-8"}}, true},
+      {{}, {{"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANG", "zh_TW.UTF-8"}}, false},
+      {{"--lang", "en"}, {}, true},
+      {{"--lang=zh"}, {{"LC_ALL", "en_US.UTF-8"}}, false},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.lang) + " " + testing::PrintToString(row.locale));
+    auto with = [&row](std::vector<std::string> args) {
+      args.insert(args.begin(), row.lang.begin(), row.lang.end());
+      return args;
+    };
+    const Result answered = run(with({"-p", port("pell"), "heartbeat"}), {}, row.locale);
+    EXPECT_EQ(answered.code, 0) << answered.err;
+    EXPECT_NE(answered.out.find(row.english ? "  ok  heartbeat answered  (" : "  成功  心跳正常  ("), std::string::npos)
+        << answered.out;
+
+    const Result missing = run(with({"-p", port("pell"), "--json", "fetch", "200"}), {}, row.locale);
+    EXPECT_EQ(missing.code, 1) << missing.err;
+    ASSERT_EQ(missing.lines().size(), 1u) << missing.out;
+    const json line = missing.lines()[0];
+    expectShape(line);
+    EXPECT_EQ(line["errorKind"], "refused");
+    EXPECT_EQ(line["error"], row.english ? "Finding the picture failed: the camera has no picture 200"
+                                         : "查找图片失败：摄像头没有图片 200");
+
+    const Result usage = run(with({"--json", "-m", "foo", "heartbeat"}), {}, row.locale);
+    EXPECT_EQ(usage.code, 2);
+    ASSERT_EQ(usage.lines().size(), 1u) << usage.out;
+    EXPECT_EQ(usage.lines()[0]["errorKind"], "usage");
+    const std::string error = usage.lines()[0]["error"];
+    EXPECT_EQ(error.rfind(row.english ? "unknown camera model \"foo\"" : "未知的摄像头型号 \"foo\"", 0), 0u) << error;
+    EXPECT_EQ(hasChinese(usage.err), !row.english) << usage.err;
+  }
+  // A language it does not know is a usage error.
+  const Result unknown = run({"--lang", "fr", "heartbeat"});
+  EXPECT_EQ(unknown.code, 2);
+  EXPECT_NE(unknown.err.find("未知的语言 \"fr\"（zh 或 en）"), std::string::npos) << unknown.err;
 }
 
 // Every bad entry: a message, exit code 2, nothing on standard output and no

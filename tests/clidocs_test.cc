@@ -57,7 +57,7 @@ TEST(CliDocs, EveryOptionAndCommandIsInTheManualAndTheCompletion) {
   }
   EXPECT_NE(manual.find(".SH 退出码"), std::string::npos);
   for (const cli::ExitCode &exit : cli::kExitCodes)
-    EXPECT_NE(manual.find(".B " + std::to_string(exit.code) + "\n" + roffed(exit.meaning)), std::string::npos)
+    EXPECT_NE(manual.find(".B " + std::to_string(exit.code) + "\n" + roffed(exit.meaning.text())), std::string::npos)
         << exit.code;
   EXPECT_EQ(manual.rfind(".TH CAMERA\\-CLI 1 ", 0), 0u);
 }

@@ -60,6 +60,8 @@ CliRun runCli(const std::vector<std::string> &args, const std::function<void()> 
   if (pid == 0) {
     dup2(open((stem + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
     dup2(open((stem + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+    // The system's own Chinese, whatever this machine's locale.
+    setenv("LC_ALL", "zh_CN.UTF-8", 1);
     if (prepare) prepare();
     std::vector<char *> argv{const_cast<char *>(CAMERA_CLI_PATH)};
     for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));

@@ -270,7 +270,7 @@ Verdict judge(Fault f, const Reply &r, bool plain) {
 // it, its origin picture commands shifted by the model's extra-add value.
 struct Session {
   explicit Session(sim::Model model)
-      : model(model), row(camera::cameraModelFor(static_cast<int>(model))), name(row.label),
+      : model(model), row(camera::cameraModelFor(static_cast<int>(model))), name(camera::modelLabel(row)),
         address(row.proposedAddress), extraAdd(row.extraAdd.value_or(0)), baud(row.baudRate) {}
 
   sim::Model model;

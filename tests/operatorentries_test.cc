@@ -185,7 +185,7 @@ void OperatorEntriesTest::modelNamesOutsideTheRuleAreRefused() {
   QCOMPARE(field->text(), name);
 
   drive.click("btn_modelupdate");
-  QTRY_COMPARE(boxes.texts(), QStringList{QString::fromUtf8(camera::kModelNameRule)});
+  QTRY_COMPARE(boxes.texts(), QStringList{QString::fromUtf8(camera::text(camera::TextId::modelNameRule))});
   QTest::qWait(100);
   QVERIFY(drive.window->findChildren<QThread *>().isEmpty());
   QVERIFY(drive.sim->requests().empty());

@@ -66,7 +66,7 @@ TEST(OperatorInput, HexAddressesAreOneOrTwoHexadecimalDigits) {
     const camera::ByteEntry entry = camera::parseHexAddress(text);
     if (value < 0) {
       EXPECT_FALSE(entry.value) << text;
-      EXPECT_EQ(entry.refusal, camera::kHexAddressRule) << text;
+      EXPECT_EQ(entry.refusal, camera::text(camera::TextId::hexAddressRule)) << text;
     } else {
       EXPECT_EQ(entry.value, std::optional<uint8_t>(uint8_t(value))) << text;
       EXPECT_TRUE(entry.refusal.empty()) << text;
@@ -95,7 +95,7 @@ TEST(OperatorInput, ModelNamesFollowTheRule) {
   };
   for (const auto &[name, good] : rows) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(camera::modelNameRefusal(name), good ? "" : camera::kModelNameRule);
+    EXPECT_EQ(camera::modelNameRefusal(name), good ? "" : camera::text(camera::TextId::modelNameRule));
   }
 }
 

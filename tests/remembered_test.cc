@@ -10,7 +10,7 @@
 #include <QSpinBox>
 #include <QtTest>
 
-#include "app/qttranslations.h"
+#include "app/uilanguage.h"
 #include "dialogs/setpwmheat.h"
 #include "support/filedialoganswerer.h"
 #include "support/mainwindowdriver.h"
@@ -103,7 +103,7 @@ void RememberedTest::settingsWindowsKeepTheirSize() {
 }
 
 void RememberedTest::standardButtonsSpeakChinese() {
-  QVERIFY(loadQtTranslations(*QCoreApplication::instance()));
+  QVERIFY(installLanguage(*QCoreApplication::instance(), camera::Language::zh));
   QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
   QCOMPARE(box.button(QMessageBox::Yes)->text(), QString("是(&Y)"));
   QCOMPARE(box.button(QMessageBox::No)->text(), QString("否(&N)"));

@@ -204,7 +204,7 @@ void SetCameraProtocolTest::addressesOutsideTheRuleAreRefusedAtConfirm() {
   QCOMPARE(w.edit()->text(), typed);
   QVERIFY(!w.window.isNull());
   QTRY_VERIFY(testsupport::shownInFull(w.window->findChild<QLabel *>("label_hint"),
-                                       QString::fromUtf8(camera::kHexAddressRule)));
+                                       QString::fromUtf8(camera::text(camera::TextId::hexAddressRule))));
   QCOMPARE(w.slaveAddress, 5);
   QCOMPARE(w.cameraModel, 3);
 

@@ -1,5 +1,6 @@
 #include "windowlayer/outcomereport.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 #include "windowlayer/interfaceexchange.h"
@@ -11,7 +12,8 @@ void reportOutcome(const ExchangeOutcome &outcome, const OutcomeReport &report) 
     case ExchangeOutcome::stopped:  // the operator asked for it
       break;
     case ExchangeOutcome::busy:
-      if (report.tell) report.tell(QStringLiteral("摄像头忙，请稍后再试"), OutcomeReport::Tone::information);
+      if (report.tell)
+        report.tell(QCoreApplication::translate("WindowLayer", "摄像头忙，请稍后再试"), OutcomeReport::Tone::information);
       break;
     case ExchangeOutcome::linkLost:
       report.linkLost(error);

@@ -32,7 +32,9 @@ struct ReceivedPicture {
   }
 
   // What the operator reads when the write failed: "写入 7.jpg 失败：文件无法读写".
-  std::string writeFailureText() const { return camera::operatorText(("写入 " + file + " ").c_str(), written); }
+  std::string writeFailureText() const {
+    return camera::operatorText(camera::text(camera::TextId::writeFile, {file}), written);
+  }
 
   std::string file;
 };

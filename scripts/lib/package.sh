@@ -21,7 +21,8 @@ package_check() {
   for path in ./usr/bin/camera-tool ./usr/bin/camera-cli ./usr/bin/camera-sim \
               ./usr/share/applications/camera-tool.desktop \
               ./usr/share/icons/hicolor/scalable/apps/camera-tool.svg \
-              ./usr/share/man/man1/camera-cli.1.gz ./usr/share/bash-completion/completions/camera-cli; do
+              ./usr/share/man/man1/camera-cli.1.gz ./usr/share/bash-completion/completions/camera-cli \
+              ./usr/share/camera-tool/translations/camera-tool_en.qm; do
     grep -qxF "$path" <<<"$contents" || { echo "$deb lacks $path" >&2; return 1; }
   done
   depends=$(dpkg-deb -f "$deb" Depends)

@@ -16,7 +16,7 @@ install_packages() {
 }
 
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-                qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev nlohmann-json3-dev
+                qt6-base-dev qt6-base-dev-tools qt6-l10n-tools qt6-translations-l10n libgl-dev nlohmann-json3-dev
                 libcli11-dev libturbojpeg0-dev libtomlplusplus-dev dpkg-dev  # dpkg-dev: dpkg-shlibdeps, for the Debian package
                 libsqlite3-dev libpq-dev postgresql)  # the results stores; postgresql: their test server
 

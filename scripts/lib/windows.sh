@@ -8,7 +8,8 @@ WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 wine64 wine nsis unzip librsvg2-bin icout
 # The files a Windows user's folder must hold (beside the programs' own).
 WINDOWS_FILES=(camera-tool.exe camera-cli.exe qt.conf Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll Qt6Network.dll
                libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll platforms/qwindows.dll
-               styles/qwindowsvistastyle.dll imageformats/qjpeg.dll translations/qtbase_zh_CN.qm)
+               styles/qwindowsvistastyle.dll imageformats/qjpeg.dll translations/qtbase_zh_CN.qm
+               translations/camera-tool_en.qm)
 
 . scripts/lib/windowssqlite.sh
 

@@ -174,7 +174,7 @@ wine_installer_case() {
   echo "-- installer: silent install"
   "${wine_env[@]}" wine "$installer" /S
   for f in camera-tool.exe camera-cli.exe Qt6Core.dll libstdc++-6.dll platforms/qwindows.dll \
-           imageformats/qjpeg.dll translations/qtbase_zh_CN.qm Uninstall.exe; do
+           imageformats/qjpeg.dll translations/qtbase_zh_CN.qm translations/camera-tool_en.qm Uninstall.exe; do
     [ -f "$dir/$f" ] || { echo "the installer did not install $f" >&2; return 1; }
   done
   [ -f "$menu/摄像头测试工具.lnk" ] || { echo "no Start-menu entry 摄像头测试工具 in $menu" >&2; ls -R "$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu" >&2; return 1; }

@@ -77,6 +77,9 @@ class CliProcess {
         close(pipeEnds[0]);
         close(pipeEnds[1]);
       }
+      // The program speaks the system's own Chinese whatever this machine's
+      // locale; a case about the language sets its own.
+      setenv("LC_ALL", "zh_CN.UTF-8", 1);
       for (const auto &[name, value] : env) setenv(name.c_str(), value.c_str(), 1);
       if (prepare) prepare();
       std::vector<char *> argv{const_cast<char *>(program)};
@@ -180,8 +183,12 @@ class CliTest : public ::testing::Test {
             // The camera's read limits and pauses short, as in the tests' own process.
             {"CAMERA_CLI_LIMITS", "short"}};
   }
-  Result run(const std::vector<std::string> &args, const std::function<void()> &prepare = {}) {
-    CliProcess process(args, environment(), prepare);
+  // extra: variables set over environment()'s (the locale's, say).
+  Result run(const std::vector<std::string> &args, const std::function<void()> &prepare = {},
+             const std::map<std::string, std::string> &extra = {}) {
+    std::map<std::string, std::string> env = environment();
+    for (const auto &[name, value] : extra) env[name] = value;
+    CliProcess process(args, env, prepare);
     const int code = process.wait();
     return Result{code, process.out(), process.err()};
   }

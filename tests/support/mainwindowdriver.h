@@ -170,7 +170,10 @@ class MainWindowDriver {
     elapsedMs = stopping.elapsed();
     return ended && elapsedMs < timeoutMs;
   }
-  bool portOpen() const { return widget<QPushButton>("btn_open")->text() == QStringLiteral("关闭串口"); }
+  // As the window says it in the language installed.
+  bool portOpen() const {
+    return widget<QPushButton>("btn_open")->text() == QCoreApplication::translate("MainWindow", "关闭串口");
+  }
   bool indicator() const { return widget<QRadioButton>("rb_heartbeat")->isChecked(); }
   QString portPath() const { return QString::fromStdString(sim->portPath()); }
 

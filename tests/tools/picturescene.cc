@@ -1,4 +1,4 @@
-// picture-scene: the main window, on the display of $DISPLAY, after a
+// picture-scene [--lang zh|en]: the main window, on the display of $DISPLAY, after a
 // heartbeat, taking a picture from a simulated camera paced at 9600 baud, so
 // that the picture's transfer lasts with its status text and progress shown;
 // for scripts that take a picture of the main window at work
@@ -11,6 +11,7 @@
 #include <QtTest>
 #include <cstdio>
 
+#include "app/uilanguage.h"
 #include "support/mainwindowdriver.h"
 #include "support/messageboxanswerer.h"
 #include "tools/scene.h"
@@ -33,6 +34,7 @@ bool startPictureRun(testsupport::MainWindowDriver &drive) {
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
+  installLanguage(app, runLanguage(QApplication::arguments()));
   testsupport::MessageBoxAnswerer boxes;
   testsupport::MainWindowDriver drive;
   if (!startPictureRun(drive)) return 1;

@@ -1,4 +1,4 @@
-// upload-scene FILE: the main window, on the display of $DISPLAY, uploading
+// upload-scene FILE [--lang zh|en]: the main window, on the display of $DISPLAY, uploading
 // FILE as system firmware to a simulated camera paced at 460800 baud after a
 // heartbeat and a version query, with the traffic monitor opened once the
 // file's bytes flow; for
@@ -10,8 +10,10 @@
 #include <QFileInfo>
 #include <QtTest>
 #include <cstdio>
+#include <string>
 
 #include "support/filedialoganswerer.h"
+#include "app/uilanguage.h"
 #include "support/mainwindowdriver.h"
 #include "support/messageboxanswerer.h"
 #include "tools/scene.h"
@@ -40,11 +42,12 @@ bool startUpload(testsupport::MainWindowDriver &drive, testsupport::FileDialogAn
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: upload-scene FILE\n");
+  if (argc != 2 && !(argc == 4 && std::string(argv[2]) == "--lang")) {
+    std::fprintf(stderr, "usage: upload-scene FILE [--lang zh|en]\n");
     return 2;
   }
   QApplication app(argc, argv);
+  installLanguage(app, runLanguage(QApplication::arguments()));
   testsupport::MessageBoxAnswerer boxes;
   testsupport::FileDialogAnswerer files;
   testsupport::MainWindowDriver drive;

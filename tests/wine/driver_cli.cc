@@ -234,7 +234,8 @@ const CliCase kCliCases[] = {
     {"UsageErrorsAreExitCodeTwo", camera(), nullptr,
      {{{"--json", "-m", "foo", "heartbeat"}, 2, nullptr, refused("未知的摄像头型号")},
       {{"--json", "upload", "firmware", "没有.bin"}, 2, nullptr, refused("没有.bin: 文件不存在")},
-      {{"--json", "--port", "COM7", "heartbeat"}, 2, nullptr, refused("给了两次")}}},
+      {{"--json", "--port", "COM7", "heartbeat"}, 2, nullptr, refused("给了两次")},
+      {{"--lang", "en", "--json", "-m", "foo", "heartbeat"}, 2, nullptr, refused("unknown camera model \"foo\"")}}},
     // A port that cannot be opened is exit code 3; the mapped one still reports.
     {"APortThatCannotOpenIsExitCodeThree", camera(), nullptr,
      {{{"--json", "--port", "COM9", "heartbeat"}, 3, nullptr,
@@ -265,7 +266,11 @@ TEST_P(WineCliTest, Runs) {
   for (size_t i = 0; i < c.runs.size(); ++i) {
     const CliRun &step = c.runs[i];
     if (step.before) step.before(run);
+    // The system's own Chinese, whatever Wine makes of this machine's locale,
+    // unless the run names its language.
     std::vector<std::string> program = {wineSettings().cliExe, "--port", wineSettings().com};
+    if (std::find(step.args.begin(), step.args.end(), "--lang") == step.args.end())
+      program.insert(program.begin() + 1, {"--lang", "zh"});
     program.insert(program.end(), step.args.begin(), step.args.end());
     camera.runProgram(program, true);
     SCOPED_TRACE("run " + std::to_string(i + 1) + " of " + c.label + "; standard output:\n" + run.output +

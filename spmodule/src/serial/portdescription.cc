@@ -3,9 +3,9 @@
 
 namespace serial {
 
-std::string describePort(const SerialPortEntry &entry) {
+std::string describePort(const SerialPortEntry &entry, const PortWords &words) {
   switch (entry.kind) {
-    case PortKind::simulatedCamera: return "模拟摄像头";
+    case PortKind::simulatedCamera: return words.simulatedCamera;
     case PortKind::other: return entry.friendlyName;
     case PortKind::usbAdapter: break;
   }
@@ -18,7 +18,7 @@ std::string describePort(const SerialPortEntry &entry) {
   add(entry.product.empty() ? entry.friendlyName : entry.product);
   add(entry.manufacturer);
   add(entry.vidPid);
-  if (!entry.serialNumber.empty()) add("序列号 " + entry.serialNumber);
+  if (!entry.serialNumber.empty()) add(words.serialNumber + " " + entry.serialNumber);
   return line;
 }
 

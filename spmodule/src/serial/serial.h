@@ -176,10 +176,17 @@ struct SerialPortEntry {
   std::string serialNumber;  // "A50285BI"
 };
 
+// The words describePort puts into its line, in the operator's language: a
+// simulated camera's, and the one before an adapter's serial number.
+struct PortWords {
+  std::string simulatedCamera = "模拟摄像头";
+  std::string serialNumber = "序列号";
+};
+
 // One line that lets a technician recognise the port, to show after its name:
 // a USB adapter's product, maker, VID:PID and serial number (those it has);
 // "模拟摄像头" for a simulated camera; the friendly name of any other port.
-std::string describePort(const SerialPortEntry &entry);
+std::string describePort(const SerialPortEntry &entry, const PortWords &words = {});
 
 // The folder where running camera simulators publish their virtual ports:
 // $XDG_RUNTIME_DIR/camera-ports, else /tmp/camera-ports-UID. Empty where there

@@ -20,14 +20,6 @@ namespace cli {
 
 namespace {
 
-// "20270102T201503Z" from the record's "2027-01-02T20:15:03.123Z".
-std::string compactTime(const std::string &utc) {
-  std::string text;
-  for (char c : utc.substr(0, 19))
-    if (c != '-' && c != ':') text += c;
-  return text + "Z";
-}
-
 // The first step that did not pass, with why: "picture: meanBrightness 12 不满足 40–200".
 std::string firstFailure(const station::Record &r) {
   for (const station::StepRecord &s : r.steps)
@@ -60,11 +52,12 @@ Outcome runProductionTest(CameraSp &camera, const CommandContext &c) {
   setting.operatorName = o.operatorName;
   // The record's folder: the time it starts and a part of a fresh id, so runs never share one.
   const std::filesystem::path folder = std::filesystem::u8path(c.pictureFolder) /
-                                       (compactTime(station::utcNow()) + "-" + station::newRecordId().substr(0, 8));
+                                       station::newRunFolderName();
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error)
-    return Outcome{exitcode::failed, nullptr, {}, say("无法创建记录目录 ", "cannot make the record folder ") + folder.u8string(), camera::ResultKind::fileError};
+    return Outcome::failure(camera::ResultKind::fileError,
+                            say("无法创建记录目录 ", "cannot make the record folder ") + folder.u8string());
   setting.folder = folder.u8string();
   const station::ResultsPlace place{o.database, o.outputDir};
   // Opened when the serial-number step first asks; the record itself goes

@@ -168,7 +168,7 @@ void ProductionTest::start() {
   setting.station = setting.host;
   setting.operatorName = operatorName->text().toStdString();
   const std::filesystem::path folder = std::filesystem::u8path(QDir::currentPath().toStdString()) / "production" /
-                                       (station::utcNow().substr(0, 19) + "-" + station::newRecordId().substr(0, 8));
+                                       station::newRunFolderName();
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) {

@@ -48,6 +48,13 @@ std::string newRecordId() {
   return text;
 }
 
+std::string newRunFolderName() {
+  std::string name;
+  for (char c : utcNow().substr(0, 19))
+    if (c != '-' && c != ':') name += c;
+  return name + "Z-" + newRecordId().substr(0, 8);
+}
+
 Record runPlan(CameraSp &camera, const Plan &plan, const RunSetting &setting, camera::RunStop &stop,
                const RunObserver &observer) {
   Record record;

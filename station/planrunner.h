@@ -62,5 +62,9 @@ bool serialNumberTaken(const SerialNumberUse &use);
 std::string utcNow();
 // A new record id: 32 random hexadecimal digits.
 std::string newRecordId();
+// The name of a new run's own folder: its UTC start, compact (no ':', which
+// Windows refuses in a name), and part of a fresh id, so that runs never
+// share one: "20270102T201503Z-1a2b3c4d".
+std::string newRunFolderName();
 
 }  // namespace station

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <thread>
 
 #include "camera/md5.h"
@@ -318,3 +319,11 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+// A run's folder is named so that every system takes it (no ':' for
+// Windows) and no two runs share one.
+TEST(RunFolderName, CompactUtcAndAFreshId) {
+  const std::string first = station::newRunFolderName(), second = station::newRunFolderName();
+  EXPECT_TRUE(std::regex_match(first, std::regex("[0-9]{8}T[0-9]{6}Z-[0-9a-f]{8}"))) << first;
+  EXPECT_NE(first, second);
+}

@@ -10,7 +10,7 @@
 #include "camera/cameramodel.h"
 #include "camera/cameraproperties.h"
 #include "camera/camerasp.h"
-#include "camera/kolvaversion.h"
+#include "camera/cameraanswers.h"
 #include "camera/picturefamily.h"
 #include "camera/picturefile.h"
 #include "camera/picturerun.h"
@@ -68,13 +68,10 @@ std::string modelInfoText(const std::string &info, json &fields) {
 }
 
 Outcome info(CameraSp &camera, const CommandContext &c) {
-  if (modelOf(c).versionFlow == camera::VersionFlow::kolva) {
-    const camera::Result<std::string> asked = camera.getKolvaModbusProperty({});
-    if (!asked || asked->empty())
-      return failedAs(asked ? camera::fail(camera::ResultKind::badReply, "empty answer") : asked.failure(),
-                      say("摄像头未应答版本查询", "the camera did not answer the version query"));
-    const std::string &answer = *asked;
-    const camera::KolvaVersion read = camera::kolvaVersionFromAnswer(answer);
+  if (!camera::speaksDeviceCommands(modelOf(c))) {
+    const camera::Result<camera::KolvaVersionReply> asked = camera::askKolvaVersion(camera);
+    if (!asked) return failedAs(asked.failure(), say("摄像头未应答版本查询", "the camera did not answer the version query"));
+    const auto &[answer, read] = *asked;
     if (!read.parsed || read.version.empty())
       return Outcome::failure(camera::ResultKind::badReply,
                               say("版本应答中没有版本: ", "no version in the version answer: ") + (read.parsed ? answer : read.error), json{{"answer", answer}});
@@ -305,7 +302,7 @@ Outcome upload(CameraSp &camera, const CommandContext &c) {
     progress.report(kind, done, total);
     if (!v1) mark.touch();
   };
-  hooks.answers = [&o](CameraSp &cam) { return cameraAnswers(cam, o.model); };
+  hooks.answers = [&o](CameraSp &cam) { return camera::cameraAnswers(cam, camera::cameraModelFor(o.model)); };
   if (!v1) {
     const std::chrono::milliseconds left = mark.remaining(idle);
     if (left.count() > 0) {
@@ -397,15 +394,6 @@ Waits waitsFromEnvironment() {
   if (auto ms = environmentMs("CAMERA_CLI_FIRST_BYTE_MS")) waits.transfer.firstByte = milliseconds(*ms);
   if (auto ms = environmentMs("CAMERA_CLI_SILENCE_MS")) waits.transfer.silence = milliseconds(*ms);
   return waits;
-}
-
-camera::Result<> cameraAnswers(CameraSp &camera, int model) {
-  if (camera::cameraModelFor(model).versionFlow == camera::VersionFlow::kolva) {
-    const camera::Result<std::string> answered = camera.getKolvaModbusProperty({});
-    if (!answered) return camera::failureOf(answered);
-    return camera::Done{};
-  }
-  return camera.testHeartBeat();
 }
 
 Outcome runCommand(CameraSp &camera, const CommandContext &c) {

@@ -92,7 +92,4 @@ nlohmann::json uploadResult(const Options &options, const PortProgress &progress
 // Runs the command; every failure is its outcome.
 Outcome runCommand(CameraSp &camera, const CommandContext &context);
 
-// Whether a camera answers at all: the heartbeat, or Kolva's version query.
-camera::Result<> cameraAnswers(CameraSp &camera, int model);
-
 }  // namespace cli

@@ -18,6 +18,7 @@
 #include <unistd.h>
 #endif
 
+#include "camera/cameraanswers.h"
 #include "camera/cameralog.h"
 #include "camera/cameramodel.h"
 #include "camera/operatortext.h"
@@ -417,7 +418,7 @@ bool Program::answers(CameraSp &camera, int model, const Answer &answer, const s
   // A lost link ends the asking: the device is gone.
   bool lost = false;
   auto asked = [&] {
-    const camera::Result<> answered = cameraAnswers(camera, model);
+    const camera::Result<> answered = camera::cameraAnswers(camera, camera::cameraModelFor(model));
     lost = answered.kind() == camera::ResultKind::linkLost;
     return answered.ok();
   };
@@ -454,7 +455,7 @@ Outcome Program::waitedForRestart(CameraSp &camera, int model, const std::string
   console.message(port + say(": 等待摄像头重启后应答…", ": waiting for the camera to answer after its restart…"));
   const bool back = waitForAnswer(
       waits.afterReboot, [this](milliseconds d) { return pauseUnlessCalledOff(d, interrupts.interrupted()); },
-      [](int, int) {}, [&] { return cameraAnswers(camera, model).ok(); });
+      [](int, int) {}, [&] { return camera::cameraAnswers(camera, camera::cameraModelFor(model)).ok(); });
   done.result = nlohmann::json{{"cameraBack", back}};
   if (!back) {
     done.ok = false;

@@ -157,8 +157,8 @@ void ProductionTest::start() {
   }
   if (read.plan->model != cam.model) {
     hint->setText(tr("计划是为型号 %1 写的，当前型号是 %2")
-                      .arg(station::kPlanModelWords[read.plan->model])
-                      .arg(cam.model >= 0 && cam.model < 5 ? station::kPlanModelWords[cam.model] : "?"));
+                      .arg(station::planModelWord(read.plan->model))
+                      .arg(station::planModelWord(cam.model)));
     return;
   }
   station::RunSetting setting;

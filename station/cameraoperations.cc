@@ -5,7 +5,7 @@
 #include "camera/cameraproperties.h"
 #include "camera/cameramodel.h"
 #include "camera/camerasp.h"
-#include "camera/kolvaversion.h"
+#include "camera/cameraanswers.h"
 #include "camera/picturefamily.h"
 #include "camera/picturefile.h"
 #include "camera/picturerun.h"
@@ -29,26 +29,27 @@ camera::Failure CameraOperations::emptyRead(const char *what) {
   return fail(ResultKind::badReply, std::string(what) + ": an empty value");
 }
 
+// A stop while the camera answered can leave its answer empty: that read was stopped.
+camera::Failure CameraOperations::stoppedIfEmpty(camera::Failure failure, const char *what) {
+  return failure.kind == ResultKind::badReply && stopped() ? emptyRead(what) : failure;
+}
+
 bool CameraOperations::pause(std::chrono::milliseconds duration) { return stop_.pause(duration); }
 
 camera::Result<> CameraOperations::heartbeat() {
-  if (!kolva(model_)) return camera_.testHeartBeat();
-  const camera::Result<std::string> answer = camera_.getKolvaModbusProperty({});
-  if (!answer) return camera::failureOf(answer);
-  if (answer->empty()) return emptyRead("heartbeat");
-  return camera::Done{};
+  const camera::Result<> answered = camera::cameraAnswers(camera_, camera::cameraModelFor(model_));
+  if (!answered) return stoppedIfEmpty(answered.failure(), "heartbeat");
+  return answered;
 }
 
 camera::Result<CameraVersions> CameraOperations::versions() {
   CameraVersions v;
   if (kolva(model_)) {
-    const camera::Result<std::string> answer = camera_.getKolvaModbusProperty({});
-    if (!answer) return camera::failureOf(answer);
-    if (answer->empty()) return emptyRead("version");
-    const camera::KolvaVersion read = camera::kolvaVersionFromAnswer(*answer);
-    if (!read.parsed || read.version.empty())
+    const camera::Result<camera::KolvaVersionReply> reply = camera::askKolvaVersion(camera_);
+    if (!reply) return stoppedIfEmpty(camera::failureOf(reply), "version");
+    if (!reply->read.parsed || reply->read.version.empty())
       return fail(ResultKind::badReply, "no version in the answer", "版本应答中没有版本");
-    v.app = read.version;
+    v.app = reply->read.version;
     return v;
   }
   const camera::Result<std::string> app = camera_.getAppVersion();

@@ -62,6 +62,7 @@ class CameraOperations {
 
  private:
   camera::Failure emptyRead(const char *what);
+  camera::Failure stoppedIfEmpty(camera::Failure failure, const char *what);
 
   CameraSp &camera_;
   const int model_;

@@ -16,7 +16,9 @@
 
 namespace station {
 
-const char *const kPlanModelWords[5] = {"pell", "orlo", "dx", "kolva", "dx-dt"};
+const char *const kPlanModelWords[camera::kCameraModelCount] = {"pell", "orlo", "dx", "kolva", "dx-dt"};
+
+const char *planModelWord(int model) { return model >= 0 && model < camera::kCameraModelCount ? kPlanModelWords[model] : "?"; }
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "camera/cameramodel.h"
 #include "station/limits.h"
 
 namespace station {
@@ -71,7 +72,9 @@ PlanRead readPlanFile(const std::string &path);
 // The text of a plan file read from path (its folder holds the files it names).
 PlanRead parsePlan(const std::string &text, const std::string &path);
 
-// The model words a plan's "model" takes, as camera-cli's -m.
-extern const char *const kPlanModelWords[5];
+// The model words a plan's "model" takes, as camera-cli's -m, by model code.
+extern const char *const kPlanModelWords[camera::kCameraModelCount];
+// The word of a model code; "?" for a code outside the model table.
+const char *planModelWord(int model);
 
 }  // namespace station

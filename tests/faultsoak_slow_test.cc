@@ -19,8 +19,8 @@
 //    code) are counted apart and, like clean replies, must succeed;
 //  - a success carries what the camera holds (versions, settings, records,
 //    the picture bytes);
-//  - a hang-up raises the serial layer's IOException or ends an operation of
-//    the exchange with a lost link.
+//  - a hang-up ends an operation of the exchange with a lost link; nothing is
+//    raised across the camera layer.
 // It prints the number of exchanges, faults and outcomes.
 //
 // CAMERA_SOAK_SEED repeats a run's choices (the printed seed; the line's
@@ -1220,14 +1220,11 @@ class FaultSoak : public ::testing::Test {
     inject(s, k, d, replies, p);
 
     Outcome out;
-    bool lost = false;
     std::string raised;
     const auto started = Clock::now();
     camera::LinkLossWatch watch;  // the results of the exchange's operations
     try {
       out = k.run(s, d, p);
-    } catch (const serial::IOException &) {
-      lost = true;
     } catch (const std::exception &e) {
       raised = e.what();
     } catch (const char *text) {
@@ -1236,7 +1233,7 @@ class FaultSoak : public ::testing::Test {
       raised = "an exception of another kind";
     }
     const double tookMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
-    lost = lost || watch.lost();
+    const bool lost = watch.lost().has_value();
     clearFaults(s);
 
     ++tally_.exchanges;

@@ -32,7 +32,7 @@ struct ExchangeOutcome {
 // unless the link went away.
 ExchangeOutcome runWindowExchange(CameraSp &camera, camera::RunStop &stop, const std::function<void()> &steps);
 
-// The same for an update task, which waits for the camera: each operation of
-// the steps takes the lock itself. Never busy.
+// The same without the lock: each operation of the steps takes it itself,
+// so that other exchanges may land between them. Never busy.
 ExchangeOutcome runWorkerExchange(const std::function<void()> &steps);
 

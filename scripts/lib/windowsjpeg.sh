@@ -21,14 +21,14 @@ WINDOWS_JPEG_FLAGS=(-DCMAKE_BUILD_TYPE=Release -DENABLE_SHARED=OFF -DENABLE_STAT
 # libturbojpeg0-dev.
 windows_jpeg_version() { dpkg-query -W -f='${source:Version}' libturbojpeg0-dev; }
 
-# The cache folder of this version, these flags, this compiler and this
-# toolchain (its comments aside).
 windows_jpeg_dir() {
-  local key
-  key=$({ printf '%s\n' "${WINDOWS_JPEG_FLAGS[@]}"
-          x86_64-w64-mingw32-gcc-posix -dumpfullversion
-          grep -v '^ *#' cmake/mingw-w64-x86_64.cmake; } | sha256sum | cut -c1-12)
-  echo "${XDG_CACHE_HOME:-$HOME/.cache}/camera-tool/jpeg-windows/$(windows_jpeg_version)-$key"
+  windows_cache_dir jpeg-windows "$(windows_jpeg_version)" x86_64-w64-mingw32-gcc-posix "${WINDOWS_JPEG_FLAGS[@]}"
+}
+
+# windows_jpeg_make DIR: Debian's libjpeg-turbo source of the installed
+# version, built into DIR/prefix.
+windows_jpeg_make() {
+  windows_debian_source "$1" libjpeg-turbo "$(windows_jpeg_version)" && windows_jpeg_build "$1" "$PWD/cmake/mingw-w64-x86_64.cmake"
 }
 
 # windows_jpeg_build DIR TOOLCHAIN: configures, builds and installs DIR/prefix.
@@ -60,18 +60,8 @@ windows_jpeg() {
     return 0
   fi
   install_packages "${WINDOWS_QT_PACKAGES[@]}" >&2
-  local dir start=$SECONDS
+  local dir
   dir=$(windows_jpeg_dir)
-  mkdir -p "$dir"
-  (
-    flock 9
-    if [ ! -e "$dir/done" ]; then
-      echo "building TurboJPEG $(windows_jpeg_version) for Windows into $dir (once per machine)" >&2
-      windows_debian_source "$dir" libjpeg-turbo "$(windows_jpeg_version)" >&2 &&
-        windows_jpeg_build "$dir" "$PWD/cmake/mingw-w64-x86_64.cmake" >&2 || exit 1
-      touch "$dir/done"
-      echo "TurboJPEG for Windows took $((SECONDS - start)) s" >&2
-    fi
-  ) 9>"$dir.lock" || return 1
+  windows_cached "$dir" "TurboJPEG $(windows_jpeg_version)" windows_jpeg_make "$dir" || return 1
   echo "$dir/prefix"
 }

@@ -26,14 +26,39 @@ WINDOWS_QT_CMAKE_FLAGS=(-DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
 # The version of Debian's Qt source: that of the installed qt6-base-dev.
 windows_qt_version() { dpkg-query -W -f='${source:Version}' qt6-base-dev; }
 
-# The cache folder of this version, these flags, this compiler and this
-# toolchain (its comments aside).
-windows_qt_dir() {
-  local key
-  key=$({ printf '%s\n' "${WINDOWS_QT_FLAGS[@]}" "${WINDOWS_QT_CMAKE_FLAGS[@]}"
-          x86_64-w64-mingw32-g++-posix -dumpfullversion
+# windows_cache_dir NAME VERSION COMPILER FLAGS...: the cache folder of NAME
+# at this source version, these flags, this compiler and this toolchain (its
+# comments aside).
+windows_cache_dir() {
+  local name=$1 version=$2 compiler=$3 key
+  shift 3
+  key=$({ printf '%s\n' "$@"
+          "$compiler" -dumpfullversion
           grep -v '^ *#' cmake/mingw-w64-x86_64.cmake; } | sha256sum | cut -c1-12)
-  echo "${XDG_CACHE_HOME:-$HOME/.cache}/camera-tool/qt-windows/$(windows_qt_version)-$key"
+  echo "${XDG_CACHE_HOME:-$HOME/.cache}/camera-tool/$name/$version-$key"
+}
+
+# windows_cached DIR WHAT COMMAND...: makes DIR's contents with COMMAND once
+# per machine: under DIR's lock, unless DIR is marked done. COMMAND's words
+# go to standard error.
+windows_cached() {
+  local dir=$1 what=$2 start=$SECONDS
+  shift 2
+  mkdir -p "$dir"
+  (
+    flock 9
+    if [ ! -e "$dir/done" ]; then
+      echo "building $what for Windows into $dir (once per machine)" >&2
+      "$@" >&2 || exit 1
+      touch "$dir/done"
+      echo "$what for Windows took $((SECONDS - start)) s" >&2
+    fi
+  ) 9>"$dir.lock"
+}
+
+windows_qt_dir() {
+  windows_cache_dir qt-windows "$(windows_qt_version)" x86_64-w64-mingw32-g++-posix \
+    "${WINDOWS_QT_FLAGS[@]}" "${WINDOWS_QT_CMAKE_FLAGS[@]}"
 }
 
 # The machine's own Debian entries as source entries, for its release only,
@@ -77,7 +102,8 @@ windows_qt_apt_sources() {
 
 # windows_debian_source DIR PACKAGE VERSION: Debian's source package of that
 # version, unpacked with its patches into DIR/src (downloads in DIR). Also
-# used for the other libraries built for Windows (scripts/lib/windowsjpeg.sh).
+# used for the other libraries built for Windows (scripts/lib/windowsjpeg.sh,
+# scripts/lib/windowssqlite.sh).
 windows_debian_source() {
   local dir=$1 package=$2 version=$3 apt
   windows_qt_apt_sources "$dir/apt"
@@ -92,9 +118,11 @@ windows_debian_source() {
   dpkg-source -x "$dir/${package}_${version#*:}.dsc" "$dir/src" >"$dir/unpack.log" 2>&1 || { cat "$dir/unpack.log"; return 1; }
 }
 
-# windows_qt_fetch DIR: Debian's qt6-base source of the installed version,
-# unpacked with its patches into DIR/src.
-windows_qt_fetch() { windows_debian_source "$1" qt6-base "$(windows_qt_version)"; }
+# windows_qt_make DIR: Debian's qt6-base source of the installed version,
+# built into DIR/prefix.
+windows_qt_make() {
+  windows_debian_source "$1" qt6-base "$(windows_qt_version)" && windows_qt_build "$1" "$PWD/cmake/mingw-w64-x86_64.cmake"
+}
 
 # windows_qt_build DIR TOOLCHAIN: configures, builds and installs DIR/prefix.
 windows_qt_build() {
@@ -122,17 +150,8 @@ windows_qt() {
     return 0
   fi
   install_packages "${WINDOWS_QT_PACKAGES[@]}" >&2
-  local dir start=$SECONDS
+  local dir
   dir=$(windows_qt_dir)
-  mkdir -p "$dir"
-  (
-    flock 9
-    if [ ! -e "$dir/done" ]; then
-      echo "building Qt $(windows_qt_version) for Windows into $dir (once per machine)" >&2
-      windows_qt_fetch "$dir" >&2 && windows_qt_build "$dir" "$PWD/cmake/mingw-w64-x86_64.cmake" >&2 || exit 1
-      touch "$dir/done"
-      echo "Qt for Windows took $((SECONDS - start)) s" >&2
-    fi
-  ) 9>"$dir.lock" || return 1
+  windows_cached "$dir" "Qt $(windows_qt_version)" windows_qt_make "$dir" || return 1
   echo "$dir/prefix"
 }

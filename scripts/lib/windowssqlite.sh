@@ -3,7 +3,8 @@
 # libsqlite3-dev with Debian's patches, and compiled into the cross-build by
 # station/CMakeLists.txt. (Debian's qt6-base source drops Qt's bundled copy.)
 # Made once per machine into ${XDG_CACHE_HOME:-$HOME/.cache}/camera-tool/
-# sqlite-windows/<version>/, under a lock. Needs windowsqt.sh (its apt sources).
+# sqlite-windows/<version>/, under a lock. Needs windowsqt.sh (its source
+# fetch and its cache).
 
 WINDOWS_SQLITE_PACKAGES=(dpkg-dev tcl)  # dpkg-source; tclsh makes the amalgamation
 
@@ -11,16 +12,9 @@ windows_sqlite_version() { dpkg-query -W -f='${source:Version}' libsqlite3-dev; 
 
 # windows_sqlite_make DIR: the amalgamation of the source into DIR.
 windows_sqlite_make() {
-  local dir=$1 version apt
-  version=$(windows_sqlite_version)
-  windows_qt_apt_sources "$dir/apt"
-  apt=(-o Dir::Etc::SourceList="$dir/apt/sources.list" -o Dir::Etc::SourceParts="$dir/apt/sources.list.d"
-       -o Dir::State::Lists="$dir/apt/lists" -o Dir::Cache::Archives="$dir/apt/archives"
-       -o Dir::Cache::pkgcache= -o Dir::Cache::srcpkgcache= -o APT::Sandbox::User="$(id -un)")
-  apt-get "${apt[@]}" update -qq
-  (cd "$dir" && apt-get "${apt[@]}" source -qq --download-only "sqlite3=$version")
-  rm -rf "$dir/src" "$dir/build"
-  dpkg-source -x "$dir"/sqlite3_"${version#*:}".dsc "$dir/src" >"$dir/unpack.log" 2>&1 || { cat "$dir/unpack.log"; return 1; }
+  local dir=$1
+  windows_debian_source "$dir" sqlite3 "$(windows_sqlite_version)" || return 1
+  rm -rf "$dir/build"
   mkdir -p "$dir/build"
   (cd "$dir/build" &&
    ../src/configure --disable-tcl >"$dir/configure.log" 2>&1 || { tail -n 20 "$dir/configure.log"; return 1; }
@@ -35,14 +29,6 @@ windows_sqlite() {
   install_packages "${WINDOWS_SQLITE_PACKAGES[@]}" >&2
   local dir
   dir=${XDG_CACHE_HOME:-$HOME/.cache}/camera-tool/sqlite-windows/$(windows_sqlite_version)
-  mkdir -p "$dir"
-  (
-    flock 9
-    if [ ! -e "$dir/done" ]; then
-      echo "making SQLite $(windows_sqlite_version) for Windows into $dir (once per machine)" >&2
-      windows_sqlite_make "$dir" >&2 || exit 1
-      touch "$dir/done"
-    fi
-  ) 9>"$dir.lock" || return 1
+  windows_cached "$dir" "SQLite $(windows_sqlite_version)" windows_sqlite_make "$dir" || return 1
   echo "$dir"
 }

@@ -131,6 +131,7 @@ void PortChoice::show(std::vector<serial::SerialPortEntry> ports) {
     box->setCurrentIndex(box->findData(chosen));
   }
   showTooltip();
+  emit listShown();
 }
 
 void PortChoice::dropGoneEntries() {

@@ -60,6 +60,8 @@ class PortChoice : public QObject {
  signals:
   // The chosen port was listed and is no longer: once for each time it goes.
   void portGone(const QString &port);
+  // A reading of the list is shown (each poll's too).
+  void listShown();
 
  private:
   void readList();

@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QtTest>
 #include <chrono>
 #include <filesystem>
@@ -70,6 +71,8 @@ class PortChoiceTest : public QObject {
   bool choose(const QString &name) const;
   // The one message box shown since the last look.
   QString failureShown();
+  // Three more readings of the list shown, polled every 50 ms.
+  bool moreReadingsShown() const;
 
   std::unique_ptr<testsupport::FixturePorts> machine;
   testsupport::MainWindowDriver drive;
@@ -106,6 +109,13 @@ bool PortChoiceTest::choose(const QString &name) const {
   view->setCurrentIndex(view->model()->index(box->findData(name), 0));
   QTest::keyClick(view, Qt::Key_Return);
   return QTest::qWaitFor([&] { return !view->isVisible(); }) && chosen() == name;
+}
+
+bool PortChoiceTest::moreReadingsShown() const {
+  auto *choice = drive.window->findChild<PortChoice *>();
+  QSignalSpy shown(choice, &PortChoice::listShown);
+  choice->setPollInterval(std::chrono::milliseconds(50));
+  return QTest::qWaitFor([&] { return shown.count() >= 3; }, 5000);
 }
 
 QString PortChoiceTest::failureShown() {
@@ -202,7 +212,7 @@ void PortChoiceTest::aChosenPortThatGoesStaysChosenUntilAnotherIsChosen() {
   QCOMPARE(listedNames(), QStringList({"ttyFIXTUREACM0", "ttyFIXTUREUSB0", "ttyFIXTURES0", "ttyFIXTUREUSB1"}));
   QVERIFY(ports()->isVisible() && ports()->width() >= testsupport::textWidth(ports(), "ttyFIXTUREUSB1 — "));
   // Still so after more readings.
-  QTest::qWait(2500);
+  QVERIFY(moreReadingsShown());
   QCOMPARE(chosen(), QString("ttyFIXTUREUSB1"));
   drive.click("btn_open");
   const QString missing = failureShown();
@@ -237,7 +247,7 @@ void PortChoiceTest::anOpenPortThatGoesIsClosedAndToldOnce() {
   QVERIFY(!drive.indicator());
   QCOMPARE(ports()->currentText(), simName + " — 已断开");
   QCOMPARE(chosen(), path);
-  QTest::qWait(2500);
+  QVERIFY(moreReadingsShown());
   QVERIFY(boxes->texts().isEmpty());
 }
 

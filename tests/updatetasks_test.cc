@@ -473,12 +473,11 @@ void UpdateTasksTest::aLinkLostDuringTheWaitClosesThePortAndItOpensAgain() {
   QVERIFY(!drive.enabled("btn_appupdate"));
   QVERIFY(!drive.enabled("btn_heartbeat"));
 
-  // Back once it has restarted.
+  // Back once it has restarted: it stays silent until then.
   drive.sim->reopen();
-  QTest::qWait(1500);
   drive.click("btn_open");
-  drive.press("btn_heartbeat");
-  QVERIFY(drive.widget<QRadioButton>("rb_heartbeat")->isChecked());
+  QVERIFY(drive.portOpen());
+  QTRY_VERIFY_WITH_TIMEOUT((drive.press("btn_heartbeat"), drive.widget<QRadioButton>("rb_heartbeat")->isChecked()), 10000);
   QCOMPARE(boxes->texts().size(), 1);
 }
 

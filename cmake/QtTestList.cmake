@@ -5,7 +5,7 @@
 #
 # Input: TEST_EXECUTABLE, TEST_PREFIX (the entries' name before "."),
 # TEST_FILE (the file written), TEST_TIMEOUT, TEST_LABELS, TEST_ENVIRONMENT
-# (both lists joined with "|").
+# (both lists joined with "|"), TEST_COST (may be empty).
 set(ENV{QT_QPA_PLATFORM} offscreen)
 # Listing runs only the data functions: the rows' names they allocate are
 # freed by the test functions, which do not run here, so a sanitizer build's
@@ -44,6 +44,9 @@ foreach(line IN LISTS lines)
                     " ENVIRONMENT [==[${environment}]==]")
   if(labels)
     string(APPEND out " LABELS [==[${labels}]==]")
+  endif()
+  if(TEST_COST)
+    string(APPEND out " COST ${TEST_COST}")
   endif()
   string(APPEND out ")\n")
 endforeach()

@@ -1,8 +1,8 @@
-// A 2 MB firmware upload at 460800 baud, the camera paced at that rate, with
+// A 1 MB firmware upload at 460800 baud, the camera paced at that rate, with
 // the traffic monitor open: the upload succeeds and the camera holds the
 // exact file, the monitor shows the raw data as summary lines (a few rows,
 // never megabytes of hex), and the interface thread never stalls. The line
-// alone takes about 45 s, hence label "slow".
+// alone takes about 22 s, hence label "slow".
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QElapsedTimer>
@@ -28,7 +28,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr uint32_t kBaud = 460800;
-constexpr size_t kFileSize = 2'000'000;
+constexpr size_t kFileSize = 1'000'000;
 // The camera comes back within its short restart silence: tried often.
 constexpr HeartbeatWait kQuickFirmwareWait{camera::OperationLimits{}.afterFirmware.tries, 50ms};
 

@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QCheckBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QDebug>
 #include <QImage>
@@ -20,6 +19,7 @@
 #include "camera/picturefile.h"
 #include "camera/picturerun.h"
 #include "ui_mainwindow.h"
+#include "windowlayer/filedialogs.h"
 #include "windowlayer/interfaceexchange.h"
 #include "windowlayer/receivedpicture.h"
 #include "windowlayer/windowworkers.h"
@@ -39,8 +39,7 @@ struct PictureRunResult {
 }  // namespace
 
 void MainWindow::choosePictures() {
-  const QString folder =
-      QFileDialog::getExistingDirectory(this, tr("选择图片文件夹"), pictureFolderPath());
+  const QString folder = chooseFolder(this, tr("选择图片文件夹"), pictureFolderPath());
   if (folder.isEmpty()) return;
   if (!camera) {
     choosePictureFolder(folder);

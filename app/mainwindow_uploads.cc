@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
@@ -23,6 +22,7 @@
 #include "camera/camerasp.h"
 #include "camera/operatorinput.h"
 #include "ui_mainwindow.h"
+#include "windowlayer/filedialogs.h"
 #include "windowlayer/interfaceexchange.h"
 #include "windowlayer/windowworkers.h"
 
@@ -130,8 +130,7 @@ void MainWindow::closeEvent(QCloseEvent *event) {
 void MainWindow::chooseFile(const QString &caption, const QString &filter, const QString &logLabel,
                             UploadFile &file) {
   QSettings remembered;
-  const QString chosen =
-      QFileDialog::getOpenFileName(nullptr, caption, remembered.value(file.folderKey).toString(), filter);
+  const QString chosen = chooseFileToOpen(nullptr, caption, remembered.value(file.folderKey).toString(), filter);
   qDebug().noquote() << logLabel + chosen;
   if (!chosen.isEmpty()) {
     remembered.setValue(file.folderKey, QFileInfo(chosen).absolutePath());

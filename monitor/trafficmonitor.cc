@@ -5,7 +5,6 @@
 #include <QClipboard>
 #include <QDebug>
 #include <QDialog>
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QMessageBox>
@@ -17,6 +16,7 @@
 
 #include "monitor/traffictap.h"
 #include "ui_trafficmonitor.h"
+#include "windowlayer/filedialogs.h"
 #include "windowlayer/placeholderfit.h"
 #include "windowlayer/sessionlog.h"
 #include "windowlayer/windowsize.h"
@@ -148,8 +148,8 @@ void TrafficMonitor::copySelected() {
 }
 
 void TrafficMonitor::save() {
-  const QString path = QFileDialog::getSaveFileName(this, tr("保存通信记录"), QString(),
-                                                    tr("文本文件 (*.txt);;CSV 文件 (*.csv)"));
+  const QString path =
+      chooseFileToSave(this, tr("保存通信记录"), QString(), tr("文本文件 (*.txt);;CSV 文件 (*.csv)"));
   if (path.isEmpty()) return;
   const bool csv = path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
   QSaveFile file(path);

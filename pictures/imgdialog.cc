@@ -2,7 +2,6 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +13,7 @@
 
 #include "camera/picturefile.h"
 #include "camera/transferprogress.h"
+#include "windowlayer/filedialogs.h"
 
 ImgDialog::ImgDialog(QWidget *parent)
     : QDialog(parent),
@@ -99,8 +99,7 @@ void ImgDialog::showActualSize() {
 
 void ImgDialog::saveAs() {
   const QString start = QDir::current().filePath(file);
-  const QString path =
-      QFileDialog::getSaveFileName(this, tr("图片另存为"), start, tr("JPEG 图片 (*.jpg)"));
+  const QString path = chooseFileToSave(this, tr("图片另存为"), start, tr("JPEG 图片 (*.jpg)"));
   if (path.isEmpty()) return;
   const camera::Result<> written = camera::writePictureFile(
       path.toUtf8().toStdString(), reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()));

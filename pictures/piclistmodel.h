@@ -9,6 +9,8 @@ class PicListModel : public PicRowsModel {
 
  public:
   static constexpr int kColumns = 6;
+  // The camera's number of the creation time, in decimal.
+  static constexpr int kTimeColumn = 3;
 
   explicit PicListModel(QObject *parent = nullptr);
 };

@@ -12,6 +12,8 @@ class PicListV1Model : public PicRowsModel {
 
  public:
   static constexpr int kColumns = 7;
+  // The camera's number of the creation time, in decimal.
+  static constexpr int kTimeColumn = 4;
 
   explicit PicListV1Model(QObject *parent = nullptr);
 

@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QPushButton>
+#include <QToolTip>
 #include <QtTest>
 #include <chrono>
 #include <future>
@@ -37,6 +38,7 @@
 #include "sim/testcard.h"
 #include "support/logcapture.h"
 #include "support/messageboxanswerer.h"
+#include "support/paintedtexts.h"
 #include "support/qtestmain.h"
 #include "support/qtlogcapture.h"
 #include "support/simcamera.h"
@@ -125,6 +127,7 @@ class PicListTest : public QObject {
 
   FAMILY_TEST(formsCarryTheirNamesCaptionsAndProportions)
   FAMILY_TEST(linesShowTheCameraStore)
+  FAMILY_TEST(creationTimeReadsAsADateInItsCellAndExactlyInItsToolTip)
   FAMILY_TEST(anEmptyStoreShowsAnEmptyList)
   FAMILY_TEST(aFailedListKeepsTheLinesAndSaysWhy)
   void takeRefreshesOneSecondAfterTheBoxIsClosed_data();
@@ -158,6 +161,11 @@ class PicListTest : public QObject {
   bool awaitIdle() const {
     return QTest::qWaitFor([this] { return button("btn_refresh")->isEnabled(); }, 15000);
   }
+
+  // The text painted in the creation time's cell of row, as the view paints it now.
+  QString paintedTime(const Family &family, int row) const;
+  // The tooltip the view shows for a pointer resting at pos of its viewport.
+  QString toolTipAt(const QPoint &pos) const;
 
   QListView *view() const { return list->findChild<QListView *>("listview"); }
   QPushButton *button(const char *name) const { return list->findChild<QPushButton *>(name); }
@@ -399,6 +407,86 @@ void PicListTest::linesShowTheCameraStore() {
   QVERIFY(awaitIdle());
   QCOMPARE(requestCount(f.list), size_t{2});
   QCOMPARE(lines(), Lines{expected.front()});
+}
+
+static int timeColumnOf(const Family &family) {
+  return &family == &kOrigin ? PicListModel::kTimeColumn : PicListV1Model::kTimeColumn;
+}
+
+QString PicListTest::paintedTime(const Family &family, int row) const {
+  auto *delegate = dynamic_cast<PicColumnsDelegate *>(view()->itemDelegate());
+  const QRect line = view()->visualRect(view()->model()->index(row, 0));
+  const QRect cell = delegate->cellRects(line)[size_t(timeColumnOf(family))];
+  QStringList found;
+  for (const testsupport::PaintedText &painted : testsupport::paintedTexts(view()->viewport()))
+    if (painted.at.x() >= cell.left() && painted.at.x() <= cell.right() && painted.at.y() >= line.top() &&
+        painted.at.y() <= line.bottom())
+      found << painted.text;
+  return found.join('|');
+}
+
+QString PicListTest::toolTipAt(const QPoint &pos) const {
+  QToolTip::hideText();
+  QHelpEvent help(QEvent::ToolTip, pos, view()->viewport()->mapToGlobal(pos));
+  QApplication::sendEvent(view()->viewport(), &help);
+  if (!QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000)) return QString();
+  return QToolTip::text();
+}
+
+// The camera's number is seconds since 1970; the operator reads its local
+// date and time in the longest form the cell holds at the window's width,
+// the full date, time and number in the cell's tooltip. A number the camera
+// cannot have meant as a time is shown as it is.
+void PicListTest::creationTimeReadsAsADateInItsCellAndExactlyInItsToolTip() {
+  QFETCH(QString, family);
+  const Family &f = familyNamed(family);
+  startSim(f);
+  const Lines stored = preload(f);
+  // The second picture comes from a camera whose clock was never set.
+  sim->withState([](sim::CameraState &s) {
+    if (s.originPictures.size() > 1) s.originPictures[1].createTime = 0;
+    if (s.v1Pictures.size() > 1) s.v1Pictures[1].createTime = 0;
+  });
+  openCamera();
+  openList(f, cam.get());
+  QCOMPARE(view()->model()->rowCount(), 2);
+  const int column = timeColumnOf(f);
+  // The model keeps the camera's number: nothing else it holds changes.
+  QCOMPARE(view()->model()->index(0, column).data().toString(), QString("1700000000"));
+  QCOMPARE(lines().front(), stored.front());
+
+  const QDateTime taken = QDateTime::fromSecsSinceEpoch(1700000000);
+  const QString full = taken.toString("yyyy-MM-dd HH:mm:ss");
+  auto *delegate = dynamic_cast<PicColumnsDelegate *>(view()->itemDelegate());
+  QVERIFY(delegate);
+  auto cellOf = [&](int row) { return delegate->cellRects(view()->visualRect(view()->model()->index(row, 0)))[size_t(column)]; };
+
+  // At the window's own size: part of that date and time, with its hour and
+  // minute, whole inside its cell in the view's font.
+  QVERIFY(list->isVisible());
+  const QString shown = paintedTime(f, 0);
+  QVERIFY2(full.contains(shown) && shown.contains(taken.toString("HH:mm")), qPrintable(shown + " for " + full));
+  QVERIFY2(QFontMetrics(view()->font()).horizontalAdvance(shown) <= cellOf(0).width(),
+           qPrintable(QString("%1 in a cell %2 wide").arg(shown).arg(cellOf(0).width())));
+  QVERIFY(view()->viewport()->rect().contains(cellOf(0)));
+  QCOMPARE(paintedTime(f, 1), QString("0"));
+
+  // The cell's tooltip holds the full date and time and the number; the
+  // rest of the line keeps the line's tooltip.
+  QCOMPARE(toolTipAt(cellOf(0).center()), full + " (1700000000)");
+  QCOMPARE(toolTipAt(cellOf(1).center()), QString("0"));
+  const QString lineTip = view()->model()->index(0, 0).data(Qt::ToolTipRole).toString();
+  QCOMPARE(toolTipAt(view()->visualRect(view()->model()->index(0, 0)).topLeft() + QPoint(5, 5)), lineTip);
+  QToolTip::hideText();
+
+  // Wider, the full form; the header keeps its proportions meanwhile.
+  list->resize(1600, 600);
+  QTRY_COMPARE(paintedTime(f, 0), full);
+  QVERIFY(QFontMetrics(view()->font()).horizontalAdvance(full) <= cellOf(0).width());
+  auto *header = list->findChild<QLabel *>("label_3");
+  QVERIFY(header && header->isVisible());
+  QVERIFY2(qAbs(header->x() - (cellOf(0).left() - PicColumnsDelegate::kInset)) <= 4,
+           qPrintable(QString("header at %1, column at %2").arg(header->x()).arg(cellOf(0).left())));
 }
 
 void PicListTest::anEmptyStoreShowsAnEmptyList() {

@@ -1,6 +1,8 @@
 // The pieces of the picture windows that need no camera: the line models,
 // the painted columns and the image viewer.
 #include <QBuffer>
+#include <QDateTime>
+#include <QFontMetrics>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "camera/transferprogress.h"
+#include "pictures/creationtime.h"
 #include "pictures/imgdialog.h"
 #include "pictures/piclistmodel.h"
 #include "pictures/piclistmodeldelegate.h"
@@ -77,6 +80,9 @@ class PicViewsTest : public QObject {
   void selectionIsFilledWithTheCurrentHighlight();
   void textsStayInsideTheirCells_data();
   void textsStayInsideTheirCells();
+  void creationTimeIsADateOnlyWhereTheCameraCanHaveMeantOne_data();
+  void creationTimeIsADateOnlyWhereTheCameraCanHaveMeantOne();
+  void creationTimeTakesTheLongestFormItsWidthHolds();
 
   void viewerShowsThePictureOrTheMissingText_data();
   void viewerShowsThePictureOrTheMissingText();
@@ -355,6 +361,46 @@ void PicViewsTest::textsStayInsideTheirCells() {
     QVERIFY2(inked(cell.right() - 1) || inked(cell.right()),
              qPrintable(QString("text stops before the end of the cell at x=%1").arg(cell.left())));
   }
+}
+
+void PicViewsTest::creationTimeIsADateOnlyWhereTheCameraCanHaveMeantOne_data() {
+  QTest::addColumn<uint>("seconds");
+  QTest::addColumn<bool>("date");
+  QTest::newRow("clock never set") << 0u << false;
+  QTest::newRow("1999-12-31 23:59:59 UTC") << 946684799u << false;
+  QTest::newRow("2000-01-01 00:00:00 UTC") << 946684800u << true;
+  QTest::newRow("2023-11-14") << 1700000000u << true;
+  QTest::newRow("2099-12-31 23:59:59 UTC") << 4102444799u << true;
+  QTest::newRow("2100-01-01 00:00:00 UTC") << 4102444800u << false;
+  QTest::newRow("erased, 0xFFFFFFFF") << 0xFFFFFFFFu << false;
+}
+
+void PicViewsTest::creationTimeIsADateOnlyWhereTheCameraCanHaveMeantOne() {
+  QFETCH(uint, seconds);
+  QFETCH(bool, date);
+  const QFontMetrics metrics{QFont()};
+  const QString number = QString::number(seconds);
+  const QString full = QDateTime::fromSecsSinceEpoch(seconds).toString("yyyy-MM-dd HH:mm:ss");
+  QCOMPARE(isCreationTime(seconds), date);
+  // However wide the cell: the date and time, or the number alone.
+  QCOMPARE(creationTimeText(seconds, metrics, 10000), date ? full : number);
+  QCOMPARE(creationTimeText(seconds, metrics, 1), date ? QDateTime::fromSecsSinceEpoch(seconds).toString("HH:mm") : number);
+  QCOMPARE(creationTimeDetail(seconds), date ? full + " (" + number + ")" : number);
+}
+
+void PicViewsTest::creationTimeTakesTheLongestFormItsWidthHolds() {
+  const QFontMetrics metrics{QFont()};
+  const QDateTime local = QDateTime::fromSecsSinceEpoch(1700000000);
+  // Each form exactly as wide as the cell is taken; a pixel less, the next.
+  const QStringList forms{local.toString("yyyy-MM-dd HH:mm:ss"), local.toString("yyyy-MM-dd HH:mm"),
+                          local.toString("MM-dd HH:mm"), local.toString("HH:mm")};
+  for (int k = 0; k < forms.size(); ++k) {
+    const int width = metrics.horizontalAdvance(forms[k]);
+    QCOMPARE(creationTimeText(1700000000, metrics, width), forms[k]);
+    if (k + 1 < forms.size()) QCOMPARE(creationTimeText(1700000000, metrics, width - 1), forms[k + 1]);
+  }
+  // Narrower than the shortest: the shortest, clipped by the cell.
+  QCOMPARE(creationTimeText(1700000000, metrics, 0), forms.last());
 }
 
 void PicViewsTest::viewerShowsThePictureOrTheMissingText_data() {

@@ -4,31 +4,33 @@
 # A fresh prefix maps the host's serial devices to COM ports (COM1 is
 # /dev/ttyS0, the system console here); Wine only checks that the device
 # exists and opens nothing until a program opens the port. Every such mapping
-# is removed before a case runs, and the cases use COM7 and the ports after it
+# is removed before a case runs, and the cases use the ports of WINE_PORTS
 # only, each mapped through HKLM\Software\Wine\Ports to a link that a
 # simulator points at its pseudo-terminal. Several drivers run the cases at
 # once, each on a port of its own.
 
-# The first mapped port: the one the window cases, the installer's case and
-# scripts/run use.
-WINE_COM=COM7
+# The ports the prefix may map, one per driver running at once: WINE_COM,
+# the one the window cases, the installer's case and scripts/run use, first.
+# All are Windows device names (COM1 to COM9), as a plugged-in adapter's port
+# mostly is, so that every case sees such a name escaped where a file or
+# folder is named after the port; COM6 is never mapped (the cases' missing
+# port), nor COM1 (the console's).
+WINE_PORTS=(COM7 COM8 COM9 COM5)
+WINE_COM=${WINE_PORTS[0]}
 
-# How many drivers run the cases at once: CAMERA_WINE_DRIVERS, else one per
-# two cores, at least 1 and at most 4 (COM7 to COM10). A case mostly waits
-# for the line, but starting a Windows program under Wine takes a core for a
-# moment.
+# How many drivers run the cases at once: CAMERA_WINE_DRIVERS, else two per
+# core, at least 1 and at most one per port. A case mostly waits for the line
+# and the camera: even on 2 cores four drivers end the cases in a third of
+# the time one takes.
 wine_drivers() {
-  local n=${CAMERA_WINE_DRIVERS:-$(( $(nproc 2>/dev/null || echo 2) / 2 ))}
+  local n=${CAMERA_WINE_DRIVERS:-$(( 2 * $(nproc 2>/dev/null || echo 1) ))}
   ((n < 1)) && n=1
-  ((n > 4)) && n=4
+  ((n > ${#WINE_PORTS[@]})) && n=${#WINE_PORTS[@]}
   echo "$n"
 }
 
-# wine_ports N: the N mapped ports, WINE_COM first.
-wine_ports() {
-  local first=${WINE_COM#COM} i
-  for ((i = 0; i < $1; ++i)); do echo "COM$((first + i))"; done
-}
+# wine_ports N: the first N of WINE_PORTS.
+wine_ports() { printf '%s\n' "${WINE_PORTS[@]:0:$1}"; }
 
 # wine_port_link ROOT COM: the link COM is mapped to.
 wine_port_link() { echo "$1/ports/${2,,}"; }
@@ -182,7 +184,7 @@ WINE_LONG_GROUPS="Cli Pictures Uploads Serial"
 # the profile groups together, then every other group ("Serial/*"), the long
 # ones first. Every group the driver lists is in one of them.
 wine_case_units() {
-  local groups group profile=
+  local groups group profile=""
   groups=" $("$1" --gtest_list_tests | sed -n 's|^\([A-Za-z0-9_]*\)/.*|\1|p' | uniq | tr '\n' ' ')"
   for group in $groups; do
     case " $WINE_PROFILE_GROUPS " in *" $group "*) profile+="${profile:+:}$group/*" ;; esac
@@ -206,7 +208,7 @@ wine_case_units() {
 # output is shown whole, in order. Fails when one fails.
 wine_cases() (
   set -euo pipefail
-  local driver build qt installer package= coms units n i k failed= workers=()
+  local driver build qt installer package="" coms units n i k failed="" workers=()
   driver=$(realpath "$1")
   build=$(realpath "$2")
   qt=$(realpath "$3")

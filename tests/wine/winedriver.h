@@ -86,8 +86,8 @@ struct WineCase {
   std::function<void(const CaseRun &)> check;
 };
 
-// A COM port the prefix never maps (the mapped ones are COM7 and up): opening
-// it fails as a port that is not there.
+// A COM port the prefix never maps (scripts/lib/wine.sh maps COM7, COM8, COM9
+// and COM5 at most): opening it fails as a port that is not there.
 constexpr char kUnmappedPort[] = "COM6";
 
 // A camera that answers fast, as in the native tests.

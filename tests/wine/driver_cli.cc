@@ -1,5 +1,5 @@
 // camera-cli.exe under Wine: the cross-built program itself, started in wmain
-// with its arguments in UTF-16, on the prefix's one mapped COM port. Wine
+// with its arguments in UTF-16, on this driver's mapped COM port. Wine
 // lists no ports, so every run names it (--port COMn): heartbeat, info, an
 // upload cut by the camera's hang-up and resumed, pictures taken and fetched
 // into a folder, a production test on the sample plan with its results
@@ -234,16 +234,17 @@ const CliCase kCliCases[] = {
     {"UsageErrorsAreExitCodeTwo", camera(), nullptr,
      {{{"--json", "-m", "foo", "heartbeat"}, 2, nullptr, refused("未知的摄像头型号")},
       {{"--json", "upload", "firmware", "没有.bin"}, 2, nullptr, refused("没有.bin: 文件不存在")},
-      {{"--json", "--port", "COM7", "heartbeat"}, 2, nullptr, refused("给了两次")},
+      // This run's own port a second time (the program is always given it once).
+      {{"--json", "--port", wineSettings().com, "heartbeat"}, 2, nullptr, refused("给了两次")},
       {{"--lang", "en", "--json", "-m", "foo", "heartbeat"}, 2, nullptr, refused("unknown camera model \"foo\"")}}},
     // A port that cannot be opened is exit code 3; the mapped one still reports.
     {"APortThatCannotOpenIsExitCodeThree", camera(), nullptr,
-     {{{"--json", "--port", "COM9", "heartbeat"}, 3, nullptr,
+     {{{"--json", "--port", kUnmappedPort, "heartbeat"}, 3, nullptr,
        [](const CaseRun &run, const std::vector<json> &lines) {
          ASSERT_EQ(lines.size(), 2u) << run.output;
          for (const json &line : lines) {
            EXPECT_EQ(line["ok"], line["port"] == wineSettings().com) << line;
-           if (line["port"] == "COM9") {
+           if (line["port"] == kUnmappedPort) {
              EXPECT_EQ(line["error"].get<std::string>().rfind("无法打开端口", 0), 0u) << line;
            }
          }

@@ -145,7 +145,7 @@ const WineCase kSerialCases[] = {
        EXPECT_EQ(run.number("read"), 11);
        expectHeartbeatsReceived(run, 1);
      }},
-    {"MissingPortNamesThePortAsGiven", "MissingPort", {"COM9"}, camera(), nullptr,
+    {"MissingPortNamesThePortAsGiven", "MissingPort", {kUnmappedPort}, camera(), nullptr,
      [](const CaseRun &run) {
        EXPECT_TRUE(run.all("opened").empty());
        const std::string file = "spmodule/src/serial/impl/win.cc";
@@ -153,8 +153,8 @@ const WineCase kSerialCases[] = {
        ASSERT_EQ(messages.size(), 2u);
        auto lines = run.all("line");
        ASSERT_EQ(lines.size(), 2u);
-       EXPECT_EQ(messages[0], "IO Exception: Specified port, COM9, does not exist., file " + file + ", line " + lines[0] + ".");
-       EXPECT_EQ(messages[1], "IO Exception: Specified port, \\\\.\\COM9, does not exist., file " + file + ", line " + lines[1] + ".");
+       EXPECT_EQ(messages[0], "IO Exception: Specified port, " + std::string(kUnmappedPort) + ", does not exist., file " + file + ", line " + lines[0] + ".");
+       EXPECT_EQ(messages[1], "IO Exception: Specified port, \\\\.\\" + std::string(kUnmappedPort) + ", does not exist., file " + file + ", line " + lines[1] + ".");
        EXPECT_EQ(run.all("file"), (std::vector<std::string>{file, file}));
        EXPECT_GT(std::stoi(lines[0]), 0);
        // ERROR_FILE_NOT_FOUND, read as a port that is not there.

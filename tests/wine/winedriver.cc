@@ -1,5 +1,6 @@
 #include "winedriver.h"
 
+#include <QThreadPool>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -104,15 +105,25 @@ std::string lowerCase(std::string text) {
   return text;
 }
 
-// No COM or LPT port of the prefix leads anywhere but to the simulator: the
-// machine's own serial devices (the console among them) stay untouched.
-void expectOnlyTheMappedPort(const std::string &prefix, const std::string &com) {
+// No COM or LPT port of the prefix leads anywhere but to the links the
+// simulators publish at (the folder of this run's link): the machine's own
+// serial devices (the console among them) stay untouched. This run's port
+// leads to its link, and the port the cases name as missing is not mapped.
+void expectOnlyTheMappedPorts(const std::string &prefix, const std::string &com, const std::string &link) {
+  const std::filesystem::path ports = std::filesystem::path(link).parent_path();
+  bool ours = false;
   for (const auto &entry : std::filesystem::directory_iterator(prefix + "/dosdevices")) {
-    std::string name = lowerCase(entry.path().filename().string());
-    bool port = name.rfind("com", 0) == 0 || name.rfind("lpt", 0) == 0;
-    ASSERT_FALSE(port && name != lowerCase(com))
-        << "the prefix maps " << name << " to " << std::filesystem::read_symlink(entry.path());
+    const std::string name = lowerCase(entry.path().filename().string());
+    if (name.rfind("com", 0) != 0 && name.rfind("lpt", 0) != 0) continue;
+    const std::filesystem::path target = std::filesystem::read_symlink(entry.path());
+    ASSERT_EQ(target.parent_path(), ports) << "the prefix maps " << name << " to " << target;
+    ASSERT_NE(name, lowerCase(kUnmappedPort)) << "the prefix maps " << name << " to " << target;
+    if (name == lowerCase(com)) {
+      ASSERT_EQ(target, std::filesystem::path(link)) << com;
+      ours = true;
+    }
   }
+  ASSERT_TRUE(ours) << "the prefix does not map " << com;
 }
 
 std::vector<std::string> splitLines(const std::string &text) {
@@ -232,7 +243,7 @@ void expectWineRun() {
          "(scripts/lib/wine.sh sets them)";
   const std::string prefix = environment("WINEPREFIX");
   ASSERT_FALSE(prefix.empty()) << "WINEPREFIX must name the prefix made for this run";
-  ASSERT_NO_FATAL_FAILURE(expectOnlyTheMappedPort(prefix, s.com));
+  ASSERT_NO_FATAL_FAILURE(expectOnlyTheMappedPorts(prefix, s.com, s.link));
 }
 
 namespace {
@@ -296,5 +307,21 @@ void WineTest::run(const WineCase &c) {
 }
 
 TEST_P(WineTest, Case) { run(GetParam()); }
+
+namespace {
+
+// The simulators draw their pictures with Qt, which spreads large images over
+// its global thread pool. A driver that ends right after a picture case left
+// that pool's threads to Qt's static teardown, and now and then ended with a
+// corrupted heap there (about one in six drivers that ran only the picture
+// cases): the pool's threads are ended first, once the last case is done.
+class QtPoolEnd : public ::testing::Environment {
+ public:
+  void TearDown() override { QThreadPool::globalInstance()->waitForDone(); }
+};
+
+const auto *const kQtPoolEnd = ::testing::AddGlobalTestEnvironment(new QtPoolEnd);
+
+}  // namespace
 
 }  // namespace winedriver

@@ -31,9 +31,10 @@
 
 // Set by scripts/test: CAMERA_WINE_CASES (the .exe), CAMERA_WINE_CLI
 // (camera-cli.exe), CAMERA_WINE_WINDOWS (the window cases), CAMERA_WINE_PORT_LINK
-// (the path the prefix's COM port is mapped to: the simulator publishes its
+// (the path this driver's COM port is mapped to: the simulator publishes its
 // pty there), CAMERA_WINE_COM (that COM port's name), and the Wine
-// environment (WINEPREFIX, WINEDEBUG, no DISPLAY).
+// environment (WINEPREFIX, WINEDEBUG, no DISPLAY). Several drivers may run at
+// once in one prefix, each on a port of its own (scripts/lib/wine.sh).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -84,6 +85,10 @@ struct WineCase {
   std::function<void(CaseRun &)> setup;        // may be empty
   std::function<void(const CaseRun &)> check;
 };
+
+// A COM port the prefix never maps (scripts/lib/wine.sh maps COM7, COM8, COM9
+// and COM5 at most): opening it fails as a port that is not there.
+constexpr char kUnmappedPort[] = "COM6";
 
 // A camera that answers fast, as in the native tests.
 sim::CameraSim::Options camera(sim::Model model = sim::Model::pell, int address = 1);

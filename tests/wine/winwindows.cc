@@ -122,7 +122,7 @@ class WindowCases : public QObject {
     boxes.reset();
   }
 
-  // COM7 from the list, heartbeat, versions, a picture taken and shown, the
+  // The mapped port from the list, heartbeat, versions, a picture taken and shown, the
   // traffic monitor, and the session log in the local application data.
   void mainWindow() {
     tool = std::make_unique<Tool>();

@@ -1,6 +1,5 @@
 #include "winedriver.h"
 
-#include <QThreadPool>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -307,21 +306,5 @@ void WineTest::run(const WineCase &c) {
 }
 
 TEST_P(WineTest, Case) { run(GetParam()); }
-
-namespace {
-
-// The simulators draw their pictures with Qt, which spreads large images over
-// its global thread pool. A driver that ends right after a picture case left
-// that pool's threads to Qt's static teardown, and now and then ended with a
-// corrupted heap there (about one in six drivers that ran only the picture
-// cases): the pool's threads are ended first, once the last case is done.
-class QtPoolEnd : public ::testing::Environment {
- public:
-  void TearDown() override { QThreadPool::globalInstance()->waitForDone(); }
-};
-
-const auto *const kQtPoolEnd = ::testing::AddGlobalTestEnvironment(new QtPoolEnd);
-
-}  // namespace
 
 }  // namespace winedriver

@@ -16,7 +16,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -179,7 +181,15 @@ class Bench {
     auto *protocol = shownWindow<SetCameraProtocol>(main.get());
     press(protocol, modelButton);
     press(protocol, "btn_confirm");
-    waitUntil([&] { return !main->findChild<SetCameraProtocol *>(); }, 5000);
+    // The window deletes itself later; the benchmark runs in nested event
+    // loops, which leave a deletion posted outside them for later, so it is
+    // carried out here, as the tool's own loop would at once (and with it the
+    // main window applies the chosen model).
+    if (!waitUntil([&] {
+          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+          return !main->findChild<SetCameraProtocol *>();
+        }, 5000))
+      qFatal("the protocol window stayed");
     // The list is read on a worker; each entry holds its port's name as data.
     auto *ports = find<QComboBox>(main.get(), "sel_ports");
     const QString port = QString::fromStdString(camera.portPath());

@@ -55,6 +55,7 @@ using bench::SimProcess;
 using Clock = std::chrono::steady_clock;
 
 const int kLatencies[] = {0, 1, 16};
+constexpr char kQuick[] = "--quick";
 
 double lineSeconds(uint64_t bytes, uint32_t baud) { return double(bytes) * 10.0 / baud; }
 double seconds(std::chrono::milliseconds pause) { return std::chrono::duration<double>(pause).count(); }
@@ -398,8 +399,6 @@ ShortTimes timeShort(const ShortExchange &e, int latency, CameraSp::ReplyCollect
 
 // ---- memory: the tool's peak during an unpaced upload
 
-constexpr char kQuick[] = "--quick";
-
 // What an upload may add to the fixed footprint, whatever the file's size.
 constexpr long kUploadMemoryKb = 1024;
 
@@ -544,7 +543,7 @@ class TransferProcess {
 
   pid_t pid_ = -1;
   int out_ = -1;
-  TransferResult result_{{}, {}, {}, 0, false};
+  TransferResult result_{{}, {}, {}, 0, false};  // failed, until the child tells otherwise
 };
 
 std::vector<int> latenciesOf(bool quick) {

@@ -8,7 +8,9 @@
 // table and exits non-zero when an operation misses the target (20 ms), does
 // not start or end, or was not measured: it moved no byte on the camera's
 // line, or ended sooner than the line time of the bytes it moved.
-// --quick: the uploads' files a tenth of the size (scripts/test runs it so).
+// --quick: the uploads' files a tenth of the size, and the camera layer's
+// fixed pauses (after an upload's query) the test suite's short ones
+// (scripts/test runs it so).
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -42,6 +44,7 @@
 #include "app/mainwindow.h"
 #include "bench/simprocess.h"
 #include "camera/cameralog.h"
+#include "camera/operationlimits.h"
 #include "dialogs/doorop.h"
 #include "dialogs/setcameralocation.h"
 #include "dialogs/setcameraprotocol.h"
@@ -375,6 +378,8 @@ int main(int argc, char **argv) {
   auto v1 = startCamera(sim::Model::dongxiaoDynamic, 2, "dongxiao-dynamic");
   auto kolva = startCamera(sim::Model::kolva, 1, "kolva");
   const size_t uploadSize = quick ? 2000 : 20000;
+  // For every camera the main window makes; the read limits stay the camera's own.
+  if (quick) camera::setOperationLimits(camera::shortPauses());
   writeFile("firmware.bin", uploadSize);
   writeFile("app.bin", uploadSize);
   writeFile("model.bin", uploadSize);

@@ -3,14 +3,20 @@
 // the far end; every case prints what it achieved as a share of the line's
 // limit (8N1: a byte costs 10 bit times) next to the target it must meet.
 //
-//   camera-bench              the whole run, as in the README's table
-//   camera-bench --quick      a tenth of the sizes, no added latency, fewer repeats:
-//                             the smoke run of scripts/test
-//   camera-bench --transfers  the transfer cases alone, at their full size
-//   camera-bench --memory     the peak-memory case alone, at its full size
-//   camera-bench --cli        camera-cli's uploads to one camera and to eight, and its
-//                             production test on the sample plan, alone
-//   camera-bench --plan       the production test on the sample plan alone
+//   camera-bench [--quick] [PART]
+//
+//   PART, one of (none: every part, as in the README's tables):
+//     --layer      the camera layer's cases: the transfers, the short exchanges
+//                  and the peak memory
+//     --transfers  the transfer cases alone
+//     --memory     the peak-memory case alone
+//     --cli        camera-cli's uploads to one camera and to eight, and its
+//                  production test on the sample plan
+//     --plan       the production test on the sample plan alone
+//   --quick        a tenth of the sizes, no added latency, fewer repeats, and
+//                  the camera layer's fixed pauses short: the smoke run of
+//                  scripts/test, which runs --quick --layer and --quick --cli
+//                  side by side
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -26,7 +32,9 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +43,7 @@
 #include "bench/simprocess.h"
 #include "camera/cameralog.h"
 #include "camera/camerasp.h"
+#include "camera/operationlimits.h"
 #include "camera/trafficlines.h"
 #include "serial/trafficqueue.h"
 
@@ -45,14 +54,11 @@ using Bytes = std::vector<uint8_t>;
 using bench::SimProcess;
 using Clock = std::chrono::steady_clock;
 
-// Fixed pauses the operations hold whatever the line does; they are taken out
-// of the elapsed time before it is set against the line time.
-constexpr double kRawUploadPrepare = 2.0;      // after the camera answered the query
-constexpr double kV1UploadPauses = 1.0 + 0.03;  // after the query, before the first package
-
 const int kLatencies[] = {0, 1, 16};
+constexpr char kQuick[] = "--quick";
 
 double lineSeconds(uint64_t bytes, uint32_t baud) { return double(bytes) * 10.0 / baud; }
+double seconds(std::chrono::milliseconds pause) { return std::chrono::duration<double>(pause).count(); }
 
 double processCpuSeconds() {
   timespec t{};
@@ -89,10 +95,12 @@ struct Run {
   double wall = 0;
   double cpu = 0;
   SimProcess::Counts bytes;  // on the line during the operation
+  size_t requests = 0;       // the camera took during the operation
   bool ok = false;
 };
 
 Run measure(SimProcess &camera, const std::function<bool()> &operation) {
+  const size_t requestsBefore = camera.requests();
   const SimProcess::Counts before = camera.counts();
   const double cpu = processCpuSeconds();
   const auto start = Clock::now();
@@ -114,6 +122,7 @@ Run measure(SimProcess &camera, const std::function<bool()> &operation) {
   run.wall = std::chrono::duration<double>(end - start).count();
   run.bytes.received = after.received - before.received;
   run.bytes.sent = after.sent - before.sent;
+  run.requests = camera.requests() - requestsBefore;
   return run;
 }
 
@@ -124,18 +133,28 @@ bool fileHolds(const std::string &path, uint64_t size) {
 
 // ---- transfers: throughput as a share of the line rate
 
+// The fixed pauses an operation holds whatever the line does, from the limits
+// its camera was made with; they are taken out of the elapsed time before it
+// is set against the line time.
+struct Pauses {
+  double once = 0;             // seconds, in every run
+  double beforeEachLater = 0;  // seconds, before each request after the first
+  double of(const Run &run) const { return once + beforeEachLater * double(run.requests > 0 ? run.requests - 1 : 0); }
+};
+
 struct Transfer {
   std::string name;
   sim::Model model;
   uint32_t baud;
-  uint64_t payload;    // bytes whose line time is the measure
-  double fixedPauses;  // seconds
-  double target;       // least share of the line rate, without added latency
+  uint64_t payload;  // bytes whose line time is the measure
+  Pauses pauses;
+  double target;     // least share of the line rate, without added latency
   SimProcess::Setup setup;
   std::function<bool(CameraSp &)> operation;
 };
 
-std::vector<Transfer> transfers(uint32_t pictureSize, uint32_t uploadSize, const std::string &uploadPath) {
+std::vector<Transfer> transfers(uint32_t pictureSize, uint32_t uploadSize, const std::string &uploadPath,
+                                const camera::OperationLimits &limits) {
   const Bytes picture = noise(pictureSize, 1);
   const auto originStore = [picture](sim::CameraState &s) {
     sim::OriginPicture p;
@@ -163,28 +182,34 @@ std::vector<Transfer> transfers(uint32_t pictureSize, uint32_t uploadSize, const
   const auto kolva = [pictureSize](CameraSp &c) { return c.getKolvaModbusPic(1) && fileHolds("1.jpg", pictureSize); };
   const std::string size = std::to_string(pictureSize / 1000) + " KB";
   const std::string upload = std::to_string(uploadSize / 1000) + " KB";
+  // Each piece after the head is asked for after a pause of the dialect's;
+  // a raw upload's camera prepares after it answered the query; the V1 update
+  // pauses after the query and before the first package.
+  const Pauses kolvaPauses{0, seconds(limits.kolvaPiecePause)};
+  const Pauses rawPauses{seconds(limits.uploadPrepare)};
+  const Pauses v1Pauses{seconds(limits.v1AfterQuery + limits.v1BeforeFirstChunk)};
   std::vector<Transfer> t = {
-      {"origin picture " + size, sim::Model::pell, 115200, pictureSize, 0, 0.95, originStore, origin},
-      {"origin picture " + size, sim::Model::pell, 460800, pictureSize, 0, 0.95, originStore, origin},
-      {"V1 picture " + size, sim::Model::dongxiaoStatic, 115200, pictureSize, 0, 0.95, v1Store, v1},
-      {"V1 picture " + size, sim::Model::dongxiaoStatic, 460800, pictureSize, 0, 0.95, v1Store, v1},
-      {"Kolva picture " + size, sim::Model::kolva, 230400, pictureSize, 0, 0.85, kolvaStore, kolva},
-      {"firmware upload " + upload, sim::Model::pell, 460800, uploadSize, kRawUploadPrepare, 0.90, nullptr,
+      {"origin picture " + size, sim::Model::pell, 115200, pictureSize, {}, 0.95, originStore, origin},
+      {"origin picture " + size, sim::Model::pell, 460800, pictureSize, {}, 0.95, originStore, origin},
+      {"V1 picture " + size, sim::Model::dongxiaoStatic, 115200, pictureSize, {}, 0.95, v1Store, v1},
+      {"V1 picture " + size, sim::Model::dongxiaoStatic, 460800, pictureSize, {}, 0.95, v1Store, v1},
+      {"Kolva picture " + size, sim::Model::kolva, 230400, pictureSize, kolvaPauses, 0.85, kolvaStore, kolva},
+      {"firmware upload " + upload, sim::Model::pell, 460800, uploadSize, rawPauses, 0.90, nullptr,
        [uploadPath](CameraSp &c) {
          c.setFirewareFilePath(uploadPath);
          return c.firewareUpdate().ok();
        }},
-      {"application upload " + upload, sim::Model::pell, 460800, uploadSize, kRawUploadPrepare, 0.90, nullptr,
+      {"application upload " + upload, sim::Model::pell, 460800, uploadSize, rawPauses, 0.90, nullptr,
        [uploadPath](CameraSp &c) {
          c.setAppFilePath(uploadPath);
          return c.appUpdate().ok();
        }},
-      {"model upload " + upload, sim::Model::pell, 460800, uploadSize, kRawUploadPrepare, 0.90, nullptr,
+      {"model upload " + upload, sim::Model::pell, 460800, uploadSize, rawPauses, 0.90, nullptr,
        [uploadPath](CameraSp &c) {
          c.setModelNameAndPath("bench.model", uploadPath);
          return c.modelUpdate().ok();
        }},
-      {"V1 application upload " + upload, sim::Model::dongxiaoDynamic, 460800, uploadSize, kV1UploadPauses, 0.85,
+      {"V1 application upload " + upload, sim::Model::dongxiaoDynamic, 460800, uploadSize, v1Pauses, 0.85,
        answersAtOnce, [uploadPath](CameraSp &c) { return c.appUpdateV1("bench.bin", uploadPath).ok(); }},
   };
   return t;
@@ -304,7 +329,7 @@ TransferResult runTransfer(const Transfer &t, const std::vector<int> &latencies,
       result.lost += tap->lost();
     }
     result.ok = result.ok && run.ok;
-    return Share{lineSeconds(t.payload, t.baud) / std::max(1e-9, run.wall - t.fixedPauses), run.cpu / run.wall};
+    return Share{lineSeconds(t.payload, t.baud) / std::max(1e-9, run.wall - t.pauses.of(run)), run.cpu / run.wall};
   };
   std::vector<double> ratios[2], cpus[2];
   for (int i = 0; i < repeats.observer; ++i)
@@ -395,8 +420,9 @@ int uploadPeakChild(const std::string &port, const std::string &path) {
   return 0;
 }
 
-// Peak resident memory in kB of a process of the tool's layers that uploads the file.
-long uploadPeak(const std::string &self, const std::string &path, bool &ok) {
+// Peak resident memory in kB of a process of the tool's layers that uploads
+// the file, with the quick run's pauses when quick.
+long uploadPeak(const std::string &self, const std::string &path, bool quick, bool &ok) {
   SimProcess camera(lineOptions(sim::Model::pell, 0, 0), nullptr);
   int out[2];
   if (::pipe(out) != 0) return -1;
@@ -407,7 +433,7 @@ long uploadPeak(const std::string &self, const std::string &path, bool &ok) {
     ::close(out[0]);
     ::close(out[1]);
     ::execl(self.c_str(), self.c_str(), "--upload-peak", camera.portPath().c_str(), path.c_str(),
-            static_cast<char *>(nullptr));
+            quick ? kQuick : static_cast<char *>(nullptr), static_cast<char *>(nullptr));
     ::_exit(127);
   }
   ::close(out[1]);
@@ -440,12 +466,95 @@ std::string ms(double seconds) {
 
 const char *verdict(bool met) { return met ? "met" : "**missed**"; }
 
-// The transfers and, unless transfersOnly, the short exchanges; true when
-// each met its target.
-bool lineCases(const fs::path &work, bool quick, bool transfersOnly) {
+// ---- each transfer in a process of its own
+
+// A transfer's runs in a child process, so that its CPU time holds nothing of
+// another transfer's; the child works in a folder of its own (the pictures
+// land there) and hands its result back as one line of numbers.
+class TransferProcess {
+ public:
+  // Forks; call it while the calling process has no other thread.
+  TransferProcess(const Transfer &t, const std::vector<int> &latencies, const Repeats &repeats,
+                  const fs::path &folder) {
+    int out[2];
+    if (::pipe(out) != 0) return;
+    std::fflush(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(out[0]);
+      bool written = false;
+      try {
+        fs::create_directories(folder);
+        fs::current_path(folder);
+        auto log = std::make_shared<std::ofstream>(folder / "camera.log");
+        camera::setLogSink([log](const std::string &line) { *log << line << '\n'; });
+        const std::string text = encode(runTransfer(t, latencies, repeats));
+        camera::setLogSink(nullptr);
+        written = ::write(out[1], text.data(), text.size()) == ssize_t(text.size());
+      } catch (const std::exception &e) {
+        std::fprintf(stderr, "  %s: %s\n", t.name.c_str(), e.what());
+      }
+      ::_exit(written ? 0 : 1);
+    }
+    ::close(out[1]);
+    if (pid_ < 0)
+      ::close(out[0]);
+    else
+      out_ = out[0];
+  }
+  TransferProcess(const TransferProcess &) = delete;
+  TransferProcess &operator=(const TransferProcess &) = delete;
+  ~TransferProcess() { result(); }
+
+  // Waits for the child; a child that gave no result counts as a failed operation.
+  TransferResult result() {
+    if (out_ >= 0) {
+      std::string text;
+      char buf[256];
+      ssize_t n;
+      while ((n = ::read(out_, buf, sizeof buf)) > 0) text.append(buf, size_t(n));
+      ::close(out_);
+      out_ = -1;
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+      if (WIFEXITED(status) && WEXITSTATUS(status) == 0) decode(text, result_);
+    }
+    return result_;
+  }
+
+ private:
+  static std::string encode(const TransferResult &r) {
+    std::ostringstream text;
+    text.precision(17);
+    text << r.ok << ' ' << r.lost << ' ' << r.plain.ratio << ' ' << r.plain.cpu << ' ' << r.observed.ratio << ' '
+         << r.observed.cpu;
+    for (double ratio : r.latencyRatios) text << ' ' << ratio;
+    text << '\n';
+    return text.str();
+  }
+  static void decode(const std::string &text, TransferResult &r) {
+    std::istringstream in(text);
+    TransferResult got;
+    if (!(in >> got.ok >> got.lost >> got.plain.ratio >> got.plain.cpu >> got.observed.ratio >> got.observed.cpu))
+      return;
+    for (double ratio; in >> ratio;) got.latencyRatios.push_back(ratio);
+    r = got;
+  }
+
+  pid_t pid_ = -1;
+  int out_ = -1;
+  TransferResult result_{{}, {}, {}, 0, false};  // failed, until the child tells otherwise
+};
+
+std::vector<int> latenciesOf(bool quick) {
+  return quick ? std::vector<int>{0} : std::vector<int>(std::begin(kLatencies), std::end(kLatencies));
+}
+
+// The transfers; true when each met its target.
+bool transferCases(const fs::path &work, bool quick) {
   const uint32_t pictureSize = quick ? 20000 : 200000;
   const uint32_t uploadSize = quick ? 200000 : 2000000;
-  const std::vector<int> latencies = quick ? std::vector<int>{0} : std::vector<int>(std::begin(kLatencies), std::end(kLatencies));
+  const std::vector<int> latencies = latenciesOf(quick);
   const Repeats repeats = quick ? kQuickRepeats : kRepeats;
   const std::string uploadPath = (work / "upload.bin").string();
   writeFile(uploadPath, noise(uploadSize, 2));
@@ -457,14 +566,24 @@ bool lineCases(const fs::path &work, bool quick, bool transfersOnly) {
               "adapters); the 16 ms column is what the adapter's default costs where a driver ignores that.\n"
               "Without added latency each case runs %d times without and %d times with a traffic observer\n"
               "attached (a queue taken every %d ms and decoded into the monitor's lines), interleaved; the\n"
-              "medians are shown, and both must meet the target.\n\n",
-              repeats.observer, repeats.observer, int(kTakeEvery.count()));
+              "medians are shown, and both must meet the target. Each case runs in a process of its own%s.\n\n",
+              repeats.observer, repeats.observer, int(kTakeEvery.count()), quick ? ", all at once" : "");
   std::printf("| case | baud | share, 0 ms | observed, 0 ms | share, 1 ms | share, 16 ms | CPU / wall |"
               " observed CPU / wall | target | verdict |\n");
   std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
   std::fflush(stdout);
-  for (const Transfer &t : transfers(pictureSize, uploadSize, uploadPath)) {
-    TransferResult r = runTransfer(t, latencies, repeats);
+  // The quick run starts every transfer at once (each is paced by its own
+  // line and takes a few percent of a core); the whole run one after another.
+  const std::vector<Transfer> all = transfers(pictureSize, uploadSize, uploadPath, camera::operationLimits());
+  std::vector<std::unique_ptr<TransferProcess>> processes(all.size());
+  const auto start = [&](size_t i) {
+    processes[i] = std::make_unique<TransferProcess>(all[i], latencies, repeats, work / ("transfer-" + std::to_string(i)));
+  };
+  for (size_t i = 0; quick && i < all.size(); ++i) start(i);
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (!processes[i]) start(i);
+    const Transfer &t = all[i];
+    const TransferResult r = processes[i]->result();
     const auto meets = [&t](const Share &s) { return s.ratio >= t.target && s.ratio <= kMostShare && s.cpu <= 0.05; };
     const bool met = r.ok && meets(r.plain) && meets(r.observed);
     allMet = allMet && met;
@@ -480,8 +599,14 @@ bool lineCases(const fs::path &work, bool quick, bool transfersOnly) {
     std::printf(" |\n");
     std::fflush(stdout);
   }
-  if (transfersOnly) return allMet;
+  return allMet;
+}
 
+// The short exchanges; true when each met its target.
+bool exchangeCases(bool quick) {
+  const std::vector<int> latencies = latenciesOf(quick);
+  const Repeats repeats = quick ? kQuickRepeats : kRepeats;
+  bool allMet = true;
   std::printf("\nShort exchanges at %u baud: median of %d, against the line time of their bytes. Frame-aware\n"
               "is the tool's reply collection; plain reads up to the read size on every attempt and so waits\n"
               "out the read timeout.\n\n",
@@ -522,8 +647,8 @@ bool memoryCase(const std::string &self, const fs::path &work, bool quick) {
   writeFile(emptyPath, {});
   writeFile(bigPath, noise(bigSize, 3));
   bool emptyOk = false, bigOk = false;
-  const long fixedKb = uploadPeak(self, emptyPath, emptyOk);
-  const long bigKb = uploadPeak(self, bigPath, bigOk);
+  const long fixedKb = uploadPeak(self, emptyPath, quick, emptyOk);
+  const long bigKb = uploadPeak(self, bigPath, quick, bigOk);
   const long allowedKb = fixedKb + kUploadMemoryKb;
   const bool met = emptyOk && bigOk && fixedKb > 0 && bigKb <= allowedKb;
   std::printf("\nPeak resident memory of the tool's layers during an unpaced firmware upload (the camera's\n"
@@ -536,22 +661,53 @@ bool memoryCase(const std::string &self, const fs::path &work, bool quick) {
   return met;
 }
 
+// The parts of the run.
+struct Parts {
+  bool transfers = false, exchanges = false, memory = false, cliUploads = false, plan = false;
+};
+
+// The part an option names; nothing when it names none.
+std::optional<Parts> partNamed(const std::string &option) {
+  if (option == "--layer") return Parts{true, true, true, false, false};
+  if (option == "--transfers") return Parts{true, false, false, false, false};
+  if (option == "--memory") return Parts{false, false, true, false, false};
+  if (option == "--cli") return Parts{false, false, false, true, true};
+  if (option == "--plan") return Parts{false, false, false, false, true};
+  return std::nullopt;
+}
+
+// The quick run shortens the camera layer's fixed pauses to the suite's
+// (camera/operationlimits.h) for every camera made afterwards; the read
+// limits stay the camera's own. The transfers take the pauses out of their
+// elapsed time from the same table, so the shares do not change.
+void takeQuickPauses() { camera::setOperationLimits(camera::shortPauses()); }
+
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc == 4 && std::strcmp(argv[1], "--upload-peak") == 0) {
+  if ((argc == 4 || (argc == 5 && std::strcmp(argv[4], kQuick) == 0)) && std::strcmp(argv[1], "--upload-peak") == 0) {
     camera::setLogSink([](const std::string &) {});
+    if (argc == 5) takeQuickPauses();
     return uploadPeakChild(argv[2], argv[3]);
   }
-  const bool quick = argc == 2 && std::strcmp(argv[1], "--quick") == 0;
-  const bool memoryOnly = argc == 2 && std::strcmp(argv[1], "--memory") == 0;
-  const bool transfersOnly = argc == 2 && std::strcmp(argv[1], "--transfers") == 0;
-  const bool planOnly = argc == 2 && std::strcmp(argv[1], "--plan") == 0;
-  const bool cliOnly = planOnly || (argc == 2 && std::strcmp(argv[1], "--cli") == 0);
-  if (argc > 1 && !quick && !memoryOnly && !transfersOnly && !cliOnly) {
-    std::fprintf(stderr, "usage: camera-bench [--quick | --transfers | --memory | --cli | --plan]\n");
+  bool quick = false;
+  std::optional<Parts> chosen;
+  bool usage = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::optional<Parts> part = partNamed(argv[i]);
+    if (std::strcmp(argv[i], kQuick) == 0 && !quick)
+      quick = true;
+    else if (part && !chosen)
+      chosen = part;
+    else
+      usage = true;
+  }
+  if (usage) {
+    std::fprintf(stderr, "usage: camera-bench [--quick] [--layer | --transfers | --memory | --cli | --plan]\n");
     return 2;
   }
+  const Parts parts = chosen.value_or(Parts{true, true, true, true, true});
+  if (quick) takeQuickPauses();
   ::signal(SIGPIPE, SIG_IGN);
 
   const std::string self = fs::canonical("/proc/self/exe").string();
@@ -563,10 +719,11 @@ int main(int argc, char **argv) {
   camera::setLogSink([log](const std::string &line) { *log << line << '\n'; });
 
   bool allMet = true;
-  if (!memoryOnly && !cliOnly) allMet = lineCases(work, quick, transfersOnly);
-  if (!transfersOnly && !cliOnly) allMet = memoryCase(self, work, quick) && allMet;
-  if (!memoryOnly && !transfersOnly && !planOnly) allMet = bench::cliCases(work, quick) && allMet;
-  if (!memoryOnly && !transfersOnly) allMet = bench::planCases(work) && allMet;
+  if (parts.transfers) allMet = transferCases(work, quick) && allMet;
+  if (parts.exchanges) allMet = exchangeCases(quick) && allMet;
+  if (parts.memory) allMet = memoryCase(self, work, quick) && allMet;
+  if (parts.cliUploads) allMet = bench::cliCases(work, quick) && allMet;
+  if (parts.plan) allMet = bench::planCases(work) && allMet;
 
   log.reset();
   camera::setLogSink(nullptr);

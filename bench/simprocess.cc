@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+#include <string>
 
 #include "sim/simmd5.h"
 
@@ -34,8 +35,8 @@ void writeAll(int fd, const std::string &text) {
 }
 
 // The camera's process: plays the camera until the benchmark closes its pipe.
-// Each request is one letter: '?' the byte counts, 'f' and 'v' what it holds
-// of the firmware and of the V1 update.
+// Each request is one letter: '?' the byte counts, 'r' the requests taken,
+// 'f' and 'v' what it holds of the firmware and of the V1 update.
 [[noreturn]] void runCamera(const sim::CameraSim::Options &options, const SimProcess::Setup &setup, int in,
                             int out) {
   int status = 0;
@@ -49,6 +50,10 @@ void writeAll(int fd, const std::string &text) {
         const std::string held = camera.withState(
             [c](sim::CameraState &s) { return sizeAndDigest((c == 'f' ? s.uploads.firmware : s.uploads.appV1).received); });
         writeAll(out, held + "\n");
+        continue;
+      }
+      if (c == 'r') {
+        writeAll(out, std::to_string(camera.requests().size()) + "\n");
         continue;
       }
       char answer[64];
@@ -111,6 +116,11 @@ SimProcess::Counts SimProcess::counts() {
   if (std::sscanf(readLine(fromCamera_).c_str(), "%zu %zu", &c.received, &c.sent) != 2)
     throw std::runtime_error("the simulated camera answered no counts");
   return c;
+}
+
+size_t SimProcess::requests() {
+  writeAll(toCamera_, "r");
+  return std::stoul(readLine(fromCamera_));
 }
 
 std::string sizeAndDigest(const std::vector<uint8_t> &bytes) {

@@ -35,6 +35,9 @@ class SimProcess {
     size_t sent = 0;
   };
   Counts counts();
+  // Requests the camera has taken since it started (a copy of its record is
+  // made for the count: ask outside what is timed).
+  size_t requests();
 
   // What the camera holds of an upload, as sizeAndDigest gives it.
   enum class Store { firmware, appV1 };

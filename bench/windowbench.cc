@@ -8,7 +8,9 @@
 // table and exits non-zero when an operation misses the target (20 ms), does
 // not start or end, or was not measured: it moved no byte on the camera's
 // line, or ended sooner than the line time of the bytes it moved.
-// --quick: the uploads' files a tenth of the size (scripts/test runs it so).
+// --quick: the uploads' files a tenth of the size, and the camera layer's
+// fixed pauses (after an upload's query) the test suite's short ones
+// (scripts/test runs it so).
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -16,7 +18,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -40,6 +44,7 @@
 #include "app/mainwindow.h"
 #include "bench/simprocess.h"
 #include "camera/cameralog.h"
+#include "camera/operationlimits.h"
 #include "dialogs/doorop.h"
 #include "dialogs/setcameralocation.h"
 #include "dialogs/setcameraprotocol.h"
@@ -179,7 +184,15 @@ class Bench {
     auto *protocol = shownWindow<SetCameraProtocol>(main.get());
     press(protocol, modelButton);
     press(protocol, "btn_confirm");
-    waitUntil([&] { return !main->findChild<SetCameraProtocol *>(); }, 5000);
+    // The window deletes itself later; the benchmark runs in nested event
+    // loops, which leave a deletion posted outside them for later, so it is
+    // carried out here, as the tool's own loop would at once (and with it the
+    // main window applies the chosen model).
+    if (!waitUntil([&] {
+          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+          return !main->findChild<SetCameraProtocol *>();
+        }, 5000))
+      qFatal("the protocol window stayed");
     // The list is read on a worker; each entry holds its port's name as data.
     auto *ports = find<QComboBox>(main.get(), "sel_ports");
     const QString port = QString::fromStdString(camera.portPath());
@@ -365,6 +378,8 @@ int main(int argc, char **argv) {
   auto v1 = startCamera(sim::Model::dongxiaoDynamic, 2, "dongxiao-dynamic");
   auto kolva = startCamera(sim::Model::kolva, 1, "kolva");
   const size_t uploadSize = quick ? 2000 : 20000;
+  // For every camera the main window makes; the read limits stay the camera's own.
+  if (quick) camera::setOperationLimits(camera::shortPauses());
   writeFile("firmware.bin", uploadSize);
   writeFile("app.bin", uploadSize);
   writeFile("model.bin", uploadSize);

@@ -83,7 +83,10 @@ TEST_F(InterfaceExchangeTest, ALinkLostElsewhereIsNotTheExchanges) {
   EXPECT_EQ(outcome.kind, ExchangeOutcome::done);
   EXPECT_TRUE(answered);
 
-  EXPECT_EQ(gone.testHeartBeat().kind(), camera::ResultKind::linkLost);
+  {
+    const camera::Result<> again = gone.testHeartBeat();
+    EXPECT_EQ(again.kind(), camera::ResultKind::linkLost) << (again ? std::string() : again.failure().detail);
+  }
   EXPECT_EQ(runExchange(gone, [] {}).kind, ExchangeOutcome::done);
   EXPECT_EQ(runExchange(gone, [&] { gone.testHeartBeat(); }).kind, ExchangeOutcome::linkLost);
 }

@@ -94,9 +94,8 @@ void Serial::SerialImpl::applyToDevice() {
     case detail::LineSettingsResult::getFailed:
       throw IOException(kFile, __LINE__, "Error getting the serial port state.", e);
     case detail::LineSettingsResult::setFailed:
-      closeDevice();
-      fd_ = SERIAL_INVALID_HANDLE;
-      isOpen_ = false;
+      // The port stays as it was: open() closes a device it could not set
+      // up; an open port whose device went away says so on its next use.
       throw IOException(kFile, __LINE__, "Error setting serial port settings.", e);
   }
   // The five timeouts are applied by readDevice and writeDevice themselves.

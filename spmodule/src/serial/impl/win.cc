@@ -125,13 +125,10 @@ void Serial::SerialImpl::applyToDevice() {
   if (!GetCommState(fd_, &dcb))
     throw IOException(kFile, __LINE__, "Error getting the serial port state.", static_cast<int>(GetLastError()));
   copyInto(dcb, detail::dcbFields(baudrate_, bytesize_, parity_, stopbits_, flowcontrol_));
-  if (!SetCommState(fd_, &dcb)) {
-    int e = static_cast<int>(GetLastError());
-    closeDevice();
-    fd_ = SERIAL_INVALID_HANDLE;
-    isOpen_ = false;
-    throw IOException(kFile, __LINE__, "Error setting serial port settings.", e);
-  }
+  // On failure the port stays as it was: open() closes a device it could not
+  // set up; an open port whose device went away says so on its next use.
+  if (!SetCommState(fd_, &dcb))
+    throw IOException(kFile, __LINE__, "Error setting serial port settings.", static_cast<int>(GetLastError()));
 
   COMMTIMEOUTS timeouts = deviceTimeouts(timeouts_);
   if (!SetCommTimeouts(fd_, &timeouts))

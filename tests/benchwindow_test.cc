@@ -43,6 +43,7 @@
 #include "support/mainwindowdriver.h"
 #include "support/messageboxanswerer.h"
 #include "support/qtestmain.h"
+#include "support/urlcatcher.h"
 #include "support/qtwidgetclicks.h"
 #include "support/visibletext.h"
 
@@ -89,16 +90,6 @@ class BoxRecorder : public QObject {
 };
 
 const QString kNo = QStringLiteral("否(&N)");
-
-// Takes the URLs the desktop would open.
-class UrlCatcher : public QObject {
-  Q_OBJECT
-
- public:
-  QList<QUrl> urls;
- public slots:
-  void open(const QUrl &url) { urls.append(url); }
-};
 
 // The question before a picture run clears the camera, as it showed, then
 // answered: "不再提示" ticked when tick, then answer clicked.
@@ -553,11 +544,11 @@ void BenchWindowTest::picturesGoToTheChosenFolderAfterOneQuestion() {
     QCOMPARE(files.captions(), QStringList{QStringLiteral("选择图片文件夹")});
   }
   QVERIFY(drive.settled());
-  UrlCatcher catcher;
-  QDesktopServices::setUrlHandler("file", &catcher, "open");
-  drive.trigger("actionOpenPictureFolder");
-  QDesktopServices::unsetUrlHandler("file");
-  QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(folder.path())});
+  {
+    testsupport::UrlCatcher catcher;
+    drive.trigger("actionOpenPictureFolder");
+    QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(folder.path())});
+  }
 
   // 否: nothing is cleared, nothing taken; asked again at the next press.
   const QString question = QStringLiteral("拍照会先清除摄像头上存储的全部图片，继续？");

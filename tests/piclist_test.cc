@@ -157,6 +157,15 @@ class PicListTest : public QObject {
   // reloadDelay: the window's reload delay shortened (else its own, 1 s).
   QWidget *openList(const Family &family, CameraSp *camera,
                     std::optional<std::chrono::milliseconds> reloadDelay = std::nullopt);
+  // A camera of the family holding the two pictures of preload, and its
+  // list window open; the lines it should show.
+  Lines openStockedList(const Family &family) {
+    startSim(family);
+    const Lines expected = preload(family);
+    openCamera();
+    openList(family, cam.get());
+    return expected;
+  }
   // Waits until the window's exchange has ended (its buttons are enabled again).
   bool awaitIdle() const {
     return QTest::qWaitFor([this] { return button("btn_refresh")->isEnabled(); }, 15000);
@@ -380,10 +389,7 @@ void PicListTest::formsCarryTheirNamesCaptionsAndProportions() {
 void PicListTest::linesShowTheCameraStore() {
   QFETCH(QString, family);
   const Family &f = familyNamed(family);
-  startSim(f);
-  const Lines expected = preload(f);
-  openCamera();
-  openList(f, cam.get());
+  const Lines expected = openStockedList(f);
 
   // Filled once when the window opens, in the camera's order.
   QCOMPARE(requestCount(f.list), size_t{1});
@@ -706,10 +712,7 @@ void PicListTest::deleteAllEmptiesTheListAndReloadsItASecondLater() {
 void PicListTest::closingWithinTheSecondCancelsTheReload() {
   QFETCH(QString, family);
   const Family &f = familyNamed(family);
-  startSim(f);
-  preload(f);
-  openCamera();
-  openList(f, cam.get());
+  openStockedList(f);
   list->setAttribute(Qt::WA_DeleteOnClose);
 
   testsupport::MessageBoxAnswerer boxes(QMessageBox::Yes);
@@ -726,10 +729,7 @@ void PicListTest::closingWithinTheSecondCancelsTheReload() {
 void PicListTest::viewFetchesThePictureIntoAViewer() {
   QFETCH(QString, family);
   const Family &f = familyNamed(family);
-  startSim(f);
-  const Lines expected = preload(f);
-  openCamera();
-  openList(f, cam.get());
+  const Lines expected = openStockedList(f);
   const QString id = expected.front().front();
   const QString size = expected.front()[&f == &kOrigin ? 4 : 5];
 
@@ -778,10 +778,7 @@ void PicListTest::viewFetchesThePictureIntoAViewer() {
 void PicListTest::doubleClickViewsTheDeleteKeyDeletesAndTheFetchShowsItsBytes() {
   QFETCH(QString, family);
   const Family &f = familyNamed(family);
-  startSim(f);
-  const Lines expected = preload(f);
-  openCamera();
-  openList(f, cam.get());
+  const Lines expected = openStockedList(f);
   auto *bar = list->findChild<QProgressBar *>("pb_fetch");
   QStringList barTexts;
   connect(bar, &QProgressBar::valueChanged, this, [&] {

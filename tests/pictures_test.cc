@@ -87,10 +87,12 @@ class PictureTest : public testsupport::SimCameraTest {
   void refuse(uint8_t command, uint8_t code) {
     sim->withState([&](sim::CameraState &s) { s.pictureRefusals[command] = code; });
   }
-  void useModel(sim::Model model) {
+  void useModel(sim::Model model) { useCamera(fastOptions(model)); }
+  // A camera of its own, started with options, in place of the one before.
+  void useCamera(const sim::CameraSim::Options &options) {
     cam.reset();
     sim.reset();
-    startSim(fastOptions(model));
+    startSim(options);
     openCamera();
   }
   // The one request the camera got since the last clearRequests().
@@ -328,12 +330,9 @@ TEST_F(PictureTest, DeleteAndV1CaptureWaitWithTheirOwnReadLimit) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    cam.reset();
-    sim.reset();
     sim::CameraSim::Options options = fastOptions(c.model);
     options.lateReplyMs = 1200;
-    startSim(options);
-    openCamera();
+    useCamera(options);
     ASSERT_TRUE(cam->getCommonProperty(0x0F, 0x02));
     sim->injectFault(sim::Fault::lateReply);
     EXPECT_TRUE(c.run(*cam));
@@ -363,12 +362,9 @@ TEST_F(PictureTest, AListLateOrEndlessIsNoAnswerNotAnEmptyList) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    cam.reset();
-    sim.reset();
     sim::CameraSim::Options options = fastOptions(c.model);
     options.lateReplyMs = 1200;
-    startSim(options);
-    openCamera();
+    useCamera(options);
     camera::OperationLimits limits = cam->getLimits();
     limits.originList = {50, 50, 1024, 20};
     limits.v1List = {50, 50, 1024, 20};

@@ -27,19 +27,10 @@
 #include "support/mainwindowdriver.h"
 #include "support/messageboxanswerer.h"
 #include "support/qtestmain.h"
+#include "support/urlcatcher.h"
 #include "windowlayer/sessionlog.h"
 
 namespace {
-
-// Receives the URLs the desktop is asked to open.
-class UrlCatcher : public QObject {
-  Q_OBJECT
-
- public:
-  QList<QUrl> urls;
- public slots:
-  void open(const QUrl &url) { urls.append(url); }
-};
 
 // One shown row: direction and reading.
 struct Row {
@@ -90,6 +81,9 @@ class TrafficMonitorTest : public QObject {
   // True once count exchange rows are shown.
   bool waitForRows(size_t count) const;
   void heartbeat() { drive.press("btn_heartbeat"); }
+  // As the operator saves: 保存, the file name in the dialog; saved holds
+  // what was written. False when no file came.
+  bool saveAs(const QString &name, QByteArray &saved) const;
 
   testsupport::MainWindowDriver drive;
   std::unique_ptr<testsupport::MessageBoxAnswerer> boxes;
@@ -133,6 +127,17 @@ std::vector<Row> TrafficMonitorTest::trafficRows() const {
 
 bool TrafficMonitorTest::waitForRows(size_t count) const {
   return QTest::qWaitFor([&] { return trafficRows().size() >= count; }, 3000) && trafficRows().size() == count;
+}
+
+bool TrafficMonitorTest::saveAs(const QString &name, QByteArray &saved) const {
+  testsupport::FileDialogAnswerer dialogs;
+  const QString path = QDir::current().absoluteFilePath(name);
+  dialogs.choose(path);
+  QTest::mouseClick(part<QPushButton>("btn_save"), Qt::LeftButton);
+  QFile file(path);
+  if (!QTest::qWaitFor([&] { return QFile::exists(path); }) || !file.open(QIODevice::ReadOnly)) return false;
+  saved = file.readAll();
+  return true;
 }
 
 void TrafficMonitorTest::aHeartbeatIsARequestAndAReplyLine() {
@@ -258,14 +263,8 @@ void TrafficMonitorTest::savesTextAndCsv() {
   QVERIFY(waitForRows(2));
   // Saving takes every line, whatever the filter shows.
   part<QCheckBox>("cb_errors")->setChecked(true);
-  testsupport::FileDialogAnswerer dialogs;
-  const QString path = QDir::current().absoluteFilePath(name);
-  dialogs.choose(path);
-  QTest::mouseClick(part<QPushButton>("btn_save"), Qt::LeftButton);
-  QVERIFY(QTest::qWaitFor([&] { return QFile::exists(path); }));
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::ReadOnly));
-  const QByteArray saved = file.readAll();
+  QByteArray saved;
+  QVERIFY(saveAs(name, saved));
   QVERIFY(saved.startsWith(start));
   QVERIFY2(saved.contains(replyLine), saved.constData());
   QCOMPARE(saved.count(lineEnd), lines);
@@ -316,14 +315,8 @@ void TrafficMonitorTest::savingWritesEveryByteItHoldsAndMarksTheRest() {
   QVERIFY(!QByteArray::fromStdString(longReply->hex).contains(fullHex));
 
   for (const QString name : {"traffic.txt", "traffic.csv"}) {
-    testsupport::FileDialogAnswerer dialogs;
-    const QString path = QDir::current().absoluteFilePath(name);
-    dialogs.choose(path);
-    QTest::mouseClick(part<QPushButton>("btn_save"), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(path); }));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray saved = file.readAll();
+    QByteArray saved;
+    QVERIFY(saveAs(name, saved));
     QVERIFY2(saved.contains(fullHex), saved.constData());
     QVERIFY2(saved.contains(QStringLiteral("01 02 03 … [完整字节已不再保留]").toUtf8()), saved.constData());
   }
@@ -393,14 +386,16 @@ void TrafficMonitorTest::theOldestLinesAreDroppedAndSaid() {
 void TrafficMonitorTest::theLogFolderOpens() {
   QTemporaryDir data;
   qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
-  UrlCatcher catcher;
-  QDesktopServices::setUrlHandler("file", &catcher, "open");
-  drive.trigger("actionOpenLogFolder");
-  QDesktopServices::unsetUrlHandler("file");
+  QList<QUrl> opened;
+  {
+    testsupport::UrlCatcher catcher;
+    drive.trigger("actionOpenLogFolder");
+    opened = catcher.urls;
+  }
   const QString expected = SessionLog::defaultFolder();
   qunsetenv("XDG_DATA_HOME");
   QVERIFY(expected.startsWith(data.path()));
-  QCOMPARE(catcher.urls, (QList<QUrl>{QUrl::fromLocalFile(expected)}));
+  QCOMPARE(opened, (QList<QUrl>{QUrl::fromLocalFile(expected)}));
 }
 
 void TrafficMonitorTest::theSessionLogHoldsTheRunsTraffic() {
